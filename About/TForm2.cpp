@@ -1,0 +1,149 @@
+#include "TForm2.h"
+
+#include "Fonts.h"
+#include "PlatformTypes.h"
+#include "ShellOpen.h"
+#include "TBevel.h"
+#include "TURLLink.h"
+
+#include <QEvent>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+
+// The personal data below is invented: Q call-sign prefixes are never issued to amateur
+// stations, the postal code and town do not exist, and example.org is a reserved domain.
+const QString AuthorEMail = QStringLiteral("author@example.org");
+
+const QString CreditText1 = QStringLiteral("Программировал\r"
+                                           "Выдумкин Иван, (QX0ABC).\r"
+                                           "Все благодарности, замечания,\r"
+                                           "ругательства и проклятия можно");
+
+const QString CreditText2 = QStringLiteral("или\r"
+                                           "000000, г. Нетинск, а/я 00.\r"
+                                           "MNI TNX\r"
+                                           "Антону (QX1AAA),\r"
+                                           "Борису (QX2BBB)\r"
+                                           "за конструктивную критику,\r"
+                                           "а также Виктору (QX3CCC)\r"
+                                           "за ряд ценных советов.");
+
+QPointer<TForm2> Form2;
+
+namespace {
+// QLabel breaks lines only at "\n"; the texts keep their single "\r" separators.
+QString LabelText(const QString &text)
+{
+    QString shown = text;
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return shown;
+}
+
+QLabel *MakeCreditLabel(QWidget *parent, const QString &placeholder, int pixelHeight)
+{
+    auto *label = new QLabel(placeholder, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->setWordWrap(true);
+    label->setFont(Fonts::MSSansSerif(pixelHeight, true));
+    return label;
+}
+} // namespace
+
+TForm2::TForm2(QWidget *mainWindow)
+    : QWidget(mainWindow, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    // Nothing can show a closed About window again, so it frees itself.
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Автора!"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/globe.svg")));
+    setFixedSize(226, 215);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Colors::clBtnFace());
+    pal.setColor(QPalette::WindowText, Colors::clWindowText());
+    setPalette(pal);
+    setAutoFillBackground(true);
+    setFont(Fonts::MSSansSerif(11));
+
+    Bevel1 = new TBevel(this);
+    Bevel1->setGeometry(rect());
+
+    Label1 = MakeCreditLabel(this, QStringLiteral("Label1"), 12);
+    Label1->setGeometry(8, 8, 209, 57);
+    Label1->setToolTip(QStringLiteral("Это про меня"));
+
+    Label3 = MakeCreditLabel(this, QStringLiteral("Label3"), 11);
+    Label3->setGeometry(8, 72, 209, 129);
+
+    URLLink1 = new TURLLink(this);
+    URLLink1->setTextFormat(Qt::PlainText);
+    URLLink1->setAlignment(Qt::AlignCenter);
+    URLLink1->setFont(Fonts::MSSansSerif(12, true));
+    URLLink1->SetFontColor(Colors::clBlue());
+    QFont focusFont = URLLink1->font();
+    focusFont.setUnderline(true);
+    URLLink1->SetFocusFont(focusFont);
+    URLLink1->SetFocusFontColor(Colors::clBlue());
+    URLLink1->SetCaption(QStringLiteral("сюда"));
+    URLLink1->setCursor(Qt::PointingHandCursor);
+    URLLink1->setToolTip(QStringLiteral("Send mail to: ") + AuthorEMail);
+    URLLink1->SetOnClick([this](QObject *Sender) { Label2Click(Sender); });
+    // Sized to its caption and kept centred on the place the layout gives it (left 98,
+    // width 31), so the word stays in the middle of the sentence whatever the font's width.
+    URLLink1->move(98 + (31 - URLLink1->width()) / 2, 61);
+
+    BitBtn1
+        = new QPushButton(QIcon(QStringLiteral(":/icons/back.svg")), QStringLiteral("Back"), this);
+    BitBtn1->setIconSize(QSize(16, 16));
+    BitBtn1->setGeometry(80, 180, 73, 25);
+    BitBtn1->setCursor(Qt::PointingHandCursor);
+    // The only control that takes the focus: first in the tab order, focused on opening.
+    BitBtn1->setFocus();
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(BitBtn1); });
+}
+
+void TForm2::FormActivate(QObject *)
+{
+    Label1->setText(LabelText(CreditText1));
+    Label3->setText(LabelText(CreditText2));
+}
+
+void TForm2::Label2Click(QObject *) { ShellOpen(QStringLiteral("mailto:") + AuthorEMail); }
+
+void TForm2::BitBtn1Click(QObject *)
+{
+    // "Back" closes the window it belongs to, even when a newer About window is open, so
+    // that an older window never stays stuck on screen.
+    close();
+    if (QWidget *mainWindow = parentWidget()) {
+        mainWindow->show();
+        // Without a window manager nothing hands the activation back by itself.
+        mainWindow->raise();
+        mainWindow->activateWindow();
+    }
+}
+
+bool TForm2::event(QEvent *e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        FormActivate(this);
+    return QWidget::event(e);
+}
+
+void TForm2::showEvent(QShowEvent *e)
+{
+    // Sent just before the window appears, so it appears in its place at once.
+    if (!Centred) {
+        Centred = true;
+        if (const QScreen *s = screen()) {
+            // The frame is centred, as far as the window system has told us its size; move()
+            // places the frame's corner.
+            QRect r = frameGeometry();
+            r.moveCenter(s->availableGeometry().center());
+            move(r.topLeft());
+        }
+    }
+    QWidget::showEvent(e);
+}

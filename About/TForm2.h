@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class TBevel;
+class TURLLink;
+
+// The author's e-mail address: the link's hint and the mail request both use it.
+extern const QString AuthorEMail;
+// The credit texts, lines separated by a single "\r": Label1's four lines (author and the
+// start of the invitation to write) and Label3's eight (postal address and thanks).
+extern const QString CreditText1;
+extern const QString CreditText2;
+
+// The About window: the credits, a link that asks the desktop to compose a mail to the
+// author, and "Back", which closes this window and brings the main window back.
+// A top-level window owned by (and transient for) the main window; fixed client area
+// 226 x 215 pixels; it frees itself when closed.
+class TForm2 : public QWidget
+{
+    Q_OBJECT
+public:
+    // mainWindow: the window that "Back" shows again; it owns this window.
+    explicit TForm2(QWidget *mainWindow);
+
+    // Controls, in creation order (later ones lie above earlier ones).
+    TBevel *Bevel1;
+    QLabel *Label1;
+    QLabel *Label3;
+    TURLLink *URLLink1;
+    QPushButton *BitBtn1;
+
+    // Runs each time this window becomes the active window: sets both credit texts.
+    void FormActivate(QObject *Sender);
+    // The link was clicked: asks the desktop to open "mailto:" + AuthorEMail. Nothing is
+    // reported when no mail program answers; the window stays open.
+    void Label2Click(QObject *Sender);
+    // "Back": closes this window (which frees it) and shows and activates the main window.
+    void BitBtn1Click(QObject *Sender);
+
+protected:
+    bool event(QEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+
+private:
+    bool Centred = false;
+};
+
+// The most recently created About window; the main window's About button stores each new
+// one here. Null once that window has been closed and freed.
+extern QPointer<TForm2> Form2;

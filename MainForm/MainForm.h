@@ -1,0 +1,44 @@
+#pragma once
+
+#include "SettingsFile.h"
+#include "ShortString.h"
+
+#include <cstdint>
+
+class TForm1;
+class QLineEdit;
+
+// The main window unit's state. Every variable is zero or empty when the program starts;
+// only the four settings values reach the disk (through the settings button's prompts).
+
+extern TForm1 *Form1;                 // the main window
+extern ShortString<6> MyLocator;      // own locator, Windows-1251
+extern ShortString<4> Points144;      // points per kilometre texts, Windows-1251
+extern ShortString<4> Points432;
+extern ShortString<4> Points1296;
+extern TSettingsFile SettingsFile;    // handle of the settings file
+extern double LocLon, LocLat;         // position from the last decoding
+extern double MyLat, MyLon;           // own position; NaN while the own locator is too short
+extern double QRB;                    // last distance in kilometres
+extern std::int32_t PointsPerKm;      // points per kilometre of the chosen band
+extern std::int32_t LatDeg, LatMin, LatSec, LonDeg, LonMin, LonSec; // last split, signed
+extern double LatMinutes, LonMinutes; // minutes part of the last split
+
+// The name the settings file has in the current directory.
+inline constexpr const char *SettingsFileName = "Vestrel.ini";
+
+// Sets every variable above to zero or empty (Form1 included), as at program start.
+void ResetMainFormState();
+
+// Shows MyLocator in the own-locator box and its position in degrees, minutes and seconds
+// with hemisphere labels, and makes it the own position for distances. A locator shorter than
+// six characters has no position: the boxes show 0, the labels are empty, MyLat/MyLon NaN.
+void ShowMyPosition();
+
+// Writes trunc(QRB) × PointsPerKm (32-bit) into the points box.
+void ShowPoints();
+
+// Evaluates the correspondent's locator in box: its position, the distance from the own
+// position, the text as the last correspondent; then empties box and focuses it. A text
+// shorter than six characters evaluates nothing and returns false.
+bool ProcessCorrespondent(QLineEdit *box);

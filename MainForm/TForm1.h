@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class TBevel;
+class TFocusTracker;
+class TLMDEdit;
+class TRadioGroup;
+class TumEdit;
+class TumNumberEdit;
+
+// The main window: own position (left), point counting (left, below), the correspondent
+// (middle) and the About, settings and close buttons (right). Controls are public fields
+// named as the program names them, created in drawing order (later ones lie above earlier).
+class TForm1 : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget *parent = nullptr);
+
+    // Own position.
+    TBevel *Bevel1;
+    QLabel *Label1;
+    TumEdit *umEdit1;
+    TumNumberEdit *umNumberEdit1;
+    QLabel *Label2;
+    TumNumberEdit *umNumberEdit2;
+    QLabel *Label3;
+    TumNumberEdit *umNumberEdit3;
+    QLabel *Label4;
+    QLabel *Label5;
+    TumNumberEdit *umNumberEdit4;
+    QLabel *Label6;
+    TumNumberEdit *umNumberEdit5;
+    QLabel *Label7;
+    TumNumberEdit *umNumberEdit6;
+    QLabel *Label8;
+    QLabel *Label9;
+    // Points.
+    TRadioGroup *RadioGroup1;
+    QCheckBox *CheckBox1;
+    // Correspondent.
+    TBevel *Bevel2;
+    QLabel *Label11;
+    TLMDEdit *LMDEdit1;
+    TumNumberEdit *umNumberEdit7;
+    QLabel *Label12;
+    TumNumberEdit *umNumberEdit8;
+    QLabel *Label13;
+    TumNumberEdit *umNumberEdit9;
+    QLabel *Label14;
+    QLabel *Label18;
+    TumNumberEdit *umNumberEdit10;
+    QLabel *Label15;
+    TumNumberEdit *umNumberEdit11;
+    QLabel *Label16;
+    TumNumberEdit *umNumberEdit12;
+    QLabel *Label17;
+    QLabel *Label19;
+    TumEdit *umEdit2;
+    QLabel *Label21;
+    TumEdit *umEdit3;
+    QLabel *Label20;
+    QLabel *Label10;
+    TumNumberEdit *umNumberEdit14;
+    // Buttons.
+    QPushButton *BitBtn2;
+    QPushButton *BitBtn3;
+    QPushButton *BitBtn1;
+
+    // Event handlers.
+    void FormActivate(QObject *Sender);
+    void CloseButton(QObject *Sender);
+    void ChangeINIFile(QObject *Sender);
+    void Edit1InputLocator(QObject *Sender, char &Key);
+    void CheckBox1Click(QObject *Sender);
+    void ChangeBand(QObject *Sender);
+    void AboutClick(QObject *Sender);
+
+    TFocusTracker *FocusTracker() const { return FFocusTracker; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void CreateControls();
+    void BindEvents();
+
+    TFocusTracker *FFocusTracker = nullptr;
+    bool FCentred = false;
+};

@@ -1,0 +1,58 @@
+# Vestrel: `make run` builds and starts the program, `make test` builds and runs every test.
+# Both install the Debian packages they need first (as root, on Debian 12).
+
+BUILD      ?= build
+ASAN_BUILD ?= build-asan
+JOBS       ?= $(shell nproc)
+
+# What it takes to build and start the program.
+RUN_PKGS  := cmake make g++ qt6-base-dev qt6-svg-dev qt6-base-dev-tools libgl-dev \
+             libx11-dev libxkbfile-dev fonts-liberation fonts-dejavu-core
+# What the tests need on top: a virtual X server and the tools that drive it like a user,
+# a screen reader's view of the window (AT-SPI), and a keyboard layout switcher.
+TEST_PKGS := $(RUN_PKGS) xvfb xauth xdotool x11-xkb-utils x11-utils imagemagick \
+             at-spi2-core python3-pyatspi dbus libxtst-dev
+
+.PHONY: run test build deps-run deps-test clean
+
+define install_missing
+	@missing=""; for p in $(1); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:$$missing"; \
+	  SUDO=""; [ "$$(id -u)" -eq 0 ] || SUDO=sudo; \
+	  $$SUDO apt-get update && \
+	  DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y --no-install-recommends $$missing; \
+	fi
+endef
+
+deps-run:
+	$(call install_missing,$(RUN_PKGS))
+
+deps-test:
+	$(call install_missing,$(TEST_PKGS))
+
+build: deps-run
+	cmake -S . -B $(BUILD)
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+	  echo "There is no display to show the Vestrel window on: run it on a desktop, under Xvfb (xvfb-run $(BUILD)/bin/vestrel), or use $(BUILD)/bin/vestrel-qrb in a terminal (see README.md)."; \
+	  exit 1; \
+	fi
+	$(BUILD)/bin/vestrel
+
+test: deps-test
+	cmake -S . -B $(BUILD) -DVESTREL_WERROR=ON
+	cmake --build $(BUILD) -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure
+	cmake -S . -B $(ASAN_BUILD) -DVESTREL_WERROR=ON -DVESTREL_PURE_ONLY=ON -DVESTREL_SANITIZE=ON \
+	  -DCMAKE_BUILD_TYPE=Debug
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --output-on-failure
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD)

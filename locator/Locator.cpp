@@ -1,0 +1,102 @@
+#include "Locator.h"
+
+#include <cmath>
+#include <limits>
+
+// The displayed seconds and the last digits of the distance depend on every intermediate
+// being rounded to a 64-bit significand; a build with a plain-double long double would show
+// other seconds, so it must not compile.
+static_assert(std::numeric_limits<long double>::digits == 64,
+    "long double must be the 80-bit extended format (64-bit significand)");
+
+namespace {
+
+// The nearest 64-bit-significand values to pi/180, 180/pi and 111.13 (the literals carry more
+// digits than needed so that the compiler's rounding to nearest picks them).
+constexpr long double DegToRad = 0.0174532925199432957692369076848861271L;
+constexpr long double RadToDeg = 57.2957795130823208767981548141051703L;
+constexpr long double KmPerDegree = 111.13L;
+
+// The character code as an unsigned byte: texts are Windows-1251, codes 0..255.
+int Code(char c) { return static_cast<unsigned char>(c); }
+
+// Whole part plus subsquare fraction first, offset last; each step rounded to the 64-bit
+// significand (long double arithmetic on x87 does exactly that), one rounding to double at the end.
+double Coordinate(std::int32_t whole, int letter, long double parts, long double offset)
+{
+    const long double fraction = (static_cast<long double>(letter - 65) + 0.5L) / parts;
+    long double value = static_cast<long double>(whole) + fraction;
+    value = value - offset;
+    return static_cast<double>(value);
+}
+
+} // namespace
+
+std::optional<LocatorPosition> DecodeLocator(std::string_view text)
+{
+    if (text.size() < 6)
+        return std::nullopt;
+    const int c1 = Code(text[0]), c2 = Code(text[1]), c3 = Code(text[2]);
+    const int c4 = Code(text[3]), c5 = Code(text[4]), c6 = Code(text[5]);
+    const std::int32_t lonWhole = (c1 - 65) * 20 + (c3 - 48) * 2;
+    const std::int32_t latWhole = (c2 - 65) * 10 + (c4 - 48);
+    LocatorPosition p;
+    p.Lon = Coordinate(lonWhole, c5, 12.0L, 180.0L);
+    p.Lat = Coordinate(latWhole, c6, 24.0L, 90.0L);
+    return p;
+}
+
+namespace {
+
+// Whole degrees, minutes (stored as double) and seconds of one angle, all truncated toward zero.
+void Split(double angle, std::int32_t &deg, double &minutes, std::int32_t &min, std::int32_t &sec)
+{
+    deg = static_cast<std::int32_t>(angle);
+    minutes = static_cast<double>((static_cast<long double>(angle) - deg) * 60.0L);
+    min = static_cast<std::int32_t>(minutes);
+    // Truncated as formed, without a store to double in between.
+    sec = static_cast<std::int32_t>((static_cast<long double>(minutes) - min) * 60.0L);
+}
+
+} // namespace
+
+SplitAngles SplitToDMS(double lat, double lon)
+{
+    SplitAngles s;
+    Split(lat, s.LatDeg, s.LatMinutes, s.LatMin, s.LatSec);
+    Split(lon, s.LonDeg, s.LonMinutes, s.LonMin, s.LonSec);
+    return s;
+}
+
+QRBOrigin MakeQRBOrigin(long double lon1, long double lat1)
+{
+    const long double lat1r = lat1 * DegToRad;
+    return QRBOrigin { lon1 * DegToRad, sinl(lat1r), cosl(lat1r) };
+}
+
+long double CalcQRB(const QRBOrigin &origin, long double lon2, long double lat2)
+{
+    const long double lon2r = lon2 * DegToRad;
+    const long double lat2r = lat2 * DegToRad;
+    const long double a = sinl(lat2r) * origin.SinLat1;
+    const long double b = cosl(lat2r) * origin.CosLat1;
+    const long double d = cosl(origin.Lon1Rad - lon2r);
+    long double x = d * b + a;
+    // Rounding can carry x just past 1 (equal positions) or -1 (antipodes); the arc cosine
+    // below would then be a NaN instead of 0 or 20003.4 km.
+    if (x > 1.0L)
+        x = 1.0L;
+    else if (x < -1.0L)
+        x = -1.0L;
+    const long double angle = atan2l(sqrtl(1.0L - x * x), x);
+    return angle * RadToDeg * KmPerDegree;
+}
+
+long double CalcQRB(long double lon1, long double lat1, long double lon2, long double lat2)
+{
+    return CalcQRB(MakeQRBOrigin(lon1, lat1), lon2, lat2);
+}
+
+const char *LatLabel(double lat) { return lat < 0 ? "ю.ш." : "с.ш."; }
+
+const char *LonLabel(double lon) { return lon < 0 ? "з.д." : "в.д."; }

@@ -1,0 +1,63 @@
+#include "Errors.h"
+
+#include <cerrno>
+
+EInOutError::EInOutError(int code)
+    : EVestrelError(MessageFor(code))
+    , FCode(code)
+{ }
+
+std::string EInOutError::MessageFor(int code)
+{
+    switch (code) {
+    case 2:
+        return "File not found";
+    case 3:
+        return "Invalid filename";
+    case 4:
+        return "Too many open files";
+    case 5:
+        return "File access denied";
+    case 100:
+        return "Read beyond end of file";
+    case 101:
+        return "Disk full";
+    case 106:
+        return "Invalid numeric input";
+    default:
+        return "I/O error " + std::to_string(code);
+    }
+}
+
+// The codes are those the old platform reported (Windows system error codes), so the messages
+// read the same: a full disk is "I/O error 112", a sharing conflict "I/O error 32".
+int EInOutError::CodeFromErrno(int err)
+{
+    switch (err) {
+    case ENOENT:
+        return 2;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+        return 3;
+    case EMFILE:
+    case ENFILE:
+        return 4;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+        return 5;
+    case EBUSY:
+    case ETXTBSY:
+    case EAGAIN:
+        return 32;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return 112;
+    case EIO:
+        return 31;
+    default:
+        return err;
+    }
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+// The program's own error types. Handlers throw them; the event dispatch (Dispatch.h)
+// catches them and shows the error box with what() as its text.
+class EVestrelError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A text that is no integer: "'%s' is not a valid integer value".
+class EConvertError : public EVestrelError
+{
+public:
+    using EVestrelError::EVestrelError;
+};
+
+// A failing file operation. Code is the old platform's I/O error code (2 "File not found",
+// 5 "File access denied", 112 for a full disk, ...); what() is its message.
+class EInOutError : public EVestrelError
+{
+public:
+    explicit EInOutError(int code);
+    int Code() const { return FCode; }
+
+    // The message for an I/O error code, as the error box shows it (without the final period).
+    static std::string MessageFor(int code);
+    // Maps a POSIX errno value to the I/O error code.
+    static int CodeFromErrno(int err);
+
+private:
+    int FCode;
+};

@@ -1,0 +1,55 @@
+#include "InputBox.h"
+
+#include "Dispatch.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+QString InputBox(QWidget *owner, const QString &caption, const QString &prompt,
+                 const QString &defaultText)
+{
+    QDialog dialog(owner ? owner->window() : nullptr,
+                   Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                           | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    dialog.setWindowTitle(caption);
+    dialog.setObjectName("InputBox");
+
+    auto *label = new QLabel(prompt, &dialog);
+    auto *edit = new QLineEdit(&dialog);
+    edit->setMaxLength(255);
+    edit->setText(defaultText);
+    edit->selectAll();
+    label->setBuddy(edit);
+
+    auto *buttons = new QDialogButtonBox(&dialog);
+    QPushButton *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    ok->setDefault(true);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(label);
+    layout->addWidget(edit);
+    layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    edit->setMinimumWidth(280);
+
+    edit->setFocus();
+    dialog.adjustSize();
+    if (QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen()) {
+        QRect area = screen->availableGeometry();
+        dialog.move(area.center() - dialog.rect().center());
+    }
+
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    const QString answer = accepted ? edit->text() : defaultText;
+    ReactivateWindow(owner);
+    return answer;
+}

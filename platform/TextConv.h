@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Decimal text of n: a minus sign when negative, no leading zeros, no separators.
+std::string IntToStr(std::int32_t n);
+
+// Reads a whole text as a 32-bit integer: optional leading blanks; then an optional sign
+// and decimal digits, or (unsigned) hexadecimal digits after "$", "x", "X", "0x" or "0X";
+// nothing may follow. Throws EConvertError("'<text>' is not a valid integer value").
+// Text is in Windows-1251 bytes; the message quotes it as it is.
+std::int32_t StrToInt(std::string_view text);
+
+// The distance text: rounded to seven significant digits or to three decimals, whichever
+// keeps fewer digits (halves up, on the exact value of the double), always three decimals,
+// no thousands separator, decimalSeparator between whole part and decimals.
+std::string DistanceText(double km, std::string_view decimalSeparator);

@@ -1,0 +1,611 @@
+// The main window at work, driven as the operator drives it: start-up and the settings
+// prompts, the own position, correspondents typed into the entry box, point counting, the
+// activation rule and the About round trip.
+
+#include "MainForm.h"
+#include "ModalScript.h"
+#include "TForm1.h"
+#include "TForm2.h"
+#include "TLMDEdit.h"
+#include "TRadioGroup.h"
+#include "TumEdit.h"
+#include "TumNumberEdit.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/fsuid.h>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray JO62QM = "JO62QM\r\n2\r\n8\r\n20\r\n";
+
+void WriteIni(const QByteArray &bytes)
+{
+    QFile f(QStringLiteral("Vestrel.ini"));
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray ReadIni()
+{
+    QFile f(QStringLiteral("Vestrel.ini"));
+    if (!f.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return f.readAll();
+}
+
+// The texts of a row of boxes and its label: "55 43 44 с.ш.".
+QString Row(TumNumberEdit *deg, TumNumberEdit *min, TumNumberEdit *sec, QLabel *label)
+{
+    return deg->text() + u' ' + min->text() + u' ' + sec->text() + u' ' + label->text();
+}
+
+QString OwnLat()
+{
+    return Row(Form1->umNumberEdit1, Form1->umNumberEdit2, Form1->umNumberEdit3, Form1->Label5);
+}
+QString OwnLon()
+{
+    return Row(Form1->umNumberEdit4, Form1->umNumberEdit5, Form1->umNumberEdit6, Form1->Label9);
+}
+QString CorrLat()
+{
+    return Row(Form1->umNumberEdit7, Form1->umNumberEdit8, Form1->umNumberEdit9, Form1->Label18);
+}
+QString CorrLon()
+{
+    return Row(Form1->umNumberEdit10, Form1->umNumberEdit11, Form1->umNumberEdit12,
+               Form1->Label19);
+}
+
+void Type(const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(Form1->LMDEdit1, &press);
+    }
+}
+
+void Enter()
+{
+    QTest::keyClick(Form1->LMDEdit1, Qt::Key_Return);
+}
+
+void PickBand(int index)
+{
+    // Click on the button's circle: a radio button takes clicks on its circle and caption.
+    QTest::mouseClick(Form1->RadioGroup1->Button(index), Qt::LeftButton, {}, QPoint(8, 8));
+}
+
+// Gives w the keyboard focus and waits until the program's focus window is w's. (A window
+// owned by the main window shares its activation, so isActiveWindow() cannot tell.)
+void Focus(QWidget *w)
+{
+    w->activateWindow();
+    QTRY_COMPARE(QGuiApplication::focusWindow(), w->windowHandle());
+}
+
+void ActivateMain()
+{
+    Focus(Form1);
+}
+
+} // namespace
+
+class TestMainForm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void initialLook();
+    void ownPositionFromFile_data();
+    void ownPositionFromFile();
+    void correspondent_data();
+    void correspondent();
+    void enterWithShortTextEvaluatesNothing();
+    void shortOwnLocatorHasNoPosition();
+    void swallowedKeys_data();
+    void swallowedKeys();
+    void pointsFollowTheBand();
+    void negativePoints();
+    void pointSwitchStates();
+    void bandConversionErrorKeepsState();
+    void firstStartCancelEverywhere();
+    void firstStartAnswersAreCutAndUpperCased();
+    void settingsButtonRewritesAndShowsAtOnce();
+    void writeProtectedFileReportsAndKeepsAll();
+    void returnFromAnotherWindowReloadsAndReevaluates();
+    void applicationSwitchRereadsNothing();
+    void aboutRoundTrip();
+    void aboutBeforeAnyCorrespondent();
+    void userLocaleSeparator();
+
+private:
+    void Start(const QByteArray &ini);
+
+    QString FOldDir;
+    QTemporaryDir *FDir = nullptr;
+};
+
+void TestMainForm::initTestCase()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Vestrel"));
+    QApplication::setCursorFlashTime(0);
+    FOldDir = QDir::currentPath();
+}
+
+void TestMainForm::init()
+{
+    QLocale::setDefault(QLocale::c());
+    FDir = new QTemporaryDir;
+    QVERIFY(QDir::setCurrent(FDir->path()));
+    ResetMainFormState();
+}
+
+void TestMainForm::cleanup()
+{
+    delete Form1;
+    Form1 = nullptr;
+    QDir::setCurrent(FOldDir);
+    delete FDir;
+    FDir = nullptr;
+}
+
+void TestMainForm::Start(const QByteArray &ini)
+{
+    if (!ini.isNull())
+        WriteIni(ini);
+    Form1 = new TForm1;
+    Form1->show();
+    ActivateMain();
+}
+
+void TestMainForm::initialLook()
+{
+    Form1 = new TForm1;
+    for (auto *box : Form1->findChildren<TumNumberEdit *>())
+        QCOMPARE(box->text(), QStringLiteral("0"));
+    QCOMPARE(Form1->findChildren<TumNumberEdit *>().size(), 13);
+    QCOMPARE(Form1->umEdit3->text(), QStringLiteral("0"));
+    QVERIFY(Form1->umEdit1->text().isEmpty());
+    QVERIFY(Form1->umEdit2->text().isEmpty());
+    QVERIFY(Form1->LMDEdit1->text().isEmpty());
+    for (QLabel *l : { Form1->Label5, Form1->Label9, Form1->Label18, Form1->Label19 })
+        QVERIFY(l->text().isEmpty());
+    QVERIFY(Form1->Label10->isHidden());
+    QVERIFY(Form1->umNumberEdit14->isHidden());
+    QVERIFY(!Form1->RadioGroup1->isEnabled());
+    QCOMPARE(Form1->RadioGroup1->ItemIndex(), -1);
+    QVERIFY(!Form1->CheckBox1->isChecked());
+}
+
+void TestMainForm::ownPositionFromFile_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QString>("shownLocator");
+    QTest::addColumn<QString>("lat");
+    QTest::addColumn<QString>("lon");
+    QTest::newRow("KO85UR: 44 seconds of latitude from the extended roundings")
+            << QByteArray("KO85UR\r\n2\r\n8\r\n20\r\n") << "KO85UR" << "55 43 44 с.ш."
+            << "37 42 30 в.д.";
+    QTest::newRow("south and east: unsigned numbers, label tells")
+            << QByteArray("QF56OD\r\n") << "QF56OD" << "33 51 14 ю.ш." << "151 12 30 в.д.";
+    QTest::newRow("FF10AA: south and west") << QByteArray("FF10AA\r\n") << "FF10AA"
+                                            << "39 58 44 ю.ш." << "77 57 29 з.д.";
+    QTest::newRow("II99XX: 0 degrees, labels by the sign of the angle")
+            << QByteArray("II99XX\r\n") << "II99XX" << "0 1 15 ю.ш." << "0 2 30 з.д.";
+    QTest::newRow("lower case: shown in capitals, decoded as stored")
+            << QByteArray("ko85ur\r\n") << "KO85UR" << "377 3 45 с.ш." << "680 22 30 в.д.";
+}
+
+void TestMainForm::ownPositionFromFile()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(QString, shownLocator);
+    QFETCH(QString, lat);
+    QFETCH(QString, lon);
+    Start(ini);
+    QCOMPARE(Form1->umEdit1->text(), shownLocator);
+    QCOMPARE(OwnLat(), lat);
+    QCOMPARE(OwnLon(), lon);
+    QCOMPARE(ReadIni(), ini); // loading never writes
+    QVERIFY(Form1->LMDEdit1->hasFocus());
+}
+
+void TestMainForm::correspondent_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("lat");
+    QTest::addColumn<QString>("lon");
+    QTest::addColumn<QString>("distance");
+    QTest::addColumn<QString>("last");
+    QTest::newRow("lower case typed, upper-cased on Enter")
+            << "ko85ur" << "55 43 44 с.ш." << "37 42 30 в.д." << "1615.281" << "KO85UR";
+    QTest::newRow("longer text: six decoded, all kept as the last correspondent")
+            << "KO85UR12" << "55 43 44 с.ш." << "37 42 30 в.д." << "1615.281" << "KO85UR12";
+    QTest::newRow("from 10000 km the third decimal is 0")
+            << "QF56OD" << "33 51 14 ю.ш." << "151 12 30 в.д." << "16085.830" << "QF56OD";
+    QTest::newRow("neighbouring subsquare") << "JO62QN" << "52 33 45 с.ш." << "13 22 30 в.д."
+                                            << "4.630" << "JO62QN";
+    QTest::newRow("next square east") << "JO72QM" << "52 31 15 с.ш." << "15 22 30 в.д."
+                                      << "135.235" << "JO72QM";
+    QTest::newRow("own locator: 0.000, never NaN") << "JO62QM" << "52 31 15 с.ш."
+                                                   << "13 22 30 в.д." << "0.000" << "JO62QM";
+}
+
+void TestMainForm::correspondent()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, lat);
+    QFETCH(QString, lon);
+    QFETCH(QString, distance);
+    QFETCH(QString, last);
+    Start(JO62QM);
+    Type(typed);
+    QCOMPARE(Form1->LMDEdit1->text(), typed.toUpper()); // the box's upper-case style
+    Enter();
+    QCOMPARE(CorrLat(), lat);
+    QCOMPARE(CorrLon(), lon);
+    QCOMPARE(Form1->umEdit3->text(), distance);
+    QCOMPARE(Form1->umEdit2->text(), last);
+    QVERIFY(Form1->LMDEdit1->text().isEmpty());
+    QVERIFY(Form1->LMDEdit1->hasFocus());
+    // The own position is untouched.
+    QCOMPARE(OwnLat(), QStringLiteral("52 31 15 с.ш."));
+}
+
+void TestMainForm::enterWithShortTextEvaluatesNothing()
+{
+    Start(JO62QM);
+    Type("KO85UR");
+    Enter();
+    Type("qf56");
+    Enter();
+    // The results on view stay; the text stays for the operator to finish.
+    QCOMPARE(Form1->LMDEdit1->text(), QStringLiteral("QF56"));
+    QCOMPARE(Form1->umEdit2->text(), QStringLiteral("KO85UR"));
+    QCOMPARE(Form1->umEdit3->text(), QStringLiteral("1615.281"));
+    QCOMPARE(CorrLat(), QStringLiteral("55 43 44 с.ш."));
+    QVERIFY(Form1->LMDEdit1->hasFocus());
+    Type("od");
+    Enter();
+    QCOMPARE(Form1->umEdit2->text(), QStringLiteral("QF56OD"));
+    // Enter on an empty box changes nothing either.
+    Enter();
+    QCOMPARE(Form1->umEdit2->text(), QStringLiteral("QF56OD"));
+}
+
+void TestMainForm::shortOwnLocatorHasNoPosition()
+{
+    Start("KO85\r\n2\r\n8\r\n20\r\n");
+    QCOMPARE(Form1->umEdit1->text(), QStringLiteral("KO85"));
+    QCOMPARE(OwnLat(), QStringLiteral("0 0 0 "));
+    QCOMPARE(OwnLon(), QStringLiteral("0 0 0 "));
+    Form1->CheckBox1->click();
+    PickBand(0);
+    Type("JO62QM");
+    Enter();
+    // The correspondent is shown; with no own position there is no distance.
+    QCOMPARE(CorrLat(), QStringLiteral("52 31 15 с.ш."));
+    QCOMPARE(Form1->umEdit2->text(), QStringLiteral("JO62QM"));
+    QVERIFY(Form1->umEdit3->text().isEmpty());
+    QCOMPARE(QRB, 0.0);
+    QCOMPARE(Form1->umNumberEdit14->text(), QStringLiteral("0"));
+    QVERIFY(Form1->LMDEdit1->text().isEmpty());
+}
+
+void TestMainForm::swallowedKeys_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::newRow("minus") << "-";
+    QTest::newRow("space") << " ";
+    QTest::newRow("Cyrillic letter") << "ж";
+    QTest::newRow("punctuation") << ",";
+    QTest::newRow("Ctrl+V (character 22): no paste") << "\x16";
+    QTest::newRow("tab character") << "\t";
+}
+
+void TestMainForm::swallowedKeys()
+{
+    QFETCH(QString, key);
+    Start(JO62QM);
+    Type("KO8");
+    Type(key);
+    QCOMPARE(Form1->LMDEdit1->text(), QStringLiteral("KO8"));
+    QTest::keyClick(Form1->LMDEdit1, Qt::Key_Backspace);
+    QCOMPARE(Form1->LMDEdit1->text(), QStringLiteral("KO"));
+    QVERIFY(Form1->LMDEdit1->hasFocus());
+}
+
+void TestMainForm::pointsFollowTheBand()
+{
+    Start(JO62QM);
+    Type("ko85ur");
+    Enter();
+    QCOMPARE(Form1->umNumberEdit14->text(), QStringLiteral("0")); // no band yet
+    Form1->CheckBox1->click();
+    QVERIFY(Form1->umNumberEdit14->isHidden());
+    PickBand(0);
+    QCOMPARE(Form1->umNumberEdit14->text(), QStringLiteral("3230"));
+    QVERIFY(Form1->umNumberEdit14->isVisible());
+    QVERIFY(Form1->Label10->isVisible());
+    PickBand(1);
+    QCOMPARE(Form1->umNumberEdit14->text(), QStringLiteral("12920"));
+    PickBand(2);
+    QCOMPARE(Form1->umNumberEdit14->text(), QStringLiteral("32300"));
+    QVERIFY(Form1->LMDEdit1->hasFocus());
+    // The next correspondent's points come at once with the band kept.
+    Type("JO62QM");
+    Enter();
+    QCOMPARE(Form1->umNumberEdit14->text(), QStringLiteral("0"));
+}
+
+void TestMainForm::negativePoints()
+{
+    Start("JO62QM\r\n-3\r\n8\r\n20\r\n");
+    Type("KO85UR");
+    Enter();
+    Form1->CheckBox1->click();
+    PickBand(0);
+    QCOMPARE(Form1->umNumberEdit14->text(), QStringLiteral("-4845"));
+}
+
+void TestMainForm::pointSwitchStates()
+{
+    Start(JO62QM);
+    Type("KO85UR");
+    Enter();
+    Form1->CheckBox1->click(); // Off -> On, no band
+    QVERIFY(Form1->RadioGroup1->isEnabled());
+    QCOMPARE(Form1->RadioGroup1->ItemIndex(), -1);
+    QVERIFY(Form1->Label10->isHidden());
+    PickBand(1); // On, band
+    QCOMPARE(PointsPerKm, 8);
+    Form1->CheckBox1->click(); // back to Off
+    QVERIFY(!Form1->RadioGroup1->isEnabled());
+    QCOMPARE(Form1->RadioGroup1->ItemIndex(), -1);
+    QVERIFY(Form1->Label10->isHidden());
+    QVERIFY(Form1->umNumberEdit14->isHidden());
+    QCOMPARE(PointsPerKm, 8); // clearing is no choice of band
+    Form1->CheckBox1->click(); // On again: still hidden, nothing chosen
+    QVERIFY(Form1->umNumberEdit14->isHidden());
+    QCOMPARE(Form1->RadioGroup1->ItemIndex(), -1);
+    QVERIFY(Form1->LMDEdit1->hasFocus());
+    PickBand(0);
+    QCOMPARE(Form1->umNumberEdit14->text(), QStringLiteral("3230"));
+}
+
+void TestMainForm::bandConversionErrorKeepsState()
+{
+    Start("JO62QM\r\n2\r\n8 \r\n\r\n");
+    Type("KO85UR");
+    Enter();
+    Form1->CheckBox1->click();
+    PickBand(0);
+    QCOMPARE(Form1->umNumberEdit14->text(), QStringLiteral("3230"));
+
+    ModalScript script;
+    script.Add(ModalScript::Ok());
+    script.Add(ModalScript::Ok());
+    PickBand(1); // "8 ": a trailing blank is no integer
+    QTRY_COMPARE(script.Answered(), 1);
+    QCOMPARE(script.Seen().value(0), QStringLiteral("Vestrel|'8 ' is not a valid integer value."));
+    QCOMPARE(PointsPerKm, 2);
+    QCOMPARE(Form1->umNumberEdit14->text(), QStringLiteral("3230"));
+    QCOMPARE(Form1->RadioGroup1->ItemIndex(), 1); // the band stays selected
+
+    Form1->CheckBox1->click();
+    Form1->CheckBox1->click(); // hidden again
+    PickBand(2); // empty text
+    QTRY_COMPARE(script.Answered(), 2);
+    QCOMPARE(script.Seen().value(1), QStringLiteral("Vestrel|'' is not a valid integer value."));
+    QVERIFY(Form1->umNumberEdit14->isHidden()); // visibility as it was
+    QVERIFY(script.Unexpected().isEmpty());
+    // The program goes on.
+    ActivateMain();
+    Form1->LMDEdit1->setFocus();
+    Type("JO62QN");
+    Enter();
+    QCOMPARE(Form1->umEdit3->text(), QStringLiteral("4.630"));
+}
+
+void TestMainForm::firstStartCancelEverywhere()
+{
+    ModalScript script;
+    for (int i = 0; i < 4; ++i)
+        script.Add(ModalScript::Cancel());
+    Start(QByteArray());
+    QTRY_COMPARE(script.Answered(), 4);
+    QCOMPARE(script.Seen(),
+             QStringList({ "WW-Locator|Введите свой WW-Locator",
+                           "144 MHz|Количество очков за километр на 144 MHz",
+                           "432 MHz|Количество очков за километр на 432 MHz",
+                           "1296 MHz|Количество очков за километр на 1296 MHz" }));
+    QCOMPARE(ReadIni(), QByteArray("\r\n2\r\n8\r\n20\r\n"));
+    QCOMPARE(ReadIni().size(), 12);
+    // The prompts come once, not once per prompt closed.
+    QTest::qWait(100);
+    QVERIFY(script.Unexpected().isEmpty());
+    QVERIFY(Form1->umEdit1->text().isEmpty());
+    QCOMPARE(OwnLat(), QStringLiteral("0 0 0 "));
+}
+
+void TestMainForm::firstStartAnswersAreCutAndUpperCased()
+{
+    ModalScript script;
+    script.Add(ModalScript::TypeAndOk("ko85urxx"));
+    script.Add(ModalScript::TypeAndOk("12345"));
+    script.Add(ModalScript::TypeAndOk(""));
+    script.Add(ModalScript::Ok()); // the default "20"
+    Start(QByteArray());
+    QTRY_COMPARE(script.Answered(), 4);
+    QCOMPARE(ReadIni(), QByteArray("KO85UR\r\n1234\r\n\r\n20\r\n"));
+    QCOMPARE(Form1->umEdit1->text(), QStringLiteral("KO85UR"));
+    QCOMPARE(OwnLat(), QStringLiteral("55 43 44 с.ш."));
+    QVERIFY(Form1->LMDEdit1->hasFocus());
+    QVERIFY(script.Unexpected().isEmpty());
+}
+
+void TestMainForm::settingsButtonRewritesAndShowsAtOnce()
+{
+    Start(JO62QM);
+    Type("KO85UR");
+    Enter();
+    Form1->CheckBox1->click();
+    PickBand(0);
+    QCOMPARE(Form1->umNumberEdit14->text(), QStringLiteral("3230"));
+
+    ModalScript script;
+    QString offered;
+    script.Add([&](QWidget *modal) {
+        offered = qobject_cast<QLineEdit *>(modal->focusWidget())->text();
+        ModalScript::TypeAndOk("kn23ab")(modal);
+    });
+    script.Add(ModalScript::TypeAndOk("5"));
+    script.Add(ModalScript::Cancel());
+    script.Add(ModalScript::Cancel());
+    Form1->BitBtn3->click();
+    QCOMPARE(script.Answered(), 4);
+    QCOMPARE(offered, QStringLiteral("JO62QM")); // the current own locator is offered
+    QCOMPARE(ReadIni(), QByteArray("KN23AB\r\n5\r\n8\r\n20\r\n"));
+    QCOMPARE(Form1->umEdit1->text(), QStringLiteral("KN23AB"));
+    // Points and distance still belong to the old figure and position until the next choice.
+    QCOMPARE(Form1->umNumberEdit14->text(), QStringLiteral("3230"));
+    QCOMPARE(Form1->umEdit3->text(), QStringLiteral("1615.281"));
+    PickBand(1);
+    PickBand(0);
+    QCOMPARE(PointsPerKm, 5);
+    QVERIFY(script.Unexpected().isEmpty());
+}
+
+void TestMainForm::writeProtectedFileReportsAndKeepsAll()
+{
+    Start(JO62QM);
+    QFile::setPermissions(QStringLiteral("Vestrel.ini"), QFile::ReadOwner | QFile::ReadGroup
+                                  | QFile::ReadOther);
+    QFile::setPermissions(FDir->path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther
+                                  | QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
+    // Root writes anything: check as an ordinary user would be checked.
+    const bool root = geteuid() == 0;
+    if (root)
+        setfsuid(65534);
+    ModalScript script;
+    script.Add(ModalScript::Ok());
+    Form1->BitBtn3->click();
+    if (root)
+        setfsuid(0);
+    QFile::setPermissions(FDir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(script.Seen(), QStringList({ "Vestrel|File access denied." })); // no prompt came
+    QCOMPARE(ReadIni(), JO62QM);
+    QCOMPARE(MyLocator.str(), std::string("JO62QM"));
+}
+
+void TestMainForm::returnFromAnotherWindowReloadsAndReevaluates()
+{
+    Start(JO62QM);
+    Type("KO85UR");
+    Enter();
+    QWidget other;
+    other.show();
+    Focus(&other);
+    WriteIni("KO85UR\r\n2\r\n8\r\n20\r\n");
+    Type("KO85UR"); // what the entry box holds is what gets evaluated
+    ActivateMain();
+    QCOMPARE(Form1->umEdit1->text(), QStringLiteral("KO85UR"));
+    QCOMPARE(OwnLat(), QStringLiteral("55 43 44 с.ш."));
+    QCOMPARE(Form1->umEdit3->text(), QStringLiteral("0.000"));
+    QVERIFY(Form1->LMDEdit1->text().isEmpty());
+
+    // A file removed meanwhile starts the prompts again.
+    Focus(&other);
+    QFile::remove(QStringLiteral("Vestrel.ini"));
+    ModalScript script;
+    for (int i = 0; i < 4; ++i)
+        script.Add(ModalScript::Ok());
+    ActivateMain();
+    QTRY_COMPARE(script.Answered(), 4);
+    QCOMPARE(ReadIni(), QByteArray("KO85UR\r\n2\r\n8\r\n20\r\n"));
+}
+
+void TestMainForm::applicationSwitchRereadsNothing()
+{
+    Start(JO62QM);
+    WriteIni("KO85UR\r\n");
+    emit qGuiApp->focusWindowChanged(nullptr); // another application took the focus
+    emit qGuiApp->focusWindowChanged(Form1->windowHandle());
+    QCOMPARE(Form1->umEdit1->text(), QStringLiteral("JO62QM"));
+}
+
+void TestMainForm::aboutRoundTrip()
+{
+    Start(JO62QM);
+    Type("KO85UR");
+    Enter();
+    Type("QF5"); // partly typed: replaced by the last correspondent
+    Form1->BitBtn2->click();
+    QPointer<TForm2> about = Form2;
+    QVERIFY(about);
+    QCOMPARE(Form1->LMDEdit1->text(), QStringLiteral("KO85UR"));
+    Focus(about);
+    QVERIFY(Form1->isEnabled()); // not modal
+
+    // The own locator changes on disk while the About window is open.
+    WriteIni("KO85UR\r\n2\r\n8\r\n20\r\n");
+    QTest::mouseClick(about->BitBtn1, Qt::LeftButton);
+    QTRY_COMPARE(QGuiApplication::focusWindow(), Form1->windowHandle());
+    QTRY_VERIFY(!about); // closed and freed
+    QCOMPARE(Form1->umEdit1->text(), QStringLiteral("KO85UR"));
+    QCOMPARE(Form1->umEdit2->text(), QStringLiteral("KO85UR"));
+    QCOMPARE(Form1->umEdit3->text(), QStringLiteral("0.000")); // against the new own position
+    QVERIFY(Form1->LMDEdit1->text().isEmpty());
+    QVERIFY(Form1->LMDEdit1->hasFocus());
+}
+
+void TestMainForm::aboutBeforeAnyCorrespondent()
+{
+    Start(JO62QM);
+    Type("KO8");
+    Form1->BitBtn2->click();
+    QPointer<TForm2> first = Form2;
+    QVERIFY(Form1->LMDEdit1->text().isEmpty());
+    Focus(first);
+    // A second About window; clicking the main window meanwhile evaluates nothing.
+    Form1->BitBtn2->click();
+    QPointer<TForm2> second = Form2;
+    QVERIFY(second != first);
+    ActivateMain();
+    QVERIFY(Form1->umEdit2->text().isEmpty());
+    QCOMPARE(Form1->umEdit3->text(), QStringLiteral("0"));
+    QVERIFY(first && first->isVisible());
+    QTest::mouseClick(second->BitBtn1, Qt::LeftButton);
+    QTRY_VERIFY(!second);
+    QVERIFY(first && first->isVisible()); // "Back" closes its own window only
+}
+
+void TestMainForm::userLocaleSeparator()
+{
+    // The distance uses the decimal separator of the operator's regional settings.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Start(JO62QM);
+    Type("KO85UR");
+    Enter();
+    QCOMPARE(Form1->umEdit3->text(), QStringLiteral("1615,281"));
+    Type("QF56OD");
+    Enter();
+    QCOMPARE(Form1->umEdit3->text(), QStringLiteral("16085,830")); // no thousands separator
+}
+
+QTEST_MAIN(TestMainForm)
+#include "tst_mainform.moc"

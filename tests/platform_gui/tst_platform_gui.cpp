@@ -1,0 +1,287 @@
+// The window-side stand-ins: activation tracking, the error box, the input box, the
+// dispatch point and the radio group.
+
+#include "Dispatch.h"
+#include "Errors.h"
+#include "FocusTracker.h"
+#include "InputBox.h"
+#include "ModalScript.h"
+#include "TLMDEdit.h"
+#include "TRadioGroup.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QtTest>
+
+class TestPlatformGui : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QCoreApplication::setApplicationName(QStringLiteral("Vestrel")); }
+
+    void activationRule();
+    void activationNotRestartedByItsOwnPrompt();
+    void errorBoxText_data();
+    void errorBoxText();
+    void dispatchShowsBoxAndGoesOn();
+    void inputBox_data();
+    void inputBox();
+    void inputBoxLooks();
+    void radioGroupClickOnlyOnNewChoice();
+    void entryBoxKeyPress();
+};
+
+namespace {
+void Activate(QWidget *w)
+{
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+}
+} // namespace
+
+void TestPlatformGui::activationRule()
+{
+    QWidget main;
+    QWidget other; // stands for the About window
+    int entered = 0;
+    new TFocusTracker(&main, [&] { ++entered; });
+
+    Activate(&main);
+    QCOMPARE(entered, 1); // first show
+
+    // A modal dialog of the main window opening and closing does not count.
+    {
+        ModalScript script;
+        script.Add(ModalScript::Ok());
+        QMessageBox box(QMessageBox::Critical, "Vestrel", "x", QMessageBox::Ok, &main);
+        box.exec();
+        QCOMPARE(script.Answered(), 1);
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+    }
+    QCOMPARE(entered, 1);
+
+    // Focus to another window of the program and back counts, each time.
+    Activate(&other);
+    QCOMPARE(entered, 1);
+    Activate(&main);
+    QCOMPARE(entered, 2);
+    Activate(&other);
+    Activate(&main);
+    QCOMPARE(entered, 3);
+
+    // The program losing the focus (another application, minimising) and getting it back
+    // does not count.
+    emit qGuiApp->focusWindowChanged(nullptr);
+    emit qGuiApp->focusWindowChanged(main.windowHandle());
+    QCOMPARE(entered, 3);
+
+    // Coming back after the other window was closed and freed counts.
+    Activate(&other);
+    {
+        auto *gone = new QWidget;
+        Activate(gone);
+        delete gone;
+    }
+    emit qGuiApp->focusWindowChanged(main.windowHandle());
+    QCOMPARE(entered, 4);
+}
+
+void TestPlatformGui::activationNotRestartedByItsOwnPrompt()
+{
+    QWidget main;
+    int entered = 0;
+    ModalScript script;
+    script.Add(ModalScript::Cancel());
+    script.Add(ModalScript::Cancel());
+    new TFocusTracker(&main, [&] {
+        ++entered;
+        InputBox(&main, "a", "first", "1");
+        InputBox(&main, "b", "second", "2");
+    });
+    Activate(&main);
+    QTRY_COMPARE(script.Answered(), 2);
+    QCOMPARE(entered, 1);
+    QVERIFY(script.Unexpected().isEmpty());
+}
+
+void TestPlatformGui::errorBoxText_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("letter: period added") << "File not found" << "File not found.";
+    QTest::newRow("digit: period added") << "I/O error 32" << "I/O error 32.";
+    QTest::newRow("ends in a period: kept") << "Done." << "Done.";
+    QTest::newRow("ends below the period: kept") << "a-" << "a-";
+    QTest::newRow("quote above the period: added") << "'x' is" << "'x' is.";
+    QTest::newRow("Cyrillic: added") << "ошибка" << "ошибка.";
+    QTest::newRow("empty stays empty") << "" << "";
+}
+
+void TestPlatformGui::errorBoxText()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    QCOMPARE(ErrorBoxText(message), shown);
+}
+
+void TestPlatformGui::dispatchShowsBoxAndGoesOn()
+{
+    QWidget main;
+    Activate(&main);
+    ModalScript script;
+    QString caption, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int buttons = 0;
+    script.Add([&](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        caption = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        buttons = static_cast<int>(box->buttons().size());
+        box->button(QMessageBox::Ok)->click();
+    });
+    int before = 0, after = 0;
+    Dispatch(&main, [&] {
+        before = 1;
+        throw EInOutError(2);
+        after = 1; // never reached
+    });
+    QCOMPARE(script.Answered(), 1);
+    QCOMPARE(caption, QStringLiteral("Vestrel"));
+    QCOMPARE(text, QStringLiteral("File not found."));
+    QCOMPARE(icon, QMessageBox::Critical);
+    QCOMPARE(buttons, 1);
+    QCOMPARE(before, 1); // what ran before the error stays done
+    QCOMPARE(after, 0);
+    QTRY_VERIFY(main.isActiveWindow()); // the window has the keyboard back
+
+    // A handler that does not throw shows nothing.
+    Dispatch(&main, [] {});
+    QCOMPARE(script.Seen().size(), 1);
+}
+
+void TestPlatformGui::inputBox_data()
+{
+    QTest::addColumn<int>("action"); // 0 type+OK, 1 Cancel, 2 Escape, 3 close box, 4 Enter
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("OK gives the typed text (it replaces the selected default)")
+            << 0 << "KO85UR" << "KO85UR";
+    QTest::newRow("OK on an emptied field gives empty") << 0 << "" << "";
+    QTest::newRow("Cancel gives the default") << 1 << "" << "def";
+    QTest::newRow("Escape gives the default") << 2 << "" << "def";
+    QTest::newRow("close box gives the default") << 3 << "" << "def";
+    QTest::newRow("Enter presses OK with the default") << 4 << "" << "def";
+}
+
+void TestPlatformGui::inputBox()
+{
+    QFETCH(int, action);
+    QFETCH(QString, typed);
+    QFETCH(QString, result);
+    QWidget main;
+    Activate(&main);
+    ModalScript script;
+    script.Add([&](QWidget *modal) {
+        auto *edit = qobject_cast<QLineEdit *>(modal->focusWidget());
+        QVERIFY(edit);
+        if (action == 0) {
+            if (typed.isEmpty())
+                edit->clear();
+            else
+                QTest::keyClicks(edit, typed);
+            static_cast<QDialog *>(modal)->accept();
+        } else if (action == 1) {
+            static_cast<QDialog *>(modal)->reject();
+        } else if (action == 2) {
+            QTest::keyClick(edit, Qt::Key_Escape);
+        } else if (action == 3) {
+            modal->close();
+        } else {
+            QTest::keyClick(edit, Qt::Key_Return);
+        }
+    });
+    QCOMPARE(InputBox(&main, "cap", "prompt", "def"), result);
+    QCOMPARE(script.Answered(), 1);
+}
+
+void TestPlatformGui::inputBoxLooks()
+{
+    QWidget main;
+    Activate(&main);
+    ModalScript script;
+    QString caption, prompt, fieldText, selected;
+    int maxLength = 0;
+    bool okDefault = false;
+    script.Add([&](QWidget *modal) {
+        caption = modal->windowTitle();
+        prompt = modal->findChild<QLabel *>()->text();
+        auto *edit = qobject_cast<QLineEdit *>(modal->focusWidget());
+        fieldText = edit->text();
+        selected = edit->selectedText();
+        maxLength = edit->maxLength();
+        for (auto *b : modal->findChildren<QPushButton *>())
+            if (b->text() == u"OK")
+                okDefault = b->isDefault();
+        static_cast<QDialog *>(modal)->reject();
+    });
+    InputBox(&main, "144 MHz", "Количество очков за километр на 144 MHz", "2");
+    QCOMPARE(caption, QStringLiteral("144 MHz"));
+    QCOMPARE(prompt, QStringLiteral("Количество очков за километр на 144 MHz"));
+    QCOMPARE(fieldText, QStringLiteral("2"));
+    QCOMPARE(selected, QStringLiteral("2"));
+    QCOMPARE(maxLength, 255);
+    QVERIFY(okDefault);
+}
+
+void TestPlatformGui::radioGroupClickOnlyOnNewChoice()
+{
+    TRadioGroup group;
+    group.resize(185, 73);
+    group.SetItems({ "144 MHz", "432 MHz", "1296 MHz" });
+    group.show();
+    int clicks = 0;
+    group.SetOnClick([&](QObject *) { ++clicks; });
+    QCOMPARE(group.ItemIndex(), -1);
+    QTest::mouseClick(group.Button(1), Qt::LeftButton, {}, QPoint(8, 8));
+    QCOMPARE(group.ItemIndex(), 1);
+    QCOMPARE(clicks, 1);
+    QTest::mouseClick(group.Button(1), Qt::LeftButton, {}, QPoint(8, 8)); // already chosen
+    QCOMPARE(clicks, 1);
+    group.SetItemIndex(-1); // clearing is no choice
+    QCOMPARE(group.ItemIndex(), -1);
+    QCOMPARE(clicks, 1);
+    QTest::mouseClick(group.Button(1), Qt::LeftButton, {}, QPoint(8, 8)); // chosen again after clearing
+    QCOMPARE(clicks, 2);
+    group.SetOnClick(nullptr); // cleared handler: nothing raised
+    QTest::mouseClick(group.Button(2), Qt::LeftButton, {}, QPoint(8, 8));
+    QCOMPARE(group.ItemIndex(), 2);
+}
+
+void TestPlatformGui::entryBoxKeyPress()
+{
+    TLMDEdit edit;
+    edit.SetCharCase(ecUpperCase);
+    QList<int> seen;
+    edit.SetOnKeyPress([&](QObject *, char &key) {
+        seen.append(static_cast<unsigned char>(key));
+        if (key == '-')
+            key = 0;
+    });
+    QTest::keyClicks(&edit, "ko-");
+    QCOMPARE(edit.text(), QStringLiteral("KO")); // upper-case style; '-' swallowed
+    QKeyEvent cyr(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("ж"));
+    QApplication::sendEvent(&edit, &cyr);
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    QTest::keyClick(&edit, Qt::Key_Left); // types no character: not seen
+    QCOMPARE(seen, (QList<int> { 'k', 'o', '-', 0xE6, 8 }));
+    QCOMPARE(edit.text(), QStringLiteral("KO")); // Ж typed as a capital, then deleted
+}
+
+QTEST_MAIN(TestPlatformGui)
+#include "tst_platform_gui.moc"

@@ -1,0 +1,421 @@
+#include "Errors.h"
+#include "SettingsFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return "<cannot open>";
+    return f.readAll();
+}
+
+void WriteAll(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+struct Values
+{
+    ShortString<6> Loc { "OLD" };
+    ShortString<4> P144 { "o1" }, P432 { "o2" }, P1296 { "o3" };
+    QStringList List() const
+    {
+        return { QString::fromLatin1(Loc.str()), QString::fromLatin1(P144.str()),
+            QString::fromLatin1(P432.str()), QString::fromLatin1(P1296.str()) };
+    }
+};
+
+TSettingsFile FileAt(const QString &path)
+{
+    TSettingsFile f;
+    f.Assign(path.toStdString());
+    return f;
+}
+
+// The I/O error code a call raises, or 0 when it raises none.
+int ErrorCodeOf(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const EInOutError &e) {
+        return e.Code();
+    }
+    return 0;
+}
+
+// Runs call in a child process, without root's right to write anything (the tests run as root
+// in CI): returns the I/O error code it raised, 0 for none, -1 when privileges cannot be dropped.
+int ErrorCodeAsUnprivileged(const std::function<void()> &call)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(255);
+        ::_exit(ErrorCodeOf(call));
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) == 255)
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+QStringList Entries(const QString &dir)
+{
+    return QDir(dir).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+const QByteArray Saved18 = "KO85UR\r\n2\r\n8\r\n20\r\n";
+
+} // namespace
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void load_data();
+    void load();
+    void cannotOpenLeavesValues_data();
+    void cannotOpenLeavesValues();
+    void loadFollowsSymbolicLink();
+    void readFailureRaisesIoError();
+    void save_data();
+    void save();
+    void saveUsesCurrentDirectory();
+    void saveKeepsPermissionBits();
+    void saveReplacesLinkTarget();
+    void nonRegularTargetRefused_data();
+    void nonRegularTargetRefused();
+    void checkWritableChangesNothing();
+    void writeProtected_data();
+    void writeProtected();
+    void fullDiskKeepsOldFile();
+    void killedDuringSaveKeepsOldFile();
+
+private:
+    std::unique_ptr<QTemporaryDir> FDir;
+    QString Path() const { return FDir->filePath("Vestrel.ini"); }
+};
+
+void TestSettings::init()
+{
+    FDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(FDir->isValid());
+}
+
+void TestSettings::load_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("values");
+    QTest::newRow("CR LF, 18 bytes") << Saved18 << QStringList { "KO85UR", "2", "8", "20" };
+    QTest::newRow("12 bytes: empty locator")
+        << QByteArray("\r\n2\r\n8\r\n20\r\n") << QStringList { "", "2", "8", "20" };
+    QTest::newRow("CR only reads like CR LF")
+        << QByteArray("KO85UR\r2\r8\r20\r") << QStringList { "KO85UR", "2", "8", "20" };
+    QTest::newRow("LF only: LF is a character, the skip eats the rest")
+        << QByteArray("KO85\n2\n8\n20\n") << QStringList { "KO85\n2", "", "", "" };
+    QTest::newRow("long lines cut, the next still read") << QByteArray(
+        "KO85URXX\r\n12345\r\n8\r\n20\r\n") << QStringList { "KO85UR", "1234", "8", "20" };
+    QTest::newRow("CR LF LF: the second LF starts the next value")
+        << QByteArray("KO85UR\r\n\n2\r\n8\r\n20\r\n") << QStringList { "KO85UR", "\n2", "8", "20" };
+    QTest::newRow("Ctrl-Z ends the data")
+        << QByteArray("KO85UR\r\n2\x1A\r\n8\r\n20\r\n") << QStringList { "KO85UR", "2", "", "" };
+    QTest::newRow("Ctrl-Z in a skipped tail ends the data")
+        << QByteArray("KO85URAB\x1A\r\n2\r\n8\r\n") << QStringList { "KO85UR", "", "", "" };
+    QTest::newRow("fewer than four lines")
+        << QByteArray("KO85UR\r\n2\r\n") << QStringList { "KO85UR", "2", "", "" };
+    QTest::newRow("no line end after the last value")
+        << QByteArray("KO85UR\r\n2\r\n8\r\n20") << QStringList { "KO85UR", "2", "8", "20" };
+    QTest::newRow("empty file loads empty values")
+        << QByteArray("") << QStringList { "", "", "", "" };
+    QTest::newRow("content after the fourth line is ignored")
+        << QByteArray(Saved18 + "garbage\r\nmore") << QStringList { "KO85UR", "2", "8", "20" };
+    QTest::newRow("a long LF-only file is skipped through, not kept")
+        << QByteArray("AB") + QByteArray(300000, '\n') + "\r\n1\r\n2\r\n3"
+        << QStringList { "AB\n\n\n\n", "1", "2", "3" };
+}
+
+void TestSettings::load()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, values);
+    WriteAll(Path(), content);
+    Values v;
+    QVERIFY(FileAt(Path()).Load(v.Loc, v.P144, v.P432, v.P1296));
+    QCOMPARE(v.List(), values);
+}
+
+void TestSettings::cannotOpenLeavesValues_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("missing") << "missing";
+    QTest::newRow("directory") << "directory";
+    QTest::newRow("FIFO: must not block") << "fifo";
+    QTest::newRow("dangling link") << "dangling";
+}
+
+void TestSettings::cannotOpenLeavesValues()
+{
+    QFETCH(QString, kind);
+    const QByteArray p = QFile::encodeName(Path());
+    if (kind == "directory")
+        QVERIFY(QDir().mkdir(Path()));
+    else if (kind == "fifo")
+        QCOMPARE(::mkfifo(p.constData(), 0644), 0);
+    else if (kind == "dangling")
+        QCOMPARE(::symlink("nowhere", p.constData()), 0);
+    Values v;
+    QVERIFY(!FileAt(Path()).Load(v.Loc, v.P144, v.P432, v.P1296));
+    QCOMPARE(v.List(), Values().List());
+}
+
+void TestSettings::loadFollowsSymbolicLink()
+{
+    WriteAll(FDir->filePath("real.ini"), Saved18);
+    QCOMPARE(::symlink("real.ini", QFile::encodeName(Path()).constData()), 0);
+    Values v;
+    QVERIFY(FileAt(Path()).Load(v.Loc, v.P144, v.P432, v.P1296));
+    QCOMPARE(v.List(), (QStringList { "KO85UR", "2", "8", "20" }));
+}
+
+void TestSettings::readFailureRaisesIoError()
+{
+    // /proc/self/mem is a regular file whose first page cannot be read: read() fails with EIO.
+    if (!QFile::exists("/proc/self/mem"))
+        QSKIP("no /proc/self/mem to make a read fail");
+    Values v;
+    try {
+        FileAt("/proc/self/mem").Load(v.Loc, v.P144, v.P432, v.P1296);
+        QFAIL("no error");
+    } catch (const EInOutError &e) {
+        QCOMPARE(e.Code(), 31);
+        QCOMPARE(QByteArray(e.what()), "I/O error 31");
+    }
+}
+
+void TestSettings::save_data()
+{
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("first start, all cancelled: 12 bytes")
+        << QStringList { "", "2", "8", "20" } << QByteArray("\r\n2\r\n8\r\n20\r\n");
+    QTest::newRow("KO85UR and the defaults: 18 bytes")
+        << QStringList { "KO85UR", "2", "8", "20" } << Saved18;
+}
+
+void TestSettings::save()
+{
+    QFETCH(QStringList, values);
+    QFETCH(QByteArray, bytes);
+    WriteAll(Path(), "previous content, longer than the new one\r\n");
+    const TSettingsFile f = FileAt(Path());
+    f.CheckWritable();
+    f.Save(values[0].toStdString(), values[1].toStdString(), values[2].toStdString(),
+        values[3].toStdString());
+    QCOMPARE(ReadAll(Path()), bytes);
+    QCOMPARE(Entries(FDir->path()), QStringList { "Vestrel.ini" }); // no temporary file left
+    Values v;
+    QVERIFY(f.Load(v.Loc, v.P144, v.P432, v.P1296));
+    QCOMPARE(v.List(), values);
+}
+
+void TestSettings::saveUsesCurrentDirectory()
+{
+    // The relative name means the current directory at the moment of the save.
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(FDir->path()));
+    TSettingsFile f;
+    f.Assign("Vestrel.ini");
+    f.CheckWritable();
+    f.Save("KO85UR", "2", "8", "20");
+    QVERIFY(QDir::setCurrent(previous));
+    QCOMPARE(ReadAll(Path()), Saved18);
+}
+
+void TestSettings::saveKeepsPermissionBits()
+{
+    WriteAll(Path(), "old\r\n");
+    QCOMPARE(::chmod(QFile::encodeName(Path()).constData(), 0640), 0);
+    FileAt(Path()).Save("KO85UR", "2", "8", "20");
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(Path()).constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 07777), 0640);
+
+    // A new file gets what creating it directly would give: 0666 less the umask.
+    const QString fresh = FDir->filePath("fresh.ini");
+    const mode_t old = ::umask(027);
+    FileAt(fresh).Save("KO85UR", "2", "8", "20");
+    ::umask(old);
+    QCOMPARE(::stat(QFile::encodeName(fresh).constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 07777), 0640);
+}
+
+void TestSettings::saveReplacesLinkTarget()
+{
+    QVERIFY(QDir(FDir->path()).mkdir("sub"));
+    const QString target = FDir->filePath("sub/real.ini");
+    WriteAll(target, "old\r\n");
+    QCOMPARE(::symlink("sub/real.ini", QFile::encodeName(Path()).constData()), 0);
+    const TSettingsFile f = FileAt(Path());
+    f.CheckWritable();
+    f.Save("KO85UR", "2", "8", "20");
+    QVERIFY(QFileInfo(Path()).isSymLink());
+    QCOMPARE(ReadAll(target), Saved18);
+    QCOMPARE(Entries(FDir->filePath("sub")), QStringList { "real.ini" });
+
+    // A dangling link: the file it names is created.
+    const QString dangling = FDir->filePath("link2.ini");
+    QCOMPARE(::symlink("sub/new.ini", QFile::encodeName(dangling).constData()), 0);
+    FileAt(dangling).Save("JO62QM", "2", "8", "20");
+    QVERIFY(QFileInfo(dangling).isSymLink());
+    QCOMPARE(ReadAll(FDir->filePath("sub/new.ini")), QByteArray("JO62QM\r\n2\r\n8\r\n20\r\n"));
+}
+
+void TestSettings::nonRegularTargetRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("directory") << "directory";
+    QTest::newRow("FIFO: refused, not blocked on") << "fifo";
+    QTest::newRow("link to a device") << "device";
+}
+
+void TestSettings::nonRegularTargetRefused()
+{
+    QFETCH(QString, kind);
+    const QByteArray p = QFile::encodeName(Path());
+    if (kind == "directory")
+        QVERIFY(QDir().mkdir(Path()));
+    else if (kind == "fifo")
+        QCOMPARE(::mkfifo(p.constData(), 0644), 0);
+    else
+        QCOMPARE(::symlink("/dev/null", p.constData()), 0);
+    const TSettingsFile f = FileAt(Path());
+    QCOMPARE(ErrorCodeOf([&] { f.CheckWritable(); }), 5);
+    QCOMPARE(ErrorCodeOf([&] { f.Save("KO85UR", "2", "8", "20"); }), 5);
+    QCOMPARE(QByteArray(EInOutError(5).what()), "File access denied");
+    QCOMPARE(Entries(FDir->path()), QStringList { "Vestrel.ini" });
+}
+
+void TestSettings::checkWritableChangesNothing()
+{
+    WriteAll(Path(), Saved18);
+    struct stat before, after;
+    QCOMPARE(::stat(QFile::encodeName(Path()).constData(), &before), 0);
+    FileAt(Path()).CheckWritable();
+    QCOMPARE(::stat(QFile::encodeName(Path()).constData(), &after), 0);
+    QCOMPARE(ReadAll(Path()), Saved18);
+    QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    QCOMPARE(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    QCOMPARE(Entries(FDir->path()), QStringList { "Vestrel.ini" });
+
+    // No file yet: the check creates none.
+    const QString fresh = FDir->filePath("sub");
+    QVERIFY(QDir().mkdir(fresh));
+    FileAt(fresh + "/Vestrel.ini").CheckWritable();
+    QCOMPARE(Entries(fresh), QStringList());
+}
+
+void TestSettings::writeProtected_data()
+{
+    QTest::addColumn<bool>("fileExists");
+    QTest::newRow("write-protected file") << true;
+    QTest::newRow("write-protected directory, no file yet") << false;
+}
+
+void TestSettings::writeProtected()
+{
+    QFETCH(bool, fileExists);
+    // The child drops root's rights, so the directory must be reachable for it.
+    QCOMPARE(::chmod(QFile::encodeName(FDir->path()).constData(), fileExists ? 0777 : 0555), 0);
+    if (fileExists) {
+        WriteAll(Path(), Saved18);
+        QCOMPARE(::chmod(QFile::encodeName(Path()).constData(), 0444), 0);
+    }
+    const TSettingsFile f = FileAt(Path());
+    const int check = ErrorCodeAsUnprivileged([&] { f.CheckWritable(); });
+    if (check < 0)
+        QSKIP("cannot drop root privileges to test a write-protected file");
+    QCOMPARE(check, 5);
+    QCOMPARE(ErrorCodeAsUnprivileged([&] { f.Save("JO62QM", "1", "1", "1"); }), 5);
+    QCOMPARE(Entries(FDir->path()), fileExists ? QStringList { "Vestrel.ini" } : QStringList());
+    if (fileExists)
+        QCOMPARE(ReadAll(Path()), Saved18);
+    ::chmod(QFile::encodeName(FDir->path()).constData(), 0700);
+}
+
+void TestSettings::fullDiskKeepsOldFile()
+{
+    // A file-size limit makes write() fail with EFBIG once 5 bytes are written, as a full disk
+    // would (ENOSPC); both are "I/O error 112". The limit holds for root too.
+    WriteAll(Path(), Saved18);
+    const TSettingsFile f = FileAt(Path());
+    f.CheckWritable();
+    struct rlimit old;
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 5;
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    QByteArray message;
+    try {
+        f.Save("JO62QM", "1000", "2000", "3000");
+    } catch (const EInOutError &e) {
+        message = e.what();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    QCOMPARE(message, "I/O error 112");
+    QCOMPARE(ReadAll(Path()), Saved18);
+    QCOMPARE(Entries(FDir->path()), QStringList { "Vestrel.ini" }); // the temporary file is gone
+}
+
+void TestSettings::killedDuringSaveKeepsOldFile()
+{
+    // The process dies in the middle of writing (SIGXFSZ at the file-size limit): the old file
+    // must still be there, whole; the old program emptied it before the prompts.
+    WriteAll(Path(), Saved18);
+    const TSettingsFile f = FileAt(Path());
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        struct rlimit none = { 0, 0 };
+        ::setrlimit(RLIMIT_CORE, &none);
+        struct rlimit small = { 5, 5 };
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        std::signal(SIGXFSZ, SIG_DFL);
+        try {
+            f.Save("JO62QM", "1000", "2000", "3000");
+        } catch (...) { }
+        ::_exit(0);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(pid, &status, 0), pid);
+    QVERIFY(WIFSIGNALED(status));
+    QCOMPARE(WTERMSIG(status), SIGXFSZ);
+    QCOMPARE(ReadAll(Path()), Saved18);
+    Values v;
+    QVERIFY(f.Load(v.Loc, v.P144, v.P432, v.P1296));
+    QCOMPARE(v.Loc.str(), std::string("KO85UR"));
+}
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "tst_settings.moc"

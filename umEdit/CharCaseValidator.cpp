@@ -1,0 +1,17 @@
+#include "CharCaseValidator.h"
+
+CharCaseValidator::CharCaseValidator(TEditCharCase charCase, QObject *parent)
+    : QValidator(parent)
+    , FCharCase(charCase)
+{ }
+
+QValidator::State CharCaseValidator::validate(QString &input, int &pos) const
+{
+    if (FCharCase == ecUpperCase)
+        input = input.toUpper();
+    else if (FCharCase == ecLowerCase)
+        input = input.toLower();
+    // A conversion may change the length ("ß" becomes "SS").
+    pos = std::min(pos, static_cast<int>(input.size()));
+    return Acceptable;
+}

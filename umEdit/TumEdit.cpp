@@ -1,0 +1,236 @@
+#include "TumEdit.h"
+
+#include "CharCaseValidator.h"
+#include "PasswordCharStyle.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionFrame>
+
+namespace {
+// QLineEdit's own distances of its text line from its contents rectangle (its private
+// horizontal and vertical margins); the control's own painting uses the same ones so that the
+// text does not move when QLineEdit takes over the drawing at focus-in.
+constexpr int EditHorizontalMargin = 2;
+constexpr int EditVerticalMargin = 1;
+} // namespace
+
+TumEdit::TumEdit(QWidget *parent)
+    : QLineEdit(parent)
+    , FColorDisabled(Colors::clWindow())
+    , FColor(Colors::clWindow())
+    , FFontColor(Colors::clWindowText())
+{
+    // The alignment stays with the control. QLineEdit keeps its text left and at the top, which
+    // is exactly where the control puts it while focused.
+    QLineEdit::setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    UpdateTextPalette();
+}
+
+TumEdit::~TumEdit()
+{
+    if (FPasswordStyle) {
+        setStyle(nullptr);
+        delete FPasswordStyle;
+    }
+}
+
+void TumEdit::SetAlignment(TAlignment value)
+{
+    if (value == FAlignment)
+        return;
+    FAlignment = value;
+    update();
+}
+
+void TumEdit::SetColor(const QColor &value)
+{
+    if (value == FColor)
+        return;
+    FColor = value;
+    update();
+}
+
+void TumEdit::SetColorDisabled(const QColor &value)
+{
+    if (value == FColorDisabled)
+        return;
+    FColorDisabled = value;
+    update();
+}
+
+void TumEdit::SetFontColor(const QColor &value)
+{
+    if (value == FFontColor)
+        return;
+    FFontColor = value;
+    UpdateTextPalette();
+    update();
+}
+
+void TumEdit::SetInFocus(bool value)
+{
+    if (value != FInFocus)
+        FInFocus = value;
+}
+
+void TumEdit::SetPasswordChar(QChar value)
+{
+    if (value == FPasswordChar)
+        return;
+    FPasswordChar = value;
+    PasswordCharStyle *old = FPasswordStyle;
+    if (value.isNull()) {
+        FPasswordStyle = nullptr;
+        setStyle(nullptr);
+        setEchoMode(Normal);
+    } else {
+        // A new style object makes QLineEdit ask for its mask character again.
+        FPasswordStyle = new PasswordCharStyle(value);
+        setStyle(FPasswordStyle);
+        setEchoMode(Password);
+    }
+    delete old;
+    update();
+}
+
+void TumEdit::SetCharCase(TEditCharCase value)
+{
+    if (value == FCharCase)
+        return;
+    FCharCase = value;
+    CharCaseValidator *old = FCaseValidator;
+    FCaseValidator = value == ecNormal ? nullptr : new CharCaseValidator(value, this);
+    setValidator(FCaseValidator);
+    delete old;
+    // The text already held takes the new style too.
+    if (value == ecUpperCase)
+        setText(text().toUpper());
+    else if (value == ecLowerCase)
+        setText(text().toLower());
+}
+
+QRect TumEdit::ClientArea() const
+{
+    QStyleOptionFrame panel;
+    initStyleOption(&panel);
+    return style()->subElementRect(QStyle::SE_LineEditContents, &panel, this);
+}
+
+QPoint TumEdit::TextInset() const
+{
+    const QRect area = ClientArea();
+    const QMargins margins = textMargins();
+    return { area.x() + margins.left() + EditHorizontalMargin,
+        area.y() + margins.top() + EditVerticalMargin };
+}
+
+int TumEdit::TextLeft(TAlignment alignment) const
+{
+    // A right-to-left control mirrors left and right; centred stays centred.
+    if (layoutDirection() == Qt::RightToLeft) {
+        if (alignment == taLeftJustify)
+            alignment = taRightJustify;
+        else if (alignment == taRightJustify)
+            alignment = taLeftJustify;
+    }
+    const int x0 = TextInset().x();
+    const int textWidth = fontMetrics().horizontalAdvance(ShownText());
+    switch (alignment) {
+    case taRightJustify:
+        return width() - textWidth - x0 - 1;
+    case taCenter:
+        // Truncating division: text wider than the box starts left of it and is cut at both
+        // sides.
+        return (width() - textWidth) / 2;
+    case taLeftJustify:
+        break;
+    }
+    return x0;
+}
+
+QString TumEdit::ShownText() const
+{
+    // The password characters are what is measured and placed.
+    if (!FPasswordChar.isNull())
+        return QString(text().size(), FPasswordChar);
+    return text();
+}
+
+void TumEdit::UpdateTextPalette()
+{
+    // The control paints the background itself; QLineEdit draws its text (while focused) on a
+    // transparent base, in the font colour.
+    QPalette pal = palette();
+    for (auto group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
+        pal.setColor(group, QPalette::Base, Qt::transparent);
+    pal.setColor(QPalette::Active, QPalette::Text, FFontColor);
+    pal.setColor(QPalette::Inactive, QPalette::Text, FFontColor);
+    setPalette(pal);
+}
+
+void TumEdit::paintEvent(QPaintEvent *event)
+{
+    const QRect area = ClientArea();
+    {
+        QPainter painter(this);
+        painter.fillRect(area, isEnabled() ? FColor : FColorDisabled);
+        if (!FInFocus) {
+            QStyleOptionFrame panel;
+            initStyleOption(&panel);
+            style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
+            const QString shown = ShownText();
+            if (shown.isEmpty())
+                return;
+            painter.setClipRect(area);
+            painter.setFont(font());
+            painter.setPen(isEnabled() ? FFontColor : Colors::clGrayText());
+            painter.setLayoutDirection(layoutDirection());
+            painter.drawText(
+                QPoint(TextLeft(FAlignment), TextInset().y() + fontMetrics().ascent()), shown);
+            return;
+        }
+    }
+    // Focused: QLineEdit draws the frame, the text left at the inset (the same place as above),
+    // the selection and the caret over the background just painted.
+    QLineEdit::paintEvent(event);
+}
+
+void TumEdit::focusInEvent(QFocusEvent *event)
+{
+    // A click that gives the focus arrives here just before its press, while the text is
+    // still shown where the alignment put it.
+    FPressShift = event->reason() == Qt::MouseFocusReason && !FInFocus
+        ? TextLeft(FAlignment) - TextInset().x()
+        : 0;
+    SetInFocus(true);
+    QLineEdit::focusInEvent(event);
+}
+
+void TumEdit::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event);
+    SetInFocus(false);
+    update();
+}
+
+void TumEdit::mousePressEvent(QMouseEvent *event)
+{
+    // QLineEdit finds the character under the pointer in its own left-aligned layout, but the
+    // user pointed at the text where it was shown: without the focus (a press before the
+    // window's activation gives it) or just before this press gave it.
+    const int shown = FInFocus ? FPressShift : TextLeft(FAlignment) - TextInset().x();
+    FPressShift = 0;
+    if (shown == 0) {
+        QLineEdit::mousePressEvent(event);
+        return;
+    }
+    const QPointF shift(-shown, 0);
+    QMouseEvent moved(event->type(), event->position() + shift, event->scenePosition() + shift,
+        event->globalPosition() + shift, event->button(), event->buttons(), event->modifiers(),
+        event->pointingDevice());
+    QLineEdit::mousePressEvent(&moved);
+    event->setAccepted(moved.isAccepted());
+}

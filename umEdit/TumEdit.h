@@ -1,0 +1,81 @@
+#pragma once
+
+#include "PlatformTypes.h"
+
+#include <QColor>
+#include <QLineEdit>
+#include <QPoint>
+
+class PasswordCharStyle;
+class CharCaseValidator;
+
+// A single-line edit that paints its own background (Color while enabled, ColorDisabled while
+// disabled) and places its text itself: left at the text inset, right, or centred, whatever
+// QLineEdit's own alignment is. While it holds the focus the text sits left at the inset and
+// QLineEdit draws it there, so the caret, the selection and mouse clicks work as usual.
+class TumEdit : public QLineEdit
+{
+    Q_OBJECT
+public:
+    explicit TumEdit(QWidget *parent = nullptr);
+    ~TumEdit() override;
+
+    // Placement of the text while the control does not hold the focus; default taLeftJustify.
+    TAlignment Alignment() const { return FAlignment; }
+    virtual void SetAlignment(TAlignment value);
+
+    // Background while enabled; default the system window colour.
+    QColor Color() const { return FColor; }
+    void SetColor(const QColor &value);
+
+    // Background while disabled; default the system window colour.
+    QColor ColorDisabled() const { return FColorDisabled; }
+    void SetColorDisabled(const QColor &value);
+
+    // Text colour while enabled (a disabled control shows grey text); default window text.
+    QColor FontColor() const { return FFontColor; }
+    void SetFontColor(const QColor &value);
+
+    // True from focus gained until focus lost; the writer never repaints.
+    bool InFocus() const { return FInFocus; }
+    virtual void SetInFocus(bool value);
+
+    // The character shown for every character of the text; QChar() (#0) shows the text itself.
+    QChar PasswordChar() const { return FPasswordChar; }
+    void SetPasswordChar(QChar value);
+
+    // Upper- or lower-case style: typed, pasted and program-set text is converted, so text()
+    // holds the converted text.
+    TEditCharCase CharCase() const { return FCharCase; }
+    void SetCharCase(TEditCharCase value);
+
+    // Distances in pixels of the text's top-left corner from the widget's left and top edges
+    // while it is left-aligned: Qt's frame width plus the edit's own margins.
+    QPoint TextInset() const;
+    // Left edge in pixels of the text as painted without the focus under the given alignment.
+    int TextLeft(TAlignment alignment) const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    QRect ClientArea() const;
+    QString ShownText() const;
+    void UpdateTextPalette();
+
+    QColor FColorDisabled;
+    bool FInFocus = false;
+    TAlignment FAlignment = taLeftJustify;
+    QColor FColor;
+    QColor FFontColor;
+    QChar FPasswordChar;
+    TEditCharCase FCharCase = ecNormal;
+    PasswordCharStyle *FPasswordStyle = nullptr;
+    CharCaseValidator *FCaseValidator = nullptr;
+    // How far right of its left-aligned place the text was shown when a click gave the focus;
+    // the press that follows is read against that.
+    int FPressShift = 0;
+};

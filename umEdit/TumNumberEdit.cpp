@@ -1,0 +1,138 @@
+#include "TumNumberEdit.h"
+
+#include "Cp1251.h"
+#include "Errors.h"
+#include "RadixText.h"
+#include "TextConv.h"
+
+#include <QKeyEvent>
+
+TumNumberEdit::TumNumberEdit(QWidget *parent)
+    : TumEdit(parent)
+{
+    SetKind(neDec);
+    setText(QStringLiteral("0"));
+    // Connected after the first text, so "0" is not taken and LastText stays empty.
+    connect(this, &QLineEdit::textChanged, this, [this] { EditChanged(this); });
+}
+
+void TumNumberEdit::SetKind(TumNumberEditKind value)
+{
+    FKind = value;
+    switch (value) {
+    case neDec:
+        FAllowedChars = "0123456789";
+        break;
+    case neHex:
+        FAllowedChars = "0123456789abcdefABCDEF";
+        break;
+    case neBin:
+        FAllowedChars = "01";
+        break;
+    }
+}
+
+void TumNumberEdit::SetValue(std::int32_t value)
+{
+    if (value < 0)
+        value = 0;
+    else if (FMaxValue != 0 && value > FMaxValue)
+        value = FMaxValue;
+    FValue = value;
+    // Runs EditChanged only when the text changes.
+    setText(QString::fromStdString(TextOf(value)));
+}
+
+void TumNumberEdit::SetMaxValue(std::int32_t value)
+{
+    FMaxValue = value;
+    if (value != 0 && value < FValue)
+        SetValue(value);
+}
+
+std::string TumNumberEdit::TextOf(std::int32_t value) const
+{
+    switch (FKind) {
+    case neHex:
+        return IntToHexText(value);
+    case neBin:
+        return IntToBinText(value);
+    case neDec:
+        break;
+    }
+    return IntToStr(value);
+}
+
+void TumNumberEdit::EditChanged(QObject *Sender)
+{
+    const QString current = text();
+    if (current.isEmpty()) {
+        // An empty text stays empty and means 0.
+        FValue = 0;
+    } else {
+        // The radix readers work on the 8-bit codes the text has in Windows-1251.
+        const std::string bytes = Utf8ToCp1251(current.toStdString());
+        std::int32_t v = 0;
+        bool readable = true;
+        switch (FKind) {
+        case neDec:
+            try {
+                v = StrToInt(bytes);
+            } catch (const EConvertError &) {
+                // Refused silently, as any text out of bounds: this control reports nothing.
+                readable = false;
+            }
+            break;
+        case neHex:
+            v = HexTextToInt(bytes);
+            break;
+        case neBin:
+            v = BinTextToInt(bytes);
+            break;
+        }
+        bool accept = readable;
+        if (readable && FMaxValue != 0) {
+            // Beside the value, the text itself is compared with the bound's text, so a
+            // longer text ("0255" against "255") is refused although its value fits.
+            const std::string bound = TextOf(FMaxValue);
+            accept = !(v > FMaxValue || v < 0 || bytes.size() > bound.size()
+                || (bytes.size() == bound.size() && UpperCase1251(bytes) > bound));
+        }
+        if (accept) {
+            FValue = v;
+            FLastText = current;
+        } else {
+            // Putting back changes the text, so EditChanged runs (and raises OnChange) for the
+            // restored text before the caret is set here.
+            setText(FLastText);
+            setCursorPosition(std::min<int>(FLastSelStart, static_cast<int>(text().size())));
+            deselect();
+        }
+    }
+    if (FOnChange)
+        FOnChange(Sender);
+}
+
+void TumNumberEdit::keyPressEvent(QKeyEvent *event)
+{
+    // A key that types no character (arrows, Home, Delete) is no character message.
+    if (event->text().isEmpty() || event->key() == Qt::Key_Delete) {
+        TumEdit::keyPressEvent(event);
+        return;
+    }
+    FLastText = text();
+    FLastSelStart = hasSelectedText() ? selectionStart() : cursorPosition();
+    // Only the Windows-1251 code counts: a character without one becomes '?', which no radix
+    // allows.
+    const std::string codes = Utf8ToCp1251(event->text().toStdString());
+    bool allowed = !codes.empty();
+    for (const char code : codes)
+        if (code != '\b' && FAllowedChars.find(code) == std::string::npos)
+            allowed = false;
+    if (allowed) {
+        TumEdit::keyPressEvent(event);
+        return;
+    }
+    // Dropped without a sound. The window may still use the key (Enter, Escape in a dialog).
+    event->ignore();
+}
