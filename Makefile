@@ -11,7 +11,7 @@ RUN_PKGS  := cmake make g++ qt6-base-dev qt6-svg-dev qt6-base-dev-tools libgl-de
 # What the tests need on top: a virtual X server and the tools that drive it like a user,
 # a screen reader's view of the window (AT-SPI), and a keyboard layout switcher.
 TEST_PKGS := $(RUN_PKGS) xvfb xauth xdotool x11-xkb-utils x11-utils imagemagick \
-             at-spi2-core python3-pyatspi dbus libxtst-dev
+             at-spi2-core python3-pyatspi dbus libxtst-dev locales
 
 .PHONY: run test build deps-run deps-test clean
 

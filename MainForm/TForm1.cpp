@@ -23,6 +23,9 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <algorithm>
 
 namespace {
 
@@ -86,6 +89,25 @@ TumNumberEdit *MakeNumberEdit(QWidget *parent, QRect geometry, const QFont &font
     box->setReadOnly(true);
     box->setAccessibleName(accessibleName);
     return box;
+}
+
+// The caption of a fixed-size check box was measured in a narrower Windows face; where the
+// Linux face runs wider, its letters are drawn a little closer so the caption is not cut.
+void FitCaption(QCheckBox *box)
+{
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const int indicator = box->style()->pixelMetric(QStyle::PM_IndicatorWidth, &option, box)
+            + box->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &option, box);
+    const int available = box->width() - indicator - 1;
+    QFont font = box->font();
+    const auto letters = static_cast<qreal>(box->text().size());
+    const int needed = QFontMetrics(font).horizontalAdvance(box->text());
+    if (needed > available && letters > 1) {
+        font.setLetterSpacing(QFont::AbsoluteSpacing,
+                              std::max<qreal>(-1.0, (available - needed) / (letters - 1)));
+        box->setFont(font);
+    }
 }
 
 QPushButton *MakePictureButton(QWidget *parent, QRect geometry, const QString &icon,
@@ -185,6 +207,7 @@ void TForm1::CreateControls()
     SetTextColor(CheckBox1, black);
     CheckBox1->setFocusPolicy(Qt::NoFocus);
     CheckBox1->setAutoFillBackground(true);
+    FitCaption(CheckBox1);
 
     // Correspondent.
     Bevel2 = new TBevel(this);

@@ -10,9 +10,11 @@ class PasswordCharStyle;
 class CharCaseValidator;
 
 // A single-line edit that paints its own background (Color while enabled, ColorDisabled while
-// disabled) and places its text itself: left at the text inset, right, or centred, whatever
-// QLineEdit's own alignment is. While it holds the focus the text sits left at the inset and
-// QLineEdit draws it there, so the caret, the selection and mouse clicks work as usual.
+// disabled) and places its text itself by Alignment: left at the text inset, right, or centred.
+// While it holds the focus the text sits left at the inset and QLineEdit draws it there (on the
+// control's background), so the caret, the selection and mouse clicks work as usual.
+// QLineEdit's own alignment stays left and top; its frame is drawn inside the widget, so the
+// widget's width is the client width and the area inside the frame is what gets filled.
 class TumEdit : public QLineEdit
 {
     Q_OBJECT
@@ -50,9 +52,11 @@ public:
     void SetCharCase(TEditCharCase value);
 
     // Distances in pixels of the text's top-left corner from the widget's left and top edges
-    // while it is left-aligned: Qt's frame width plus the edit's own margins.
+    // while it is left-aligned: Qt's frame width plus the edit's own margins (QLineEdit's
+    // 2-pixel left and 1-pixel top margin and its textMargins()), where QLineEdit draws too.
     QPoint TextInset() const;
-    // Left edge in pixels of the text as painted without the focus under the given alignment.
+    // Left edge in pixels of the text as painted without the focus under the given alignment
+    // (mirrored for a right-to-left control): inset, width - W - inset - 1, or (width - W) / 2.
     int TextLeft(TAlignment alignment) const;
 
 protected:

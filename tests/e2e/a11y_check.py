@@ -1,0 +1,109 @@
+#!/usr/bin/python3
+"""Reads Vestrel's windows the way a screen reader does (AT-SPI) and checks named texts.
+
+  a11y_check.py --pid PID [--timeout S] [NAME=TEXT ...]
+
+Walks the accessible tree of the application with process id PID and collects every
+accessible that has a name or a description together with its current text (the text
+interface where there is one, else the name). Each NAME=TEXT asks for an accessible whose
+name or description is NAME showing exactly TEXT. The tree is read again until every check
+holds or the timeout (default 10 s) passes. Prints the table it read last; exits 0 when all
+checks hold, 1 when one fails, 2 when the application never appears on the bus.
+Runs on Debian's own python3 (python3-pyatspi).
+"""
+import argparse
+import sys
+import time
+
+import pyatspi
+
+
+def text_of(acc):
+    try:
+        text = acc.queryText()
+    except NotImplementedError:
+        return None
+    return text.getText(0, -1)
+
+
+def collect(acc, rows, depth=0):
+    if depth > 30:
+        return
+    name = acc.name or ""
+    description = acc.description or ""
+    if name or description:
+        text = text_of(acc)
+        states = acc.getState()
+        rows.append({
+            "role": acc.getRoleName(),
+            "name": name,
+            "description": description,
+            "text": name if text is None else text,
+            "showing": states.contains(pyatspi.STATE_SHOWING),
+        })
+    for i in range(acc.childCount):
+        child = acc.getChildAtIndex(i)
+        if child is not None:
+            collect(child, rows, depth + 1)
+
+
+def find_app(pid):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        try:
+            if app is not None and app.get_process_id() == pid:
+                return app
+        except Exception:  # an application that left the bus meanwhile
+            continue
+    return None
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--pid", type=int, required=True)
+    parser.add_argument("--timeout", type=float, default=10.0)
+    parser.add_argument("checks", nargs="*")
+    args = parser.parse_args()
+    checks = []
+    for check in args.checks:
+        name, sep, text = check.partition("=")
+        if not sep:
+            parser.error("a check is NAME=TEXT: " + check)
+        checks.append((name, text))
+
+    deadline = time.monotonic() + args.timeout
+    app, rows, failed = None, [], checks
+    while True:
+        try:
+            app = find_app(args.pid)
+            if app is not None:
+                rows = []
+                collect(app, rows)
+                failed = [(n, t) for n, t in checks
+                          if not any((r["name"] == n or r["description"] == n)
+                                     and r["text"] == t for r in rows)]
+                if not failed:
+                    break
+        except Exception as error:  # the tree changed while it was read: read it again
+            print("AT-SPI read failed, retrying:", error, file=sys.stderr)
+        if time.monotonic() > deadline:
+            break
+        time.sleep(0.3)
+
+    if app is None:
+        print(f"AT-SPI: no application with pid {args.pid} on the accessibility bus")
+        return 2
+    print(f"AT-SPI: application '{app.name}' (pid {args.pid}), {len(rows)} named objects:")
+    for r in rows:
+        shown = "" if r["showing"] else "  [not showing]"
+        desc = f" / {r['description']}" if r["description"] else ""
+        print(f"  {r['role']:<14} {r['name']!r}{desc}: {r['text']!r}{shown}")
+    for name, text in failed:
+        seen = [r["text"] for r in rows if name in (r["name"], r["description"])]
+        print(f"FAIL: '{name}' should read {text!r}; it reads {seen if seen else 'nothing (not found)'}")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
