@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -28,15 +29,22 @@ double LatMinutes = 0, LonMinutes = 0;
 
 namespace {
 
-QString FromBytes(std::string_view bytes)
-{
-    return QString::fromStdString(Cp1251ToUtf8(bytes));
-}
+QString FromBytes(std::string_view bytes) { return QString::fromStdString(Cp1251ToUtf8(bytes)); }
 
 // Decimal text of the absolute value of a split part (the sign is told by the label).
 QString AbsText(std::int32_t v)
 {
     return QString::number(v < 0 ? -static_cast<qint64>(v) : static_cast<qint64>(v));
+}
+
+// The display rule: absolute values in the three boxes, the hemisphere in the label.
+void ShowAngle(const std::array<TumNumberEdit *, 3> &boxes, QLabel *label, std::int32_t deg,
+    std::int32_t min, std::int32_t sec, const char *hemisphere)
+{
+    boxes[0]->setText(AbsText(deg));
+    boxes[1]->setText(AbsText(min));
+    boxes[2]->setText(AbsText(sec));
+    label->setText(QString::fromUtf8(hemisphere));
 }
 
 void StoreSplit(const SplitAngles &s)
@@ -78,7 +86,7 @@ void ShowMyPosition()
         // Too short to name a place: no own position until a full locator is set.
         MyLat = MyLon = std::numeric_limits<double>::quiet_NaN();
         for (TumNumberEdit *box : { f->umNumberEdit1, f->umNumberEdit2, f->umNumberEdit3,
-                                    f->umNumberEdit4, f->umNumberEdit5, f->umNumberEdit6 })
+                 f->umNumberEdit4, f->umNumberEdit5, f->umNumberEdit6 })
             box->setText(QStringLiteral("0"));
         f->Label5->clear();
         f->Label9->clear();
@@ -89,14 +97,10 @@ void ShowMyPosition()
     MyLat = LocLat;
     MyLon = LocLon;
     StoreSplit(SplitToDMS(MyLat, MyLon));
-    f->umNumberEdit1->setText(AbsText(LatDeg));
-    f->umNumberEdit2->setText(AbsText(LatMin));
-    f->umNumberEdit3->setText(AbsText(LatSec));
-    f->Label5->setText(QString::fromUtf8(LatLabel(MyLat)));
-    f->umNumberEdit4->setText(AbsText(LonDeg));
-    f->umNumberEdit5->setText(AbsText(LonMin));
-    f->umNumberEdit6->setText(AbsText(LonSec));
-    f->Label9->setText(QString::fromUtf8(LonLabel(MyLon)));
+    ShowAngle({ f->umNumberEdit1, f->umNumberEdit2, f->umNumberEdit3 }, f->Label5, LatDeg, LatMin,
+        LatSec, LatLabel(MyLat));
+    ShowAngle({ f->umNumberEdit4, f->umNumberEdit5, f->umNumberEdit6 }, f->Label9, LonDeg, LonMin,
+        LonSec, LonLabel(MyLon));
 }
 
 void ShowPoints()
@@ -105,7 +109,7 @@ void ShowPoints()
     // product fits; it is formed in 64 bits and wrapped so that no input can overflow.
     const auto whole = static_cast<std::int32_t>(QRB);
     const auto points = static_cast<std::int32_t>(
-            static_cast<std::uint32_t>(static_cast<std::int64_t>(whole) * PointsPerKm));
+        static_cast<std::uint32_t>(static_cast<std::int64_t>(whole) * PointsPerKm));
     Form1->umNumberEdit14->setText(QString::fromStdString(IntToStr(points)));
 }
 
@@ -119,14 +123,10 @@ bool ProcessCorrespondent(QLineEdit *box)
     LocLon = position->Lon;
     LocLat = position->Lat;
     StoreSplit(SplitToDMS(LocLat, LocLon));
-    f->umNumberEdit7->setText(AbsText(LatDeg));
-    f->umNumberEdit8->setText(AbsText(LatMin));
-    f->umNumberEdit9->setText(AbsText(LatSec));
-    f->Label18->setText(QString::fromUtf8(LatLabel(LocLat)));
-    f->umNumberEdit10->setText(AbsText(LonDeg));
-    f->umNumberEdit11->setText(AbsText(LonMin));
-    f->umNumberEdit12->setText(AbsText(LonSec));
-    f->Label19->setText(QString::fromUtf8(LonLabel(LocLon)));
+    ShowAngle({ f->umNumberEdit7, f->umNumberEdit8, f->umNumberEdit9 }, f->Label18, LatDeg, LatMin,
+        LatSec, LatLabel(LocLat));
+    ShowAngle({ f->umNumberEdit10, f->umNumberEdit11, f->umNumberEdit12 }, f->Label19, LonDeg,
+        LonMin, LonSec, LonLabel(LocLon));
     if (std::isnan(MyLat) || std::isnan(MyLon)) {
         // No own position: there is no distance to show.
         QRB = 0;

@@ -11,16 +11,16 @@ class QLineEdit;
 // The main window unit's state. Every variable is zero or empty when the program starts;
 // only the four settings values reach the disk (through the settings button's prompts).
 
-extern TForm1 *Form1;                 // the main window
-extern ShortString<6> MyLocator;      // own locator, Windows-1251
-extern ShortString<4> Points144;      // points per kilometre texts, Windows-1251
+extern TForm1 *Form1; // the main window
+extern ShortString<6> MyLocator; // own locator, Windows-1251
+extern ShortString<4> Points144; // points per kilometre texts, Windows-1251
 extern ShortString<4> Points432;
 extern ShortString<4> Points1296;
-extern TSettingsFile SettingsFile;    // handle of the settings file
-extern double LocLon, LocLat;         // position from the last decoding
-extern double MyLat, MyLon;           // own position; NaN while the own locator is too short
-extern double QRB;                    // last distance in kilometres
-extern std::int32_t PointsPerKm;      // points per kilometre of the chosen band
+extern TSettingsFile SettingsFile; // handle of the settings file
+extern double LocLon, LocLat; // position from the last decoding
+extern double MyLat, MyLon; // own position; NaN while the own locator is too short
+extern double QRB; // last distance in kilometres
+extern std::int32_t PointsPerKm; // points per kilometre of the chosen band
 extern std::int32_t LatDeg, LatMin, LatSec, LonDeg, LonMin, LonSec; // last split, signed
 extern double LatMinutes, LonMinutes; // minutes part of the last split
 

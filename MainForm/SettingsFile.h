@@ -25,7 +25,7 @@ public:
     // line gives an empty value. Throws EInOutError when a read or the close fails; the values
     // of the lines before the failing one are then already set.
     bool Load(ShortString<6> &myLocator, ShortString<4> &points144, ShortString<4> &points432,
-              ShortString<4> &points1296) const;
+        ShortString<4> &points1296) const;
 
     // Checks, before the prompts, that the file can be written: an existing file is opened
     // for writing without cutting it, a new one must be creatable in its directory. A target
@@ -37,7 +37,7 @@ public:
     // directory, syncs it and renames it over the file (a symbolic link is followed and its
     // target replaced). Throws EInOutError on any failure; the old file then stays as it was.
     void Save(std::string_view myLocator, std::string_view points144, std::string_view points432,
-              std::string_view points1296) const;
+        std::string_view points1296) const;
 
 private:
     std::string FName;

@@ -29,15 +29,9 @@
 
 namespace {
 
-QString FromBytes(std::string_view bytes)
-{
-    return QString::fromStdString(Cp1251ToUtf8(bytes));
-}
+QString FromBytes(std::string_view bytes) { return QString::fromStdString(Cp1251ToUtf8(bytes)); }
 
-std::string ToBytes(const QString &text)
-{
-    return Utf8ToCp1251(text.toStdString());
-}
+std::string ToBytes(const QString &text) { return Utf8ToCp1251(text.toStdString()); }
 
 void SetTextColor(QWidget *w, const QColor &color)
 {
@@ -48,8 +42,7 @@ void SetTextColor(QWidget *w, const QColor &color)
 }
 
 QLabel *MakeLabel(QWidget *parent, QRect geometry, const QString &text, const QFont &font,
-                  const QColor &color, Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop,
-                  bool wordWrap = false)
+    const QColor &color, Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop, bool wordWrap = false)
 {
     auto *label = new QLabel(text, parent);
     label->setGeometry(geometry);
@@ -81,8 +74,8 @@ TumEdit *MakeAlignedEdit(QWidget *parent, QRect geometry, const QFont &font)
     return box;
 }
 
-TumNumberEdit *MakeNumberEdit(QWidget *parent, QRect geometry, const QFont &font,
-                              const QString &accessibleName)
+TumNumberEdit *MakeNumberEdit(
+    QWidget *parent, QRect geometry, const QFont &font, const QString &accessibleName)
 {
     auto *box = new TumNumberEdit(parent);
     StyleDisplayBox(box, geometry, font);
@@ -98,20 +91,20 @@ void FitCaption(QCheckBox *box)
     QStyleOptionButton option;
     option.initFrom(box);
     const int indicator = box->style()->pixelMetric(QStyle::PM_IndicatorWidth, &option, box)
-            + box->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &option, box);
+        + box->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &option, box);
     const int available = box->width() - indicator - 1;
     QFont font = box->font();
     const auto letters = static_cast<qreal>(box->text().size());
     const int needed = QFontMetrics(font).horizontalAdvance(box->text());
     if (needed > available && letters > 1) {
-        font.setLetterSpacing(QFont::AbsoluteSpacing,
-                              std::max<qreal>(-1.0, (available - needed) / (letters - 1)));
+        font.setLetterSpacing(
+            QFont::AbsoluteSpacing, std::max<qreal>(-1.0, (available - needed) / (letters - 1)));
         box->setFont(font);
     }
 }
 
 QPushButton *MakePictureButton(QWidget *parent, QRect geometry, const QString &icon,
-                               const QString &hint, const QString &accessibleName)
+    const QString &hint, const QString &accessibleName)
 {
     auto *button = new QPushButton(parent);
     button->setGeometry(geometry);
@@ -126,12 +119,12 @@ QPushButton *MakePictureButton(QWidget *parent, QRect geometry, const QString &i
 
 } // namespace
 
-TForm1::TForm1(QWidget *parent) : QWidget(parent)
+TForm1::TForm1(QWidget *parent)
+    : QWidget(parent)
 {
     setWindowTitle(QStringLiteral("Vestrel from Dornap v1.1"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                   | Qt::WindowCloseButtonHint);
+        | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(478, 226);
     setWindowIcon(QIcon(QStringLiteral(":/icons/globe.svg")));
     setFont(Fonts::MSSansSerif(11));
@@ -156,40 +149,38 @@ void TForm1::CreateControls()
     Bevel1->setGeometry(8, 8, 185, 113);
     Bevel1->setToolTip(QStringLiteral("Мои координаты"));
     Label1 = MakeLabel(this, { 11, 16, 72, 26 }, QStringLiteral("Мой WW-Locator"),
-                       Fonts::MSSansSerif(11, true), black, Qt::AlignCenter, true);
+        Fonts::MSSansSerif(11, true), black, Qt::AlignCenter, true);
     umEdit1 = MakeAlignedEdit(this, { 88, 16, 97, 27 }, Fonts::Arial(19, true));
     umEdit1->setReadOnly(true);
     umEdit1->SetCharCase(ecUpperCase);
     umEdit1->setToolTip(QStringLiteral("Мой WW-Locator"));
     umEdit1->setAccessibleName(QStringLiteral("Мой WW-Locator"));
-    umNumberEdit1 = MakeNumberEdit(this, { 40, 56, 33, 20 }, Fonts::Arial(12, true),
-                                   QStringLiteral("Моя широта, градусы"));
-    Label2 = MakeLabel(this, { 72, 48, 8, 13 }, QStringLiteral("o"),
-                       Fonts::MSSansSerif(11, true), black, centre);
-    umNumberEdit2 = MakeNumberEdit(this, { 80, 56, 25, 20 }, Fonts::Arial(12, true),
-                                   QStringLiteral("Моя широта, минуты"));
-    Label3 = MakeLabel(this, { 104, 48, 4, 24 }, QStringLiteral("'"), Fonts::MSSansSerif(19),
-                       black, centre);
-    umNumberEdit3 = MakeNumberEdit(this, { 112, 56, 25, 20 }, Fonts::Arial(12, true),
-                                   QStringLiteral("Моя широта, секунды"));
-    Label4 = MakeLabel(this, { 136, 48, 9, 13 }, QStringLiteral("\""), Fonts::MSSansSerif(19),
-                       black, centre);
-    Label5 = MakeLabel(this, { 144, 56, 33, 20 }, QString(), Fonts::Arial(13, true), black,
-                       centre);
-    umNumberEdit4 = MakeNumberEdit(this, { 40, 88, 33, 20 }, Fonts::Arial(12, true),
-                                   QStringLiteral("Моя долгота, градусы"));
-    Label6 = MakeLabel(this, { 72, 80, 8, 13 }, QStringLiteral("o"),
-                       Fonts::MSSansSerif(12, true), black, centre);
-    umNumberEdit5 = MakeNumberEdit(this, { 80, 88, 25, 20 }, Fonts::Arial(12, true),
-                                   QStringLiteral("Моя долгота, минуты"));
-    Label7 = MakeLabel(this, { 104, 80, 4, 24 }, QStringLiteral("'"), Fonts::MSSansSerif(19),
-                       black, centre);
-    umNumberEdit6 = MakeNumberEdit(this, { 112, 88, 25, 20 }, Fonts::Arial(12, true),
-                                   QStringLiteral("Моя долгота, секунды"));
-    Label8 = MakeLabel(this, { 136, 80, 7, 24 }, QStringLiteral("\""), Fonts::MSSansSerif(19),
-                       black, centre);
-    Label9 = MakeLabel(this, { 144, 88, 33, 20 }, QString(), Fonts::Arial(13, true), black,
-                       centre);
+    umNumberEdit1 = MakeNumberEdit(
+        this, { 40, 56, 33, 20 }, Fonts::Arial(12, true), QStringLiteral("Моя широта, градусы"));
+    Label2 = MakeLabel(
+        this, { 72, 48, 8, 13 }, QStringLiteral("o"), Fonts::MSSansSerif(11, true), black, centre);
+    umNumberEdit2 = MakeNumberEdit(
+        this, { 80, 56, 25, 20 }, Fonts::Arial(12, true), QStringLiteral("Моя широта, минуты"));
+    Label3 = MakeLabel(
+        this, { 104, 48, 4, 24 }, QStringLiteral("'"), Fonts::MSSansSerif(19), black, centre);
+    umNumberEdit3 = MakeNumberEdit(
+        this, { 112, 56, 25, 20 }, Fonts::Arial(12, true), QStringLiteral("Моя широта, секунды"));
+    Label4 = MakeLabel(
+        this, { 136, 48, 9, 13 }, QStringLiteral("\""), Fonts::MSSansSerif(19), black, centre);
+    Label5 = MakeLabel(this, { 144, 56, 33, 20 }, QString(), Fonts::Arial(13, true), black, centre);
+    umNumberEdit4 = MakeNumberEdit(
+        this, { 40, 88, 33, 20 }, Fonts::Arial(12, true), QStringLiteral("Моя долгота, градусы"));
+    Label6 = MakeLabel(
+        this, { 72, 80, 8, 13 }, QStringLiteral("o"), Fonts::MSSansSerif(12, true), black, centre);
+    umNumberEdit5 = MakeNumberEdit(
+        this, { 80, 88, 25, 20 }, Fonts::Arial(12, true), QStringLiteral("Моя долгота, минуты"));
+    Label7 = MakeLabel(
+        this, { 104, 80, 4, 24 }, QStringLiteral("'"), Fonts::MSSansSerif(19), black, centre);
+    umNumberEdit6 = MakeNumberEdit(
+        this, { 112, 88, 25, 20 }, Fonts::Arial(12, true), QStringLiteral("Моя долгота, секунды"));
+    Label8 = MakeLabel(
+        this, { 136, 80, 7, 24 }, QStringLiteral("\""), Fonts::MSSansSerif(19), black, centre);
+    Label9 = MakeLabel(this, { 144, 88, 33, 20 }, QString(), Fonts::Arial(13, true), black, centre);
 
     // Points.
     RadioGroup1 = new TRadioGroup(this);
@@ -197,7 +188,7 @@ void TForm1::CreateControls()
     RadioGroup1->setFont(Fonts::MSSansSerif(11, true));
     SetTextColor(RadioGroup1, black);
     RadioGroup1->SetItems(
-            { QStringLiteral("144 MHz"), QStringLiteral("432 MHz"), QStringLiteral("1296 MHz") });
+        { QStringLiteral("144 MHz"), QStringLiteral("432 MHz"), QStringLiteral("1296 MHz") });
     RadioGroup1->setEnabled(false);
     RadioGroup1->setToolTip(QStringLiteral("Выбор диапазона для подсчёта очков"));
     RadioGroup1->setAccessibleName(QStringLiteral("Диапазон"));
@@ -213,7 +204,7 @@ void TForm1::CreateControls()
     Bevel2 = new TBevel(this);
     Bevel2->setGeometry(200, 8, 217, 209);
     Label11 = MakeLabel(this, { 208, 16, 98, 26 }, QStringLiteral("WW-Locator корреспондента"),
-                        Fonts::MSSansSerif(11, true), windowText, centre, true);
+        Fonts::MSSansSerif(11, true), windowText, centre, true);
     LMDEdit1 = new TLMDEdit(this);
     LMDEdit1->setGeometry(312, 16, 98, 27);
     LMDEdit1->setFont(Fonts::Arial(19, true));
@@ -230,60 +221,58 @@ void TForm1::CreateControls()
     LMDEdit1->setAccessibleName(QStringLiteral("WW-Locator корреспондента"));
 
     umNumberEdit7 = MakeNumberEdit(this, { 264, 56, 33, 20 }, Fonts::MSSansSerif(11, true),
-                                   QStringLiteral("Широта корреспондента, градусы"));
-    Label12 = MakeLabel(this, { 296, 48, 8, 13 }, QStringLiteral("o"),
-                        Fonts::MSSansSerif(11, true), windowText);
+        QStringLiteral("Широта корреспондента, градусы"));
+    Label12 = MakeLabel(
+        this, { 296, 48, 8, 13 }, QStringLiteral("o"), Fonts::MSSansSerif(11, true), windowText);
     umNumberEdit8 = MakeNumberEdit(this, { 304, 56, 25, 20 }, Fonts::MSSansSerif(11, true),
-                                   QStringLiteral("Широта корреспондента, минуты"));
-    Label13 = MakeLabel(this, { 328, 48, 4, 24 }, QStringLiteral("'"), Fonts::MSSansSerif(19),
-                        windowText);
+        QStringLiteral("Широта корреспондента, минуты"));
+    Label13 = MakeLabel(
+        this, { 328, 48, 4, 24 }, QStringLiteral("'"), Fonts::MSSansSerif(19), windowText);
     umNumberEdit9 = MakeNumberEdit(this, { 336, 56, 25, 20 }, Fonts::MSSansSerif(11, true),
-                                   QStringLiteral("Широта корреспондента, секунды"));
-    Label14 = MakeLabel(this, { 360, 48, 7, 24 }, QStringLiteral("\""), Fonts::MSSansSerif(19),
-                        windowText);
-    Label18 = MakeLabel(this, { 368, 56, 38, 20 }, QString(), Fonts::MSSansSerif(13, true),
-                        windowText, centre);
+        QStringLiteral("Широта корреспондента, секунды"));
+    Label14 = MakeLabel(
+        this, { 360, 48, 7, 24 }, QStringLiteral("\""), Fonts::MSSansSerif(19), windowText);
+    Label18 = MakeLabel(
+        this, { 368, 56, 38, 20 }, QString(), Fonts::MSSansSerif(13, true), windowText, centre);
     umNumberEdit10 = MakeNumberEdit(this, { 264, 88, 33, 20 }, Fonts::MSSansSerif(11, true),
-                                    QStringLiteral("Долгота корреспондента, градусы"));
-    Label15 = MakeLabel(this, { 296, 80, 8, 13 }, QStringLiteral("o"),
-                        Fonts::MSSansSerif(11, true), windowText);
+        QStringLiteral("Долгота корреспондента, градусы"));
+    Label15 = MakeLabel(
+        this, { 296, 80, 8, 13 }, QStringLiteral("o"), Fonts::MSSansSerif(11, true), windowText);
     umNumberEdit11 = MakeNumberEdit(this, { 304, 88, 25, 20 }, Fonts::MSSansSerif(11, true),
-                                    QStringLiteral("Долгота корреспондента, минуты"));
-    Label16 = MakeLabel(this, { 328, 80, 4, 24 }, QStringLiteral("'"), Fonts::MSSansSerif(19),
-                        windowText);
+        QStringLiteral("Долгота корреспондента, минуты"));
+    Label16 = MakeLabel(
+        this, { 328, 80, 4, 24 }, QStringLiteral("'"), Fonts::MSSansSerif(19), windowText);
     umNumberEdit12 = MakeNumberEdit(this, { 336, 88, 25, 20 }, Fonts::MSSansSerif(11, true),
-                                    QStringLiteral("Долгота корреспондента, секунды"));
-    Label17 = MakeLabel(this, { 360, 80, 7, 24 }, QStringLiteral("\""), Fonts::MSSansSerif(19),
-                        windowText);
-    Label19 = MakeLabel(this, { 368, 88, 38, 20 }, QString(), Fonts::MSSansSerif(13, true),
-                        windowText, centre);
+        QStringLiteral("Долгота корреспондента, секунды"));
+    Label17 = MakeLabel(
+        this, { 360, 80, 7, 24 }, QStringLiteral("\""), Fonts::MSSansSerif(19), windowText);
+    Label19 = MakeLabel(
+        this, { 368, 88, 38, 20 }, QString(), Fonts::MSSansSerif(13, true), windowText, centre);
     umEdit2 = MakeAlignedEdit(this, { 264, 112, 97, 25 }, Fonts::Arial(19, true));
     umEdit2->setAccessibleName(QStringLiteral("Последний корреспондент"));
     Label21 = MakeLabel(this, { 224, 150, 33, 16 }, QStringLiteral("QRB"),
-                        Fonts::MSSansSerif(13, true), windowText);
+        Fonts::MSSansSerif(13, true), windowText);
     umEdit3 = MakeAlignedEdit(this, { 264, 144, 97, 28 }, Fonts::MSSansSerif(16, true));
     umEdit3->setText(QStringLiteral("0"));
     umEdit3->setToolTip(QStringLiteral("Куда ж тебя занесло"));
     umEdit3->setAccessibleName(QStringLiteral("Расстояние, км"));
     Label20 = MakeLabel(this, { 368, 150, 23, 16 }, QStringLiteral("км."),
-                        Fonts::MSSansSerif(13, true), windowText);
+        Fonts::MSSansSerif(13, true), windowText);
     Label10 = MakeLabel(this, { 224, 190, 41, 17 }, QStringLiteral("Очки"),
-                        Fonts::MSSansSerif(13, true), windowText, centre);
+        Fonts::MSSansSerif(13, true), windowText, centre);
     Label10->hide();
-    umNumberEdit14 = MakeNumberEdit(this, { 264, 184, 97, 28 }, Fonts::MSSansSerif(16, true),
-                                    QStringLiteral("Очки"));
+    umNumberEdit14 = MakeNumberEdit(
+        this, { 264, 184, 97, 28 }, Fonts::MSSansSerif(16, true), QStringLiteral("Очки"));
     umNumberEdit14->setToolTip(QStringLiteral("Заработанные очки"));
     umNumberEdit14->hide();
 
     // Buttons.
     BitBtn2 = MakePictureButton(this, { 424, 8, 44, 42 }, QStringLiteral(":/icons/about.svg"),
-                                QStringLiteral("Автора !!!"), QStringLiteral("Об авторах"));
-    BitBtn3 = MakePictureButton(this, { 424, 60, 44, 42 },
-                                QStringLiteral(":/icons/settings.svg"),
-                                QStringLiteral("Изменить данные в ini файле"),
-                                QStringLiteral("Изменить настройки"));
+        QStringLiteral("Автора !!!"), QStringLiteral("Об авторах"));
+    BitBtn3 = MakePictureButton(this, { 424, 60, 44, 42 }, QStringLiteral(":/icons/settings.svg"),
+        QStringLiteral("Изменить данные в ini файле"), QStringLiteral("Изменить настройки"));
     BitBtn1 = MakePictureButton(this, { 424, 176, 44, 42 }, QStringLiteral(":/icons/close.svg"),
-                                QStringLiteral("Good bye!"), QStringLiteral("Выход"));
+        QStringLiteral("Good bye!"), QStringLiteral("Выход"));
 
     // A screen reader reads each hemisphere label with the degrees box of its row.
     Label5->setBuddy(umNumberEdit1);
@@ -298,21 +287,51 @@ void TForm1::CreateControls()
 
     // Object names as the program names its controls (tests and tools find them by these).
     const std::pair<QObject *, const char *> names[] = {
-        { Bevel1, "Bevel1" }, { Label1, "Label1" }, { umEdit1, "umEdit1" },
-        { umNumberEdit1, "umNumberEdit1" }, { Label2, "Label2" }, { umNumberEdit2, "umNumberEdit2" },
-        { Label3, "Label3" }, { umNumberEdit3, "umNumberEdit3" }, { Label4, "Label4" },
-        { Label5, "Label5" }, { umNumberEdit4, "umNumberEdit4" }, { Label6, "Label6" },
-        { umNumberEdit5, "umNumberEdit5" }, { Label7, "Label7" }, { umNumberEdit6, "umNumberEdit6" },
-        { Label8, "Label8" }, { Label9, "Label9" }, { RadioGroup1, "RadioGroup1" },
-        { CheckBox1, "CheckBox1" }, { Bevel2, "Bevel2" }, { Label11, "Label11" },
-        { LMDEdit1, "LMDEdit1" }, { umNumberEdit7, "umNumberEdit7" }, { Label12, "Label12" },
-        { umNumberEdit8, "umNumberEdit8" }, { Label13, "Label13" }, { umNumberEdit9, "umNumberEdit9" },
-        { Label14, "Label14" }, { Label18, "Label18" }, { umNumberEdit10, "umNumberEdit10" },
-        { Label15, "Label15" }, { umNumberEdit11, "umNumberEdit11" }, { Label16, "Label16" },
-        { umNumberEdit12, "umNumberEdit12" }, { Label17, "Label17" }, { Label19, "Label19" },
-        { umEdit2, "umEdit2" }, { Label21, "Label21" }, { umEdit3, "umEdit3" },
-        { Label20, "Label20" }, { Label10, "Label10" }, { umNumberEdit14, "umNumberEdit14" },
-        { BitBtn2, "BitBtn2" }, { BitBtn3, "BitBtn3" }, { BitBtn1, "BitBtn1" },
+        { Bevel1, "Bevel1" },
+        { Label1, "Label1" },
+        { umEdit1, "umEdit1" },
+        { umNumberEdit1, "umNumberEdit1" },
+        { Label2, "Label2" },
+        { umNumberEdit2, "umNumberEdit2" },
+        { Label3, "Label3" },
+        { umNumberEdit3, "umNumberEdit3" },
+        { Label4, "Label4" },
+        { Label5, "Label5" },
+        { umNumberEdit4, "umNumberEdit4" },
+        { Label6, "Label6" },
+        { umNumberEdit5, "umNumberEdit5" },
+        { Label7, "Label7" },
+        { umNumberEdit6, "umNumberEdit6" },
+        { Label8, "Label8" },
+        { Label9, "Label9" },
+        { RadioGroup1, "RadioGroup1" },
+        { CheckBox1, "CheckBox1" },
+        { Bevel2, "Bevel2" },
+        { Label11, "Label11" },
+        { LMDEdit1, "LMDEdit1" },
+        { umNumberEdit7, "umNumberEdit7" },
+        { Label12, "Label12" },
+        { umNumberEdit8, "umNumberEdit8" },
+        { Label13, "Label13" },
+        { umNumberEdit9, "umNumberEdit9" },
+        { Label14, "Label14" },
+        { Label18, "Label18" },
+        { umNumberEdit10, "umNumberEdit10" },
+        { Label15, "Label15" },
+        { umNumberEdit11, "umNumberEdit11" },
+        { Label16, "Label16" },
+        { umNumberEdit12, "umNumberEdit12" },
+        { Label17, "Label17" },
+        { Label19, "Label19" },
+        { umEdit2, "umEdit2" },
+        { Label21, "Label21" },
+        { umEdit3, "umEdit3" },
+        { Label20, "Label20" },
+        { Label10, "Label10" },
+        { umNumberEdit14, "umNumberEdit14" },
+        { BitBtn2, "BitBtn2" },
+        { BitBtn3, "BitBtn3" },
+        { BitBtn1, "BitBtn1" },
     };
     for (const auto &[object, name] : names)
         object->setObjectName(QString::fromLatin1(name));
@@ -322,15 +341,16 @@ void TForm1::CreateControls()
 
 void TForm1::BindEvents()
 {
-    FFocusTracker = new TFocusTracker(this, [this] { Dispatch(this, [this] { FormActivate(this); }); });
+    FFocusTracker
+        = new TFocusTracker(this, [this] { Dispatch(this, [this] { FormActivate(this); }); });
     connect(BitBtn1, &QPushButton::clicked, this,
-            [this] { Dispatch(this, [this] { CloseButton(BitBtn1); }); });
+        [this] { Dispatch(this, [this] { CloseButton(BitBtn1); }); });
     connect(BitBtn2, &QPushButton::clicked, this,
-            [this] { Dispatch(this, [this] { AboutClick(BitBtn2); }); });
+        [this] { Dispatch(this, [this] { AboutClick(BitBtn2); }); });
     connect(BitBtn3, &QPushButton::clicked, this,
-            [this] { Dispatch(this, [this] { ChangeINIFile(BitBtn3); }); });
+        [this] { Dispatch(this, [this] { ChangeINIFile(BitBtn3); }); });
     connect(CheckBox1, &QCheckBox::clicked, this,
-            [this] { Dispatch(this, [this] { CheckBox1Click(CheckBox1); }); });
+        [this] { Dispatch(this, [this] { CheckBox1Click(CheckBox1); }); });
     RadioGroup1->SetOnClick(Guarded(this, [this](QObject *Sender) { ChangeBand(Sender); }));
     LMDEdit1->SetOnKeyPress([this](QObject *Sender, char &Key) {
         Dispatch(this, [&] { Edit1InputLocator(Sender, Key); });
@@ -366,18 +386,14 @@ void TForm1::ChangeINIFile(QObject *)
     // Nothing on disk changes until all four answers are in; a file that cannot be written
     // is reported before the first prompt.
     SettingsFile.CheckWritable();
-    MyLocator = UpperCase1251(ShortString<6>(ToBytes(InputBox(
-            this, QStringLiteral("WW-Locator"), QStringLiteral("Введите свой WW-Locator"),
-            FromBytes(MyLocator)))));
+    MyLocator = UpperCase1251(ShortString<6>(ToBytes(InputBox(this, QStringLiteral("WW-Locator"),
+        QStringLiteral("Введите свой WW-Locator"), FromBytes(MyLocator)))));
     Points144 = ToBytes(InputBox(this, QStringLiteral("144 MHz"),
-                                 QStringLiteral("Количество очков за километр на 144 MHz"),
-                                 QStringLiteral("2")));
+        QStringLiteral("Количество очков за километр на 144 MHz"), QStringLiteral("2")));
     Points432 = ToBytes(InputBox(this, QStringLiteral("432 MHz"),
-                                 QStringLiteral("Количество очков за километр на 432 MHz"),
-                                 QStringLiteral("8")));
+        QStringLiteral("Количество очков за километр на 432 MHz"), QStringLiteral("8")));
     Points1296 = ToBytes(InputBox(this, QStringLiteral("1296 MHz"),
-                                  QStringLiteral("Количество очков за километр на 1296 MHz"),
-                                  QStringLiteral("20")));
+        QStringLiteral("Количество очков за километр на 1296 MHz"), QStringLiteral("20")));
     SettingsFile.Save(MyLocator, Points144, Points432, Points1296);
     ShowMyPosition();
     ShowPoints();
@@ -387,8 +403,8 @@ void TForm1::ChangeINIFile(QObject *)
 void TForm1::Edit1InputLocator(QObject *, char &Key)
 {
     const auto k = static_cast<unsigned char>(Key);
-    const bool passed = k == 8 || (k >= '0' && k <= '9') || (k >= 'A' && k <= 'Z')
-            || (k >= 'a' && k <= 'z');
+    const bool passed
+        = k == 8 || (k >= '0' && k <= '9') || (k >= 'A' && k <= 'Z') || (k >= 'a' && k <= 'z');
     if (k == 13) {
         LMDEdit1->setText(QLocale().toUpper(LMDEdit1->text()));
         if (ProcessCorrespondent(LMDEdit1))
@@ -443,7 +459,4 @@ void TForm1::AboutClick(QObject *)
     Form2->show();
 }
 
-void TForm1::CloseButton(QObject *)
-{
-    close();
-}
+void TForm1::CloseButton(QObject *) { close(); }

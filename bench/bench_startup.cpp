@@ -35,7 +35,9 @@ namespace {
 class FirstPaint : public QObject
 {
 public:
-    explicit FirstPaint(QElapsedTimer &clock) : FClock(clock) { }
+    explicit FirstPaint(QElapsedTimer &clock)
+        : FClock(clock)
+    { }
     qint64 Nanoseconds = -1;
 
 protected:

@@ -6,10 +6,7 @@
 #include <QMessageBox>
 #include <QWidget>
 
-QString ApplicationTitle()
-{
-    return QCoreApplication::applicationName();
-}
+QString ApplicationTitle() { return QCoreApplication::applicationName(); }
 
 QString ErrorBoxText(const QString &message)
 {
@@ -30,7 +27,7 @@ void ReactivateWindow(QWidget *owner)
 void ShowErrorBox(QWidget *owner, const QString &message)
 {
     QMessageBox box(QMessageBox::Critical, ApplicationTitle(), ErrorBoxText(message),
-                    QMessageBox::Ok, owner ? owner->window() : nullptr);
+        QMessageBox::Ok, owner ? owner->window() : nullptr);
     box.exec();
     ReactivateWindow(owner);
 }
@@ -49,7 +46,6 @@ void Dispatch(QWidget *owner, const std::function<void()> &handler)
 
 TNotifyEvent Guarded(QWidget *owner, std::function<void(QObject *Sender)> handler)
 {
-    return [owner, handler = std::move(handler)](QObject *Sender) {
-        Dispatch(owner, [&] { handler(Sender); });
-    };
+    return [owner, handler = std::move(handler)](
+               QObject *Sender) { Dispatch(owner, [&] { handler(Sender); }); };
 }

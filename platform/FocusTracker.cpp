@@ -4,10 +4,12 @@
 #include <QWidget>
 
 TFocusTracker::TFocusTracker(QWidget *mainWindow, std::function<void()> onEnter)
-    : QObject(mainWindow), FMainWindow(mainWindow), FOnEnter(std::move(onEnter))
+    : QObject(mainWindow)
+    , FMainWindow(mainWindow)
+    , FOnEnter(std::move(onEnter))
 {
-    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this,
-            &TFocusTracker::FocusWindowChanged);
+    connect(
+        qGuiApp, &QGuiApplication::focusWindowChanged, this, &TFocusTracker::FocusWindowChanged);
 }
 
 void TFocusTracker::FocusWindowChanged(QWindow *window)

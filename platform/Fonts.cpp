@@ -18,13 +18,13 @@ namespace Fonts {
 QFont MSSansSerif(int pixelHeight, bool bold)
 {
     return MakeFont({ "MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans", "Arimo",
-                      "DejaVu Sans", "sans-serif" },
-                    pixelHeight, bold);
+                        "DejaVu Sans", "sans-serif" },
+        pixelHeight, bold);
 }
 
 QFont Arial(int pixelHeight, bool bold)
 {
-    return MakeFont({ "Arial", "Liberation Sans", "Arimo", "DejaVu Sans", "sans-serif" },
-                    pixelHeight, bold);
+    return MakeFont(
+        { "Arial", "Liberation Sans", "Arimo", "DejaVu Sans", "sans-serif" }, pixelHeight, bold);
 }
 } // namespace Fonts

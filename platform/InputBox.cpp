@@ -11,12 +11,12 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-QString InputBox(QWidget *owner, const QString &caption, const QString &prompt,
-                 const QString &defaultText)
+QString InputBox(
+    QWidget *owner, const QString &caption, const QString &prompt, const QString &defaultText)
 {
     QDialog dialog(owner ? owner->window() : nullptr,
-                   Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                           | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+        Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+            | Qt::CustomizeWindowHint);
     dialog.setWindowTitle(caption);
     dialog.setObjectName("InputBox");
 

@@ -3,7 +3,4 @@
 #include <QDesktopServices>
 #include <QUrl>
 
-void ShellOpen(const QString &url)
-{
-    QDesktopServices::openUrl(QUrl(url, QUrl::TolerantMode));
-}
+void ShellOpen(const QString &url) { QDesktopServices::openUrl(QUrl(url, QUrl::TolerantMode)); }

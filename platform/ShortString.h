@@ -6,12 +6,13 @@
 
 // A text of fixed capacity N (bytes of the Windows-1251 code page): assigning a longer text
 // keeps its first N characters.
-template <std::size_t N>
-class ShortString
+template <std::size_t N> class ShortString
 {
 public:
     ShortString() = default;
-    ShortString(std::string_view s) : FText(s.substr(0, N)) { }
+    ShortString(std::string_view s)
+        : FText(s.substr(0, N))
+    { }
     ShortString &operator=(std::string_view s)
     {
         FText.assign(s.substr(0, N));

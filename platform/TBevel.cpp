@@ -1,6 +1,7 @@
 #include "TBevel.h"
 
-TBevel::TBevel(QWidget *parent) : QFrame(parent)
+TBevel::TBevel(QWidget *parent)
+    : QFrame(parent)
 {
     setFrameStyle(QFrame::Box | QFrame::Sunken);
     setLineWidth(1);

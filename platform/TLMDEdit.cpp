@@ -4,7 +4,9 @@
 
 #include <QKeyEvent>
 
-TLMDEdit::TLMDEdit(QWidget *parent) : QLineEdit(parent) { }
+TLMDEdit::TLMDEdit(QWidget *parent)
+    : QLineEdit(parent)
+{ }
 
 void TLMDEdit::keyPressEvent(QKeyEvent *event)
 {
@@ -38,8 +40,8 @@ void TLMDEdit::keyPressEvent(QKeyEvent *event)
         text = text.toUpper();
     else if (FCharCase == ecLowerCase)
         text = text.toLower();
-    QKeyEvent changed(event->type(), event->key(), event->modifiers(), text,
-                      event->isAutoRepeat(), static_cast<ushort>(event->count()));
+    QKeyEvent changed(event->type(), event->key(), event->modifiers(), text, event->isAutoRepeat(),
+        static_cast<ushort>(event->count()));
     QLineEdit::keyPressEvent(&changed);
     event->setAccepted(changed.isAccepted());
 }

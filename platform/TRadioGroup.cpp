@@ -9,7 +9,9 @@ constexpr int ItemLeft = 8;
 constexpr int FrameTop = 8;
 } // namespace
 
-TRadioGroup::TRadioGroup(QWidget *parent) : QGroupBox(parent), FGroup(new QButtonGroup(this))
+TRadioGroup::TRadioGroup(QWidget *parent)
+    : QGroupBox(parent)
+    , FGroup(new QButtonGroup(this))
 {
     FGroup->setExclusive(true);
     connect(FGroup, &QButtonGroup::idToggled, this, [this](int, bool checked) {
@@ -35,10 +37,7 @@ void TRadioGroup::SetItems(const QStringList &items)
     }
 }
 
-int TRadioGroup::ItemIndex() const
-{
-    return FGroup->checkedId();
-}
+int TRadioGroup::ItemIndex() const { return FGroup->checkedId(); }
 
 void TRadioGroup::SetItemIndex(int index)
 {

@@ -1,5 +1,7 @@
 #include "TextConv.h"
 
+#include "Cp1251.h"
+
 #include "Errors.h"
 
 #include <charconv>
@@ -19,7 +21,8 @@ namespace {
 
 [[noreturn]] void NotAnInteger(std::string_view text)
 {
-    throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
+    // Messages are UTF-8 for the error box; the text itself is Windows-1251.
+    throw EConvertError("'" + Cp1251ToUtf8(text) + "' is not a valid integer value");
 }
 
 int HexDigit(char c)

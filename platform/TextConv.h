@@ -10,7 +10,7 @@ std::string IntToStr(std::int32_t n);
 // Reads a whole text as a 32-bit integer: optional leading blanks; then an optional sign
 // and decimal digits, or (unsigned) hexadecimal digits after "$", "x", "X", "0x" or "0X";
 // nothing may follow. Throws EConvertError("'<text>' is not a valid integer value").
-// Text is in Windows-1251 bytes; the message quotes it as it is.
+// Text is in Windows-1251 bytes; the message (UTF-8) quotes it.
 std::int32_t StrToInt(std::string_view text);
 
 // The distance text: rounded to seven significant digits or to three decimals, whichever

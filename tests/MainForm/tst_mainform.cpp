@@ -62,8 +62,7 @@ QString CorrLat()
 }
 QString CorrLon()
 {
-    return Row(Form1->umNumberEdit10, Form1->umNumberEdit11, Form1->umNumberEdit12,
-               Form1->Label19);
+    return Row(Form1->umNumberEdit10, Form1->umNumberEdit11, Form1->umNumberEdit12, Form1->Label19);
 }
 
 void Type(const QString &text)
@@ -74,10 +73,7 @@ void Type(const QString &text)
     }
 }
 
-void Enter()
-{
-    QTest::keyClick(Form1->LMDEdit1, Qt::Key_Return);
-}
+void Enter() { QTest::keyClick(Form1->LMDEdit1, Qt::Key_Return); }
 
 void PickBand(int index)
 {
@@ -93,10 +89,7 @@ void Focus(QWidget *w)
     QTRY_COMPARE(QGuiApplication::focusWindow(), w->windowHandle());
 }
 
-void ActivateMain()
-{
-    Focus(Form1);
-}
+void ActivateMain() { Focus(Form1); }
 
 } // namespace
 
@@ -198,16 +191,24 @@ void TestMainForm::ownPositionFromFile_data()
     QTest::addColumn<QString>("lat");
     QTest::addColumn<QString>("lon");
     QTest::newRow("KO85UR: 44 seconds of latitude from the extended roundings")
-            << QByteArray("KO85UR\r\n2\r\n8\r\n20\r\n") << "KO85UR" << "55 43 44 с.ш."
-            << "37 42 30 в.д.";
+        << QByteArray("KO85UR\r\n2\r\n8\r\n20\r\n") << "KO85UR"
+        << "55 43 44 с.ш."
+        << "37 42 30 в.д.";
     QTest::newRow("south and east: unsigned numbers, label tells")
-            << QByteArray("QF56OD\r\n") << "QF56OD" << "33 51 14 ю.ш." << "151 12 30 в.д.";
+        << QByteArray("QF56OD\r\n") << "QF56OD"
+        << "33 51 14 ю.ш."
+        << "151 12 30 в.д.";
     QTest::newRow("FF10AA: south and west") << QByteArray("FF10AA\r\n") << "FF10AA"
-                                            << "39 58 44 ю.ш." << "77 57 29 з.д.";
+                                            << "39 58 44 ю.ш."
+                                            << "77 57 29 з.д.";
     QTest::newRow("II99XX: 0 degrees, labels by the sign of the angle")
-            << QByteArray("II99XX\r\n") << "II99XX" << "0 1 15 ю.ш." << "0 2 30 з.д.";
+        << QByteArray("II99XX\r\n") << "II99XX"
+        << "0 1 15 ю.ш."
+        << "0 2 30 з.д.";
     QTest::newRow("lower case: shown in capitals, decoded as stored")
-            << QByteArray("ko85ur\r\n") << "KO85UR" << "377 3 45 с.ш." << "680 22 30 в.д.";
+        << QByteArray("ko85ur\r\n") << "KO85UR"
+        << "377 3 45 с.ш."
+        << "680 22 30 в.д.";
 }
 
 void TestMainForm::ownPositionFromFile()
@@ -231,18 +232,36 @@ void TestMainForm::correspondent_data()
     QTest::addColumn<QString>("lon");
     QTest::addColumn<QString>("distance");
     QTest::addColumn<QString>("last");
-    QTest::newRow("lower case typed, upper-cased on Enter")
-            << "ko85ur" << "55 43 44 с.ш." << "37 42 30 в.д." << "1615.281" << "KO85UR";
-    QTest::newRow("longer text: six decoded, all kept as the last correspondent")
-            << "KO85UR12" << "55 43 44 с.ш." << "37 42 30 в.д." << "1615.281" << "KO85UR12";
-    QTest::newRow("from 10000 km the third decimal is 0")
-            << "QF56OD" << "33 51 14 ю.ш." << "151 12 30 в.д." << "16085.830" << "QF56OD";
-    QTest::newRow("neighbouring subsquare") << "JO62QN" << "52 33 45 с.ш." << "13 22 30 в.д."
-                                            << "4.630" << "JO62QN";
-    QTest::newRow("next square east") << "JO72QM" << "52 31 15 с.ш." << "15 22 30 в.д."
-                                      << "135.235" << "JO72QM";
-    QTest::newRow("own locator: 0.000, never NaN") << "JO62QM" << "52 31 15 с.ш."
-                                                   << "13 22 30 в.д." << "0.000" << "JO62QM";
+    QTest::newRow("lower case typed, upper-cased on Enter") << "ko85ur"
+                                                            << "55 43 44 с.ш."
+                                                            << "37 42 30 в.д."
+                                                            << "1615.281"
+                                                            << "KO85UR";
+    QTest::newRow("longer text: six decoded, all kept as the last correspondent") << "KO85UR12"
+                                                                                  << "55 43 44 с.ш."
+                                                                                  << "37 42 30 в.д."
+                                                                                  << "1615.281"
+                                                                                  << "KO85UR12";
+    QTest::newRow("from 10000 km the third decimal is 0") << "QF56OD"
+                                                          << "33 51 14 ю.ш."
+                                                          << "151 12 30 в.д."
+                                                          << "16085.830"
+                                                          << "QF56OD";
+    QTest::newRow("neighbouring subsquare") << "JO62QN"
+                                            << "52 33 45 с.ш."
+                                            << "13 22 30 в.д."
+                                            << "4.630"
+                                            << "JO62QN";
+    QTest::newRow("next square east") << "JO72QM"
+                                      << "52 31 15 с.ш."
+                                      << "15 22 30 в.д."
+                                      << "135.235"
+                                      << "JO72QM";
+    QTest::newRow("own locator: 0.000, never NaN") << "JO62QM"
+                                                   << "52 31 15 с.ш."
+                                                   << "13 22 30 в.д."
+                                                   << "0.000"
+                                                   << "JO62QM";
 }
 
 void TestMainForm::correspondent()
@@ -429,10 +448,10 @@ void TestMainForm::firstStartCancelEverywhere()
     Start(QByteArray());
     QTRY_COMPARE(script.Answered(), 4);
     QCOMPARE(script.Seen(),
-             QStringList({ "WW-Locator|Введите свой WW-Locator",
-                           "144 MHz|Количество очков за километр на 144 MHz",
-                           "432 MHz|Количество очков за километр на 432 MHz",
-                           "1296 MHz|Количество очков за километр на 1296 MHz" }));
+        QStringList({ "WW-Locator|Введите свой WW-Locator",
+            "144 MHz|Количество очков за километр на 144 MHz",
+            "432 MHz|Количество очков за километр на 432 MHz",
+            "1296 MHz|Количество очков за километр на 1296 MHz" }));
     QCOMPARE(ReadIni(), QByteArray("\r\n2\r\n8\r\n20\r\n"));
     QCOMPARE(ReadIni().size(), 12);
     // The prompts come once, not once per prompt closed.
@@ -493,10 +512,11 @@ void TestMainForm::settingsButtonRewritesAndShowsAtOnce()
 void TestMainForm::writeProtectedFileReportsAndKeepsAll()
 {
     Start(JO62QM);
-    QFile::setPermissions(QStringLiteral("Vestrel.ini"), QFile::ReadOwner | QFile::ReadGroup
-                                  | QFile::ReadOther);
-    QFile::setPermissions(FDir->path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther
-                                  | QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
+    QFile::setPermissions(
+        QStringLiteral("Vestrel.ini"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    QFile::setPermissions(FDir->path(),
+        QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup
+            | QFile::ExeGroup);
     // Root writes anything: check as an ordinary user would be checked.
     const bool root = geteuid() == 0;
     if (root)

@@ -58,7 +58,7 @@ void TestMainFormLayout::controls_data()
     QTest::addColumn<bool>("visible");
 
     auto row = [](const char *name, QRect g, const QString &text, int px, bool bold,
-                  const QString &hint = QString(), bool visible = true) {
+                   const QString &hint = QString(), bool visible = true) {
         QTest::newRow(name) << QString::fromLatin1(name) << g << text << px << bold << hint
                             << visible;
     };

@@ -136,7 +136,8 @@ void TestPlatform::strToIntRefuses_data()
     QTest::newRow("nine significant hex digits") << QByteArray("$100000000");
     QTest::newRow("bad hex digit") << QByteArray("$1G");
     QTest::newRow("tab is no blank") << QByteArray("\t2");
-    QTest::newRow("Windows-1251 text quoted as it is") << QByteArray("\xE4\xE2\xE0");
+    QTest::newRow("Windows-1251 text quoted in UTF-8 (the box must not show mojibake)")
+        << QByteArray("\xE4\xE2\xE0");
 }
 
 void TestPlatform::strToIntRefuses()
@@ -146,7 +147,9 @@ void TestPlatform::strToIntRefuses()
         StrToInt(text.toStdString());
         QFAIL("no error");
     } catch (const EConvertError &e) {
-        QCOMPARE(QByteArray(e.what()), "'" + text + "' is not a valid integer value");
+        QCOMPARE(QByteArray(e.what()),
+            "'" + QByteArray::fromStdString(Cp1251ToUtf8(text.toStdString()))
+                + "' is not a valid integer value");
     }
 }
 

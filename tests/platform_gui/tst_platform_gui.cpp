@@ -113,13 +113,20 @@ void TestPlatformGui::errorBoxText_data()
 {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("letter: period added") << "File not found" << "File not found.";
-    QTest::newRow("digit: period added") << "I/O error 32" << "I/O error 32.";
-    QTest::newRow("ends in a period: kept") << "Done." << "Done.";
-    QTest::newRow("ends below the period: kept") << "a-" << "a-";
-    QTest::newRow("quote above the period: added") << "'x' is" << "'x' is.";
-    QTest::newRow("Cyrillic: added") << "ошибка" << "ошибка.";
-    QTest::newRow("empty stays empty") << "" << "";
+    QTest::newRow("letter: period added") << "File not found"
+                                          << "File not found.";
+    QTest::newRow("digit: period added") << "I/O error 32"
+                                         << "I/O error 32.";
+    QTest::newRow("ends in a period: kept") << "Done."
+                                            << "Done.";
+    QTest::newRow("ends below the period: kept") << "a-"
+                                                 << "a-";
+    QTest::newRow("quote above the period: added") << "'x' is"
+                                                   << "'x' is.";
+    QTest::newRow("Cyrillic: added") << "ошибка"
+                                     << "ошибка.";
+    QTest::newRow("empty stays empty") << ""
+                                       << "";
 }
 
 void TestPlatformGui::errorBoxText()
@@ -170,13 +177,18 @@ void TestPlatformGui::inputBox_data()
     QTest::addColumn<int>("action"); // 0 type+OK, 1 Cancel, 2 Escape, 3 close box, 4 Enter
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("result");
-    QTest::newRow("OK gives the typed text (it replaces the selected default)")
-            << 0 << "KO85UR" << "KO85UR";
-    QTest::newRow("OK on an emptied field gives empty") << 0 << "" << "";
-    QTest::newRow("Cancel gives the default") << 1 << "" << "def";
-    QTest::newRow("Escape gives the default") << 2 << "" << "def";
-    QTest::newRow("close box gives the default") << 3 << "" << "def";
-    QTest::newRow("Enter presses OK with the default") << 4 << "" << "def";
+    QTest::newRow("OK gives the typed text (it replaces the selected default)") << 0 << "KO85UR"
+                                                                                << "KO85UR";
+    QTest::newRow("OK on an emptied field gives empty") << 0 << ""
+                                                        << "";
+    QTest::newRow("Cancel gives the default") << 1 << ""
+                                              << "def";
+    QTest::newRow("Escape gives the default") << 2 << ""
+                                              << "def";
+    QTest::newRow("close box gives the default") << 3 << ""
+                                                 << "def";
+    QTest::newRow("Enter presses OK with the default") << 4 << ""
+                                                       << "def";
 }
 
 void TestPlatformGui::inputBox()
@@ -256,7 +268,8 @@ void TestPlatformGui::radioGroupClickOnlyOnNewChoice()
     group.SetItemIndex(-1); // clearing is no choice
     QCOMPARE(group.ItemIndex(), -1);
     QCOMPARE(clicks, 1);
-    QTest::mouseClick(group.Button(1), Qt::LeftButton, {}, QPoint(8, 8)); // chosen again after clearing
+    QTest::mouseClick(
+        group.Button(1), Qt::LeftButton, {}, QPoint(8, 8)); // chosen again after clearing
     QCOMPARE(clicks, 2);
     group.SetOnClick(nullptr); // cleared handler: nothing raised
     QTest::mouseClick(group.Button(2), Qt::LeftButton, {}, QPoint(8, 8));
