@@ -274,7 +274,14 @@ void TForm1::CreateControls()
     BitBtn1 = MakePictureButton(this, { 424, 176, 44, 42 }, QStringLiteral(":/icons/close.svg"),
         QStringLiteral("Good bye!"), QStringLiteral("Выход"));
 
-    // A screen reader reads each hemisphere label with the degrees box of its row.
+    // A screen reader reads the marks as words, and each hemisphere label with the degrees
+    // box of its row.
+    for (QLabel *mark : { Label2, Label6, Label12, Label15 })
+        mark->setAccessibleName(QStringLiteral("градусов"));
+    for (QLabel *mark : { Label3, Label7, Label13, Label16 })
+        mark->setAccessibleName(QStringLiteral("минут"));
+    for (QLabel *mark : { Label4, Label8, Label14, Label17 })
+        mark->setAccessibleName(QStringLiteral("секунд"));
     Label5->setBuddy(umNumberEdit1);
     Label9->setBuddy(umNumberEdit4);
     Label18->setBuddy(umNumberEdit7);
@@ -457,6 +464,8 @@ void TForm1::AboutClick(QObject *)
     Form2 = new TForm2(this);
     LMDEdit1->setText(umEdit2->text());
     Form2->show();
+    // A new window becomes the active one; without a window manager nobody makes it so.
+    Form2->activateWindow();
 }
 
 void TForm1::CloseButton(QObject *) { close(); }

@@ -1,14 +1,15 @@
 #!/usr/bin/python3
 """Reads Vestrel's windows the way a screen reader does (AT-SPI) and checks named texts.
 
-  a11y_check.py --pid PID [--timeout S] [NAME=TEXT ...]
+  a11y_check.py --pid PID [--timeout S] [NAME=TEXT | NAME^=PREFIX ...]
 
 Walks the accessible tree of the application with process id PID and collects every
 accessible that has a name or a description together with its current text (the text
 interface where there is one, else the name). Each NAME=TEXT asks for an accessible whose
-name or description is NAME showing exactly TEXT. The tree is read again until every check
-holds or the timeout (default 10 s) passes. Prints the table it read last; exits 0 when all
-checks hold, 1 when one fails, 2 when the application never appears on the bus.
+name or description is NAME showing exactly TEXT; NAME^=PREFIX one whose text starts
+with PREFIX. The tree is read again until every check holds or the timeout (default 10 s)
+passes. Prints the table it read last; exits 0 when all checks hold, 1 when one fails,
+2 when the application never appears on the bus.
 Runs on Debian's own python3 (python3-pyatspi).
 """
 import argparse
@@ -69,8 +70,9 @@ def main():
     for check in args.checks:
         name, sep, text = check.partition("=")
         if not sep:
-            parser.error("a check is NAME=TEXT: " + check)
-        checks.append((name, text))
+            parser.error("a check is NAME=TEXT or NAME^=PREFIX: " + check)
+        prefix = name.endswith("^")
+        checks.append((name[:-1] if prefix else name, text, prefix))
 
     deadline = time.monotonic() + args.timeout
     app, rows, failed = None, [], checks
@@ -80,9 +82,10 @@ def main():
             if app is not None:
                 rows = []
                 collect(app, rows)
-                failed = [(n, t) for n, t in checks
-                          if not any((r["name"] == n or r["description"] == n)
-                                     and r["text"] == t for r in rows)]
+                failed = [(n, t, p) for n, t, p in checks
+                          if not any(n in (r["name"], r["description"])
+                                     and (r["text"].startswith(t) if p else r["text"] == t)
+                                     for r in rows)]
                 if not failed:
                     break
         except Exception as error:  # the tree changed while it was read: read it again
@@ -99,9 +102,10 @@ def main():
         shown = "" if r["showing"] else "  [not showing]"
         desc = f" / {r['description']}" if r["description"] else ""
         print(f"  {r['role']:<14} {r['name']!r}{desc}: {r['text']!r}{shown}")
-    for name, text in failed:
+    for name, text, prefix in failed:
         seen = [r["text"] for r in rows if name in (r["name"], r["description"])]
-        print(f"FAIL: '{name}' should read {text!r}; it reads {seen if seen else 'nothing (not found)'}")
+        wanted = ("start with " if prefix else "read ") + repr(text)
+        print(f"FAIL: '{name}' should {wanted}; it reads {seen if seen else 'nothing (not found)'}")
     return 1 if failed else 0
 
 
