@@ -148,8 +148,10 @@ void TForm1::CreateControls()
     Bevel1 = new TBevel(this);
     Bevel1->setGeometry(8, 8, 185, 113);
     Bevel1->setToolTip(QStringLiteral("Мои координаты"));
-    Label1 = MakeLabel(this, { 11, 16, 72, 26 }, QStringLiteral("Мой WW-Locator"),
+    // The caption breaks at its space only (a word joiner after the hyphen), as it was laid out.
+    Label1 = MakeLabel(this, { 11, 16, 72, 26 }, QStringLiteral("Мой WW-\u2060Locator"),
         Fonts::MSSansSerif(11, true), black, Qt::AlignCenter, true);
+    Label1->setAccessibleName(QStringLiteral("Мой WW-Locator"));
     umEdit1 = MakeAlignedEdit(this, { 88, 16, 97, 27 }, Fonts::Arial(19, true));
     umEdit1->setReadOnly(true);
     umEdit1->SetCharCase(ecUpperCase);
@@ -413,7 +415,10 @@ void TForm1::Edit1InputLocator(QObject *, char &Key)
     const bool passed
         = k == 8 || (k >= '0' && k <= '9') || (k >= 'A' && k <= 'Z') || (k >= 'a' && k <= 'z');
     if (k == 13) {
-        LMDEdit1->setText(QLocale().toUpper(LMDEdit1->text()));
+        // Written back only when it changes, so a short text keeps its caret for finishing.
+        const QString upper = QLocale().toUpper(LMDEdit1->text());
+        if (upper != LMDEdit1->text())
+            LMDEdit1->setText(upper);
         if (ProcessCorrespondent(LMDEdit1))
             ShowPoints();
     } else if (!passed) {

@@ -14,7 +14,9 @@ TFocusTracker::TFocusTracker(QWidget *mainWindow, std::function<void()> onEnter)
 
 void TFocusTracker::FocusWindowChanged(QWindow *window)
 {
-    if (!window)
+    // A popup (a context menu, a completer list) or a tooltip belongs to the window it opened
+    // over; the focus coming back from it does not count.
+    if (!window || window->type() == Qt::Popup || window->type() == Qt::ToolTip)
         return;
     // A modal dialog stands for the window it is modal to.
     while (window->modality() != Qt::NonModal && window->transientParent())

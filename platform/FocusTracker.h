@@ -11,7 +11,7 @@ class QWidget;
 // the focus enters the main window while another window of the program, or none, held it.
 //
 // - The application losing the focus (to another program, or by minimising) changes nothing,
-//   so coming back from there does not count.
+//   so coming back from there does not count; nor does a popup menu or tooltip.
 // - A modal dialog whose transient parent is the main window (a prompt, an error box) counts
 //   as the main window: opening and closing it does not count.
 // - The main window is recorded before onEnter runs, so prompts opened by onEnter cannot

@@ -2,6 +2,7 @@
 
 #include "Cp1251.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 
 TLMDEdit::TLMDEdit(QWidget *parent)
@@ -44,4 +45,15 @@ void TLMDEdit::keyPressEvent(QKeyEvent *event)
         static_cast<ushort>(event->count()));
     QLineEdit::keyPressEvent(&changed);
     event->setAccepted(changed.isAccepted());
+}
+
+void TLMDEdit::inputMethodEvent(QInputMethodEvent *event)
+{
+    // Only committed text counts; a composition in progress is not shown.
+    const QString committed = event->commitString();
+    for (const QChar c : committed) {
+        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        keyPressEvent(&key);
+    }
+    event->accept();
 }

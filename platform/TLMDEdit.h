@@ -26,6 +26,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    // Text composed by an input method is taken as typed characters, through the same filter.
+    void inputMethodEvent(QInputMethodEvent *event) override;
 
 private:
     TKeyPressEvent FOnKeyPress;

@@ -326,16 +326,17 @@ int main(int argc, char **argv)
     std::optional<std::int32_t> pointsPerKm;
     if (opt.Ppk) {
         try {
-            pointsPerKm = StrToInt(*opt.Ppk);
+            // The argument is UTF-8; the figure is read as the window reads its texts.
+            pointsPerKm = StrToInt(Utf8ToCp1251(*opt.Ppk));
         } catch (const EConvertError &e) {
-            Refuse(e.what()); // quotes the argument as given, UTF-8
+            Refuse(e.what()); // the message is UTF-8
         }
     } else if (opt.Band) {
         const int band = *opt.Band == "144" ? 0 : *opt.Band == "432" ? 1 : 2;
         try {
             pointsPerKm = StrToInt(points[band].str());
         } catch (const EConvertError &e) {
-            Refuse(Cp1251ToUtf8(e.what())); // quotes the file's Windows-1251 text
+            Refuse(e.what()); // the message is UTF-8
         }
     }
 

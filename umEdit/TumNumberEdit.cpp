@@ -5,6 +5,7 @@
 #include "RadixText.h"
 #include "TextConv.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 
 TumNumberEdit::TumNumberEdit(QWidget *parent)
@@ -135,4 +136,15 @@ void TumNumberEdit::keyPressEvent(QKeyEvent *event)
     }
     // Dropped without a sound. The window may still use the key (Enter, Escape in a dialog).
     event->ignore();
+}
+
+void TumNumberEdit::inputMethodEvent(QInputMethodEvent *event)
+{
+    // Only committed text counts; a composition in progress is not shown.
+    const QString committed = event->commitString();
+    for (const QChar c : committed) {
+        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        keyPressEvent(&key);
+    }
+    event->accept();
 }

@@ -111,6 +111,7 @@ private slots:
     void shortOwnLocatorHasNoPosition();
     void swallowedKeys_data();
     void swallowedKeys();
+    void inputMethodTextIsFiltered();
     void pointsFollowTheBand();
     void negativePoints();
     void pointSwitchStates();
@@ -304,6 +305,13 @@ void TestMainForm::enterWithShortTextEvaluatesNothing()
     // Enter on an empty box changes nothing either.
     Enter();
     QCOMPARE(Form1->umEdit2->text(), QStringLiteral("QF56OD"));
+    // The caret stays where the operator left it, to put in what is missing.
+    Type("KO5UR");
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(Form1->LMDEdit1, Qt::Key_Left);
+    Enter();
+    Type("8");
+    QCOMPARE(Form1->LMDEdit1->text(), QStringLiteral("KO85UR"));
 }
 
 void TestMainForm::shortOwnLocatorHasNoPosition()
@@ -346,6 +354,16 @@ void TestMainForm::swallowedKeys()
     QTest::keyClick(Form1->LMDEdit1, Qt::Key_Backspace);
     QCOMPARE(Form1->LMDEdit1->text(), QStringLiteral("KO"));
     QVERIFY(Form1->LMDEdit1->hasFocus());
+}
+
+void TestMainForm::inputMethodTextIsFiltered()
+{
+    // Text committed by an input method passes the same key filter as typed text.
+    Start(JO62QM);
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("ж -k8"));
+    QApplication::sendEvent(Form1->LMDEdit1, &commit);
+    QCOMPARE(Form1->LMDEdit1->text(), QStringLiteral("K8"));
 }
 
 void TestMainForm::pointsFollowTheBand()

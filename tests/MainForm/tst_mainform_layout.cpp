@@ -129,6 +129,7 @@ void TestMainFormLayout::controls()
         shown = e->text();
     else if (auto *b = qobject_cast<QAbstractButton *>(w))
         shown = b->text();
+    shown.remove(QChar(0x2060)); // a word joiner only steers line breaking
     QCOMPARE(shown, text);
     QCOMPARE(w->font().pixelSize(), pixelSize);
     QCOMPARE(w->font().bold(), bold);

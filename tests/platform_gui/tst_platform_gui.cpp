@@ -11,6 +11,7 @@
 
 #include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QtTest>
@@ -78,6 +79,18 @@ void TestPlatformGui::activationRule()
     // does not count.
     emit qGuiApp->focusWindowChanged(nullptr);
     emit qGuiApp->focusWindowChanged(main.windowHandle());
+    QCOMPARE(entered, 3);
+
+    // A context menu over the main window opening and closing does not count.
+    {
+        QMenu menu(&main);
+        menu.addAction(QStringLiteral("Copy"));
+        menu.popup(main.mapToGlobal(QPoint(10, 10)));
+        QVERIFY(menu.windowHandle());
+        emit qGuiApp->focusWindowChanged(menu.windowHandle());
+        menu.close();
+        emit qGuiApp->focusWindowChanged(main.windowHandle());
+    }
     QCOMPARE(entered, 3);
 
     // Coming back after the other window was closed and freed counts.

@@ -212,6 +212,12 @@ void TestQrb::refusals_data()
     QTest::newRow("--ppk with a trailing blank")
         << QByteArray("JO62QM\r\n") << QStringList { "--ppk", "2 ", "KO85UR" }
         << QByteArray("'2 ' is not a valid integer value");
+    QTest::newRow("Cyrillic band figure (Windows-1251 in the file): message in UTF-8")
+        << QByteArray("JO62QM\r\n\xE6\r\n") << QStringList { "--band", "144", "KO85UR" }
+        << QByteArray("'\xD0\xB6' is not a valid integer value");
+    QTest::newRow("Cyrillic --ppk (UTF-8 argument): quoted as given")
+        << QByteArray("JO62QM\r\n") << QStringList { "--ppk", QStringLiteral("ж"), "KO85UR" }
+        << QByteArray("'\xD0\xB6' is not a valid integer value");
     QTest::newRow("--band and --ppk")
         << QByteArray("JO62QM\r\n") << QStringList { "--band", "144", "--ppk", "2", "KO85UR" }
         << QByteArray("either --band or --ppk");
