@@ -1,5 +1,7 @@
 #include "TForm2.h"
 
+#include "Placement.h"
+
 #include "Fonts.h"
 #include "PlatformTypes.h"
 #include "ShellOpen.h"
@@ -10,7 +12,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 
 // The personal data below is invented: Q call-sign prefixes are never issued to amateur
 // stations, the postal code and town do not exist, and example.org is a reserved domain.
@@ -137,13 +138,7 @@ void TForm2::showEvent(QShowEvent *e)
     // Sent just before the window appears, so it appears in its place at once.
     if (!Centred) {
         Centred = true;
-        if (const QScreen *s = screen()) {
-            // The frame is centred, as far as the window system has told us its size; move()
-            // places the frame's corner.
-            QRect r = frameGeometry();
-            r.moveCenter(s->availableGeometry().center());
-            move(r.topLeft());
-        }
+        CentreOnScreen(this);
     }
     QWidget::showEvent(e);
 }

@@ -7,6 +7,7 @@
 #include "InputBox.h"
 #include "KeyboardLayout.h"
 #include "MainForm.h"
+#include "Placement.h"
 #include "PlatformTypes.h"
 #include "TBevel.h"
 #include "TForm2.h"
@@ -17,12 +18,10 @@
 #include "TumNumberEdit.h"
 
 #include <QCheckBox>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <algorithm>
@@ -370,8 +369,7 @@ void TForm1::showEvent(QShowEvent *event)
 {
     if (!FCentred) {
         FCentred = true;
-        if (QScreen *s = screen())
-            move(s->availableGeometry().center() - rect().center());
+        CentreOnScreen(this);
     }
     QWidget::showEvent(event);
 }

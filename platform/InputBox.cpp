@@ -1,14 +1,13 @@
 #include "InputBox.h"
 
 #include "Dispatch.h"
+#include "Placement.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 QString InputBox(
@@ -43,10 +42,7 @@ QString InputBox(
 
     edit->setFocus();
     dialog.adjustSize();
-    if (QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen()) {
-        QRect area = screen->availableGeometry();
-        dialog.move(area.center() - dialog.rect().center());
-    }
+    CentreOnScreen(&dialog);
 
     const bool accepted = dialog.exec() == QDialog::Accepted;
     const QString answer = accepted ? edit->text() : defaultText;

@@ -1,8 +1,8 @@
 #include "TLMDEdit.h"
 
 #include "Cp1251.h"
+#include "InputMethodKeys.h"
 
-#include <QInputMethodEvent>
 #include <QKeyEvent>
 
 TLMDEdit::TLMDEdit(QWidget *parent)
@@ -49,11 +49,5 @@ void TLMDEdit::keyPressEvent(QKeyEvent *event)
 
 void TLMDEdit::inputMethodEvent(QInputMethodEvent *event)
 {
-    // Only committed text counts; a composition in progress is not shown.
-    const QString committed = event->commitString();
-    for (const QChar c : committed) {
-        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        keyPressEvent(&key);
-    }
-    event->accept();
+    FeedCommittedText(event, [this](QKeyEvent *key) { keyPressEvent(key); });
 }

@@ -2,10 +2,10 @@
 
 #include "Cp1251.h"
 #include "Errors.h"
+#include "InputMethodKeys.h"
 #include "RadixText.h"
 #include "TextConv.h"
 
-#include <QInputMethodEvent>
 #include <QKeyEvent>
 
 TumNumberEdit::TumNumberEdit(QWidget *parent)
@@ -140,11 +140,5 @@ void TumNumberEdit::keyPressEvent(QKeyEvent *event)
 
 void TumNumberEdit::inputMethodEvent(QInputMethodEvent *event)
 {
-    // Only committed text counts; a composition in progress is not shown.
-    const QString committed = event->commitString();
-    for (const QChar c : committed) {
-        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        keyPressEvent(&key);
-    }
-    event->accept();
+    FeedCommittedText(event, [this](QKeyEvent *key) { keyPressEvent(key); });
 }
