@@ -7,7 +7,7 @@ JOBS       ?= $(shell nproc)
 
 # What it takes to build and start the program.
 RUN_PKGS  := cmake make g++ qt6-base-dev qt6-svg-dev qt6-base-dev-tools libgl-dev \
-             libx11-dev libxkbfile-dev fonts-liberation fonts-dejavu-core
+             libx11-dev libxcb1-dev libxkbfile-dev fonts-liberation fonts-dejavu-core
 # What the tests need on top: a virtual X server and the tools that drive it like a user,
 # a screen reader's view of the window (AT-SPI), and a keyboard layout switcher.
 TEST_PKGS := $(RUN_PKGS) xvfb xauth xdotool x11-xkb-utils x11-utils imagemagick \

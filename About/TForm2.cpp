@@ -7,7 +7,9 @@
 #include "ShellOpen.h"
 #include "TBevel.h"
 #include "TURLLink.h"
+#include "WindowDecor.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QIcon>
 #include <QLabel>
@@ -100,6 +102,8 @@ TForm2::TForm2(QWidget *mainWindow)
     BitBtn1->setIconSize(QSize(16, 16));
     BitBtn1->setGeometry(80, 180, 73, 25);
     BitBtn1->setCursor(Qt::PointingHandCursor);
+    // Enter presses the focused button, as Space does.
+    BitBtn1->setAutoDefault(true);
     // The only control that takes the focus: first in the tab order, focused on opening.
     BitBtn1->setFocus();
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(BitBtn1); });
@@ -117,6 +121,7 @@ void TForm2::BitBtn1Click(QObject *)
 {
     // "Back" closes the window it belongs to, even when a newer About window is open, so
     // that an older window never stays stuck on screen.
+    FLeaving = true;
     close();
     if (QWidget *mainWindow = parentWidget()) {
         mainWindow->show();
@@ -133,12 +138,26 @@ bool TForm2::event(QEvent *e)
     return QWidget::event(e);
 }
 
+void TForm2::closeEvent(QCloseEvent *e)
+{
+    // Some window managers draw a close button whatever the window asks for; the window
+    // still leaves only by "Back", or with the main window (the program's end closes every
+    // window once the main window is gone).
+    const QWidget *mainWindow = parentWidget();
+    if (!FLeaving && mainWindow && mainWindow->isVisible()) {
+        e->ignore();
+        return;
+    }
+    QWidget::closeEvent(e);
+}
+
 void TForm2::showEvent(QShowEvent *e)
 {
     // Sent just before the window appears, so it appears in its place at once.
     if (!Centred) {
         Centred = true;
         CentreOnScreen(this);
+        RequestBareCaption(this);
     }
     QWidget::showEvent(e);
 }

@@ -45,9 +45,12 @@ public:
 protected:
     bool event(QEvent *e) override;
     void showEvent(QShowEvent *e) override;
+    // Refuses every close but the one "Back" asks for (a window manager may offer its own).
+    void closeEvent(QCloseEvent *e) override;
 
 private:
     bool Centred = false;
+    bool FLeaving = false;
 };
 
 // The most recently created About window; the main window's About button stores each new

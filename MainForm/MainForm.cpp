@@ -21,7 +21,9 @@ ShortString<4> Points432;
 ShortString<4> Points1296;
 TSettingsFile SettingsFile;
 double LocLon = 0, LocLat = 0;
-double MyLat = 0, MyLon = 0;
+// No own position until a full own locator has been shown.
+double MyLat = std::numeric_limits<double>::quiet_NaN();
+double MyLon = std::numeric_limits<double>::quiet_NaN();
 double QRB = 0;
 std::int32_t PointsPerKm = 0;
 std::int32_t LatDeg = 0, LatMin = 0, LatSec = 0, LonDeg = 0, LonMin = 0, LonSec = 0;
@@ -70,7 +72,7 @@ void ResetMainFormState()
     Points1296 = "";
     SettingsFile = TSettingsFile();
     LocLon = LocLat = 0;
-    MyLat = MyLon = 0;
+    MyLat = MyLon = std::numeric_limits<double>::quiet_NaN();
     QRB = 0;
     PointsPerKm = 0;
     LatDeg = LatMin = LatSec = LonDeg = LonMin = LonSec = 0;
@@ -113,10 +115,10 @@ void ShowPoints()
     Form1->umNumberEdit14->setText(QString::fromStdString(IntToStr(points)));
 }
 
-bool ProcessCorrespondent(QLineEdit *box)
+bool EvaluateCorrespondent(const QString &locator)
 {
     TForm1 *f = Form1;
-    const std::string text = Utf8ToCp1251(box->text().toStdString());
+    const std::string text = Utf8ToCp1251(locator.toStdString());
     const auto position = DecodeLocator(text);
     if (!position)
         return false;
@@ -136,7 +138,14 @@ bool ProcessCorrespondent(QLineEdit *box)
         const std::string separator = QLocale().decimalPoint().toStdString();
         f->umEdit3->setText(QString::fromStdString(DistanceText(QRB, separator)));
     }
-    f->umEdit2->setText(box->text());
+    f->umEdit2->setText(locator);
+    return true;
+}
+
+bool ProcessCorrespondent(QLineEdit *box)
+{
+    if (!EvaluateCorrespondent(box->text()))
+        return false;
     box->clear();
     box->setFocus();
     return true;

@@ -7,6 +7,7 @@
 
 class TForm1;
 class QLineEdit;
+class QString;
 
 // The main window unit's state. Every variable is zero or empty when the program starts;
 // only the four settings values reach the disk (through the settings button's prompts).
@@ -18,7 +19,7 @@ extern ShortString<4> Points432;
 extern ShortString<4> Points1296;
 extern TSettingsFile SettingsFile; // handle of the settings file
 extern double LocLon, LocLat; // position from the last decoding
-extern double MyLat, MyLon; // own position; NaN while the own locator is too short
+extern double MyLat, MyLon; // own position; NaN until a full own locator has been shown
 extern double QRB; // last distance in kilometres
 extern std::int32_t PointsPerKm; // points per kilometre of the chosen band
 extern std::int32_t LatDeg, LatMin, LatSec, LonDeg, LonMin, LonSec; // last split, signed
@@ -27,7 +28,8 @@ extern double LatMinutes, LonMinutes; // minutes part of the last split
 // The name the settings file has in the current directory.
 inline constexpr const char *SettingsFileName = "Vestrel.ini";
 
-// Sets every variable above to zero or empty (Form1 included), as at program start.
+// Sets every variable above to zero or empty (Form1 included) and the own position to NaN,
+// as at program start.
 void ResetMainFormState();
 
 // Shows MyLocator in the own-locator box and its position in degrees, minutes and seconds
@@ -37,6 +39,11 @@ void ShowMyPosition();
 
 // Writes trunc(QRB) × PointsPerKm (32-bit) into the points box.
 void ShowPoints();
+
+// Shows the correspondent's position for locator (its first six characters), the distance
+// from the own position (an empty distance box and QRB 0 without one) and the text as the
+// last correspondent. A text shorter than six characters shows nothing and returns false.
+bool EvaluateCorrespondent(const QString &locator);
 
 // Evaluates the correspondent's locator in box: its position, the distance from the own
 // position, the text as the last correspondent; then empties box and focuses it. A text

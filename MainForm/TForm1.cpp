@@ -1,5 +1,6 @@
 #include "TForm1.h"
 
+#include "CaseText.h"
 #include "Cp1251.h"
 #include "Dispatch.h"
 #include "FocusTracker.h"
@@ -20,7 +21,6 @@
 #include <QCheckBox>
 #include <QIcon>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -32,11 +32,16 @@ QString FromBytes(std::string_view bytes) { return QString::fromStdString(Cp1251
 
 std::string ToBytes(const QString &text) { return Utf8ToCp1251(text.toStdString()); }
 
+// The text colour of an enabled control; a disabled one keeps the style's disabled colour,
+// so that it looks disabled.
 void SetTextColor(QWidget *w, const QColor &color)
 {
     QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, color);
-    p.setColor(QPalette::Text, color);
+    for (const auto group : { QPalette::Active, QPalette::Inactive }) {
+        p.setColor(group, QPalette::WindowText, color);
+        p.setColor(group, QPalette::Text, color);
+        p.setColor(group, QPalette::ButtonText, color);
+    }
     w->setPalette(p);
 }
 
@@ -349,8 +354,8 @@ void TForm1::CreateControls()
 
 void TForm1::BindEvents()
 {
-    FFocusTracker
-        = new TFocusTracker(this, [this] { Dispatch(this, [this] { FormActivate(this); }); });
+    connect(new TFocusTracker(this), &TFocusTracker::Entered, this,
+        [this] { Dispatch(this, [this] { FormActivate(this); }); });
     connect(BitBtn1, &QPushButton::clicked, this,
         [this] { Dispatch(this, [this] { CloseButton(BitBtn1); }); });
     connect(BitBtn2, &QPushButton::clicked, this,
@@ -359,8 +364,9 @@ void TForm1::BindEvents()
         [this] { Dispatch(this, [this] { ChangeINIFile(BitBtn3); }); });
     connect(CheckBox1, &QCheckBox::clicked, this,
         [this] { Dispatch(this, [this] { CheckBox1Click(CheckBox1); }); });
-    RadioGroup1->SetOnClick(Guarded(this, [this](QObject *Sender) { ChangeBand(Sender); }));
-    LMDEdit1->SetOnKeyPress([this](QObject *Sender, char &Key) {
+    connect(RadioGroup1, &TRadioGroup::Click, this,
+        [this] { Dispatch(this, [this] { ChangeBand(RadioGroup1); }); });
+    LMDEdit1->SetOnKeyPress([this](QObject *Sender, QChar &Key) {
         Dispatch(this, [&] { Edit1InputLocator(Sender, Key); });
     });
 }
@@ -382,8 +388,11 @@ void TForm1::FormActivate(QObject *)
         ChangeINIFile(BitBtn3);
     else
         ShowMyPosition();
-    // A correspondent on view is evaluated again against the own position just shown.
-    if (!umEdit2->text().isEmpty() && ProcessCorrespondent(LMDEdit1))
+    // The correspondent on view is evaluated again against the own position just shown: the
+    // one in the entry box when it holds a whole locator (the About button puts it there),
+    // else the one whose results are on view, so that the numbers always belong together.
+    if (!umEdit2->text().isEmpty()
+        && (ProcessCorrespondent(LMDEdit1) || EvaluateCorrespondent(umEdit2->text())))
         ShowPoints();
     LMDEdit1->setFocus();
 }
@@ -407,20 +416,20 @@ void TForm1::ChangeINIFile(QObject *)
     LMDEdit1->setFocus();
 }
 
-void TForm1::Edit1InputLocator(QObject *, char &Key)
+void TForm1::Edit1InputLocator(QObject *, QChar &Key)
 {
-    const auto k = static_cast<unsigned char>(Key);
+    const char16_t k = Key.unicode();
     const bool passed
         = k == 8 || (k >= '0' && k <= '9') || (k >= 'A' && k <= 'Z') || (k >= 'a' && k <= 'z');
     if (k == 13) {
         // Written back only when it changes, so a short text keeps its caret for finishing.
-        const QString upper = QLocale().toUpper(LMDEdit1->text());
+        const QString upper = UpperCaseText(LMDEdit1->text());
         if (upper != LMDEdit1->text())
             LMDEdit1->setText(upper);
         if (ProcessCorrespondent(LMDEdit1))
             ShowPoints();
     } else if (!passed) {
-        Key = 0;
+        Key = QChar();
     }
     LMDEdit1->setFocus();
 }

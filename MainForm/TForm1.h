@@ -6,7 +6,6 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 class TBevel;
-class TFocusTracker;
 class TLMDEdit;
 class TRadioGroup;
 class TumEdit;
@@ -75,12 +74,10 @@ public:
     void FormActivate(QObject *Sender);
     void CloseButton(QObject *Sender);
     void ChangeINIFile(QObject *Sender);
-    void Edit1InputLocator(QObject *Sender, char &Key);
+    void Edit1InputLocator(QObject *Sender, QChar &Key);
     void CheckBox1Click(QObject *Sender);
     void ChangeBand(QObject *Sender);
     void AboutClick(QObject *Sender);
-
-    TFocusTracker *FocusTracker() const { return FFocusTracker; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -89,6 +86,5 @@ private:
     void CreateControls();
     void BindEvents();
 
-    TFocusTracker *FFocusTracker = nullptr;
     bool FCentred = false;
 };

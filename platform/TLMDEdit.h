@@ -2,34 +2,46 @@
 
 #include "PlatformTypes.h"
 
+#include <QClipboard>
 #include <QLineEdit>
 
-// A key-press event: the typed character as a Windows-1251 code, passed by reference;
-// setting it to 0 swallows the key.
-using TKeyPressEvent = std::function<void(QObject *Sender, char &Key)>;
+// A key-press event: the typed character, passed by reference; setting it to a null QChar
+// swallows it. Enter arrives as 13 and Backspace as 8.
+using TKeyPressEvent = std::function<void(QObject *Sender, QChar &Key)>;
 
-// The locator entry box: a single-line edit with a key-press event that sees every typed
-// character (control characters included: Enter is 13, Backspace 8) before the edit does,
-// and an upper-case style that turns typed letters into capitals. Keys that type no character
-// (arrows, Delete, Home) go to the edit as usual. It inserts no character below code 32.
+// The locator entry box: a single-line edit whose key-press event sees every typed character
+// (and Enter and Backspace) before the edit does, and an upper-case style that turns typed
+// letters into capitals. Editing keys (Delete, arrows, Home/End, shortcuts such as Ctrl+A or
+// Ctrl+Z) edit as in any line edit. Text that arrives another way (pasted by Ctrl+V, the
+// context menu or the middle button, dropped, or composed by an input method) passes the
+// event and the style character by character, as if typed. No control character is inserted.
 class TLMDEdit : public QLineEdit
 {
     Q_OBJECT
 public:
     explicit TLMDEdit(QWidget *parent = nullptr);
 
-    TKeyPressEvent OnKeyPress() const { return FOnKeyPress; }
     void SetOnKeyPress(TKeyPressEvent handler) { FOnKeyPress = std::move(handler); }
 
     TEditCharCase CharCase() const { return FCharCase; }
     void SetCharCase(TEditCharCase value) { FCharCase = value; }
 
+    // Inserts text at the caret (replacing the selection) as if it were typed: what the
+    // key-press event lets through, in the box's character case.
+    void InsertTyped(const QString &text);
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    // Text composed by an input method is taken as typed characters, through the same filter.
     void inputMethodEvent(QInputMethodEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
+    // The character as it will be inserted, after the event and the style; null when none.
+    QChar Filter(QChar typed);
+    void PasteFrom(QClipboard::Mode mode);
+
     TKeyPressEvent FOnKeyPress;
     TEditCharCase FCharCase = ecNormal;
 };

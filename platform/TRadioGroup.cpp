@@ -1,6 +1,7 @@
 #include "TRadioGroup.h"
 
 #include <QButtonGroup>
+#include <QKeyEvent>
 #include <QRadioButton>
 
 namespace {
@@ -16,8 +17,8 @@ TRadioGroup::TRadioGroup(QWidget *parent)
     FGroup->setExclusive(true);
     connect(FGroup, &QButtonGroup::idToggled, this, [this](int, bool checked) {
         // Only a user's choice of a new item counts as a click; SetItemIndex blocks signals.
-        if (checked && FOnClick)
-            FOnClick(this);
+        if (checked)
+            emit Click();
     });
 }
 
@@ -33,6 +34,7 @@ void TRadioGroup::SetItems(const QStringList &items)
         FButtons.append(button);
         const int rowHeight = n ? inner / n : inner;
         button->setGeometry(ItemLeft, FrameTop + i * rowHeight, width() - ItemLeft - 4, rowHeight);
+        button->installEventFilter(this);
         button->show();
     }
 }
@@ -50,4 +52,34 @@ void TRadioGroup::SetItemIndex(int index)
     } else if (QRadioButton *b = FButtons.value(index)) {
         b->setChecked(true);
     }
+}
+
+bool TRadioGroup::eventFilter(QObject *watched, QEvent *event)
+{
+    // Qt's own arrow-key handling chooses the next button and then moves the focus to it,
+    // after every slot has run; here the choice is made and the focus left alone.
+    if (event->type() == QEvent::KeyPress) {
+        const int index = static_cast<int>(FButtons.indexOf(static_cast<QRadioButton *>(watched)));
+        int step = 0;
+        switch (static_cast<QKeyEvent *>(event)->key()) {
+        case Qt::Key_Down:
+        case Qt::Key_Right:
+            step = 1;
+            break;
+        case Qt::Key_Up:
+        case Qt::Key_Left:
+            step = -1;
+            break;
+        default:
+            break;
+        }
+        if (index >= 0 && step != 0) {
+            const int current = ItemIndex() >= 0 ? ItemIndex() : index;
+            const int next = current + step;
+            if (next >= 0 && next < ItemCount() && FButtons[next]->isEnabled())
+                FButtons[next]->click();
+            return true;
+        }
+    }
+    return QGroupBox::eventFilter(watched, event);
 }

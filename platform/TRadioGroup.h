@@ -1,7 +1,5 @@
 #pragma once
 
-#include "PlatformTypes.h"
-
 #include <QGroupBox>
 #include <QList>
 
@@ -9,7 +7,9 @@ class QButtonGroup;
 class QRadioButton;
 
 // A group of radio buttons in one column inside a frame without a title. ItemIndex is the
-// chosen item (-1: none). OnClick is raised when the user picks an item that was not chosen.
+// chosen item (-1: none). Click() is emitted when the user picks an item that was not chosen,
+// by the mouse, by Space or by the arrow keys; the arrow keys choose the next or previous
+// item without moving the keyboard focus, so a slot may hand the focus on.
 class TRadioGroup : public QGroupBox
 {
     Q_OBJECT
@@ -21,14 +21,16 @@ public:
     QRadioButton *Button(int index) const { return FButtons.value(index); }
 
     int ItemIndex() const;
-    // Chooses an item, or none with -1; raises no event.
+    // Chooses an item, or none with -1; emits nothing.
     void SetItemIndex(int index);
 
-    TNotifyEvent OnClick() const { return FOnClick; }
-    void SetOnClick(TNotifyEvent handler) { FOnClick = std::move(handler); }
+signals:
+    void Click();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QButtonGroup *FGroup;
     QList<QRadioButton *> FButtons;
-    TNotifyEvent FOnClick;
 };

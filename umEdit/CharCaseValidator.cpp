@@ -1,5 +1,7 @@
 #include "CharCaseValidator.h"
 
+#include "CaseText.h"
+
 CharCaseValidator::CharCaseValidator(TEditCharCase charCase, QObject *parent)
     : QValidator(parent)
     , FCharCase(charCase)
@@ -8,7 +10,7 @@ CharCaseValidator::CharCaseValidator(TEditCharCase charCase, QObject *parent)
 QValidator::State CharCaseValidator::validate(QString &input, int &pos) const
 {
     if (FCharCase == ecUpperCase)
-        input = input.toUpper();
+        input = UpperCaseText(input);
     else if (FCharCase == ecLowerCase)
         input = input.toLower();
     // A conversion may change the length ("ß" becomes "SS").

@@ -1,5 +1,6 @@
 #include "TumEdit.h"
 
+#include "CaseText.h"
 #include "CharCaseValidator.h"
 #include "PasswordCharStyle.h"
 
@@ -107,7 +108,7 @@ void TumEdit::SetCharCase(TEditCharCase value)
     delete old;
     // The text already held takes the new style too.
     if (value == ecUpperCase)
-        setText(text().toUpper());
+        setText(UpperCaseText(text()));
     else if (value == ecLowerCase)
         setText(text().toLower());
 }

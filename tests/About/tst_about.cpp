@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QSvgRenderer>
 #include <QTest>
 #include <QUrl>
@@ -58,6 +59,8 @@ private slots:
     void backClosesOwnWindowAndShowsMain_data();
     void backClosesOwnWindowAndShowsMain();
     void backOnOlderWindowLeavesNewerOpen();
+    void enterPressesBack();
+    void windowManagerCannotCloseIt();
 };
 
 namespace {
@@ -438,6 +441,36 @@ void TestAbout::backOnOlderWindowLeavesNewerOpen()
     QVERIFY(newer);
     QVERIFY(newer->isVisible());
     QCOMPARE(Form2.data(), newer.data());
+}
+
+// Enter on the focused "Back" did nothing outside a dialog; it must press it as Space does.
+void TestAbout::enterPressesBack()
+{
+    QWidget main;
+    main.show();
+    QPointer<TForm2> about = new TForm2(&main);
+    about->show();
+    QVERIFY(Activate(about));
+    QCOMPARE(QApplication::focusWidget(), about->BitBtn1);
+    QSignalSpy clicked(about->BitBtn1, &QPushButton::clicked);
+    QTest::keyClick(about->BitBtn1, Qt::Key_Return);
+    QCOMPARE(clicked.count(), 1);
+    QVERIFY(!about->isVisible());
+}
+
+// A close from the window manager (a close button it draws anyway) or from anywhere but
+// "Back" is refused.
+void TestAbout::windowManagerCannotCloseIt()
+{
+    QWidget main;
+    main.show();
+    QPointer<TForm2> about = new TForm2(&main);
+    about->show();
+    QVERIFY(!about->windowHandle()->close()); // what the window manager's close comes to
+    QVERIFY(!about->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(about);
+    QVERIFY(about->isVisible());
 }
 
 QTEST_MAIN(TestAbout)

@@ -125,6 +125,11 @@ private slots:
     void aboutRoundTrip();
     void aboutBeforeAnyCorrespondent();
     void userLocaleSeparator();
+    void disabledBandsLookDisabled();
+    void noOwnPositionNoDistance();
+    void reevaluationKeepsNumbersTogether();
+    void upperCasingIgnoresTheLocale();
+    void bandByArrowGivesFocusBack();
 
 private:
     void Start(const QByteArray &ini);
@@ -559,7 +564,7 @@ void TestMainForm::returnFromAnotherWindowReloadsAndReevaluates()
     other.show();
     Focus(&other);
     WriteIni("KO85UR\r\n2\r\n8\r\n20\r\n");
-    Type("KO85UR"); // what the entry box holds is what gets evaluated
+    Form1->LMDEdit1->setText(QStringLiteral("KO85UR")); // what the entry box holds is evaluated
     ActivateMain();
     QCOMPARE(Form1->umEdit1->text(), QStringLiteral("KO85UR"));
     QCOMPARE(OwnLat(), QStringLiteral("55 43 44 с.ш."));
@@ -643,6 +648,84 @@ void TestMainForm::userLocaleSeparator()
     Type("QF56OD");
     Enter();
     QCOMPARE(Form1->umEdit3->text(), QStringLiteral("16085,830")); // no thousands separator
+}
+
+// The band captions were drawn black whether the group was enabled or not.
+void TestMainForm::disabledBandsLookDisabled()
+{
+    Start(JO62QM);
+    QRadioButton *band = Form1->RadioGroup1->Button(0);
+    const QColor disabled = band->palette().color(QPalette::Disabled, QPalette::WindowText);
+    QCOMPARE(band->palette().color(QPalette::Active, QPalette::WindowText), QColor(Qt::black));
+    QVERIFY(disabled != QColor(Qt::black));
+    QCOMPARE(disabled, QApplication::palette().color(QPalette::Disabled, QPalette::WindowText));
+}
+
+// A first start whose settings could not be saved measured distances from 0° N 0° E.
+void TestMainForm::noOwnPositionNoDistance()
+{
+    const bool root = geteuid() == 0;
+    QFile::setPermissions(FDir->path(), QFile::ReadOwner | QFile::ExeOwner);
+    if (root)
+        setfsuid(65534);
+    ModalScript script;
+    script.Add(ModalScript::Ok());
+    Start(QByteArray());
+    if (root)
+        setfsuid(0);
+    QFile::setPermissions(FDir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(script.Seen(), QStringList({ "Vestrel|File access denied." }));
+    Type("KO85UR");
+    Enter();
+    QCOMPARE(CorrLat(), QStringLiteral("55 43 44 с.ш."));
+    QVERIFY(Form1->umEdit3->text().isEmpty());
+    QCOMPARE(QRB, 0.0);
+}
+
+// With the entry box empty on return (a click into the main window had already evaluated
+// it), the distance stayed computed against the old own position beside the new one.
+void TestMainForm::reevaluationKeepsNumbersTogether()
+{
+    Start(JO62QM);
+    Type("KO85UR");
+    Enter();
+    QWidget other;
+    other.show();
+    Focus(&other);
+    WriteIni("KO85UR\r\n2\r\n8\r\n20\r\n");
+    Form1->LMDEdit1->setText(QStringLiteral("KO8")); // no whole locator in the box
+    ActivateMain();
+    QCOMPARE(Form1->umEdit1->text(), QStringLiteral("KO85UR"));
+    QCOMPARE(Form1->umEdit2->text(), QStringLiteral("KO85UR"));
+    QCOMPARE(Form1->umEdit3->text(), QStringLiteral("0.000"));
+    QCOMPARE(Form1->LMDEdit1->text(), QStringLiteral("KO8")); // the unfinished text stays
+}
+
+// Enter upper-cased with the user's locale: in Turkish "i" became a dotted capital and the
+// locator decoded to another place than vestrel-qrb gives.
+void TestMainForm::upperCasingIgnoresTheLocale()
+{
+    Start(JO62QM);
+    QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+    Form1->LMDEdit1->setText(QStringLiteral("ko85ui")); // set by the program: no style applied
+    Enter();
+    QCOMPARE(Form1->umEdit2->text(), QStringLiteral("KO85UI"));
+    QCOMPARE(CorrLon(), QStringLiteral("37 42 30 в.д."));
+}
+
+// The arrow keys moved the focus to the band after the handler gave it to the entry box,
+// and the next typed locator was lost.
+void TestMainForm::bandByArrowGivesFocusBack()
+{
+    Start(JO62QM);
+    Type("KO85UR");
+    Enter();
+    Form1->CheckBox1->click();
+    Form1->RadioGroup1->Button(0)->setFocus();
+    QTest::keyClick(Form1->RadioGroup1->Button(0), Qt::Key_Down);
+    QCOMPARE(Form1->RadioGroup1->ItemIndex(), 1);
+    QCOMPARE(Form1->umNumberEdit14->text(), QStringLiteral("12920"));
+    QCOMPARE(QApplication::focusWidget(), Form1->LMDEdit1);
 }
 
 QTEST_MAIN(TestMainForm)

@@ -9,10 +9,13 @@
 #include "TLMDEdit.h"
 #include "TRadioGroup.h"
 
+#include <QClipboard>
 #include <QDialog>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
 
@@ -25,6 +28,8 @@ private slots:
 
     void activationRule();
     void activationNotRestartedByItsOwnPrompt();
+    void activationBeforeTheInputThatBroughtTheFocus_data();
+    void activationBeforeTheInputThatBroughtTheFocus();
     void errorBoxText_data();
     void errorBoxText();
     void dispatchShowsBoxAndGoesOn();
@@ -33,6 +38,10 @@ private slots:
     void inputBoxLooks();
     void radioGroupClickOnlyOnNewChoice();
     void entryBoxKeyPress();
+    void entryBoxEditingKeys_data();
+    void entryBoxEditingKeys();
+    void entryBoxPasteIsTyped();
+    void radioGroupArrowKeepsFocusWhereTheSlotPutIt();
 };
 
 namespace {
@@ -49,7 +58,7 @@ void TestPlatformGui::activationRule()
     QWidget main;
     QWidget other; // stands for the About window
     int entered = 0;
-    new TFocusTracker(&main, [&] { ++entered; });
+    connect(new TFocusTracker(&main), &TFocusTracker::Entered, [&] { ++entered; });
 
     Activate(&main);
     QCOMPARE(entered, 1); // first show
@@ -111,7 +120,7 @@ void TestPlatformGui::activationNotRestartedByItsOwnPrompt()
     ModalScript script;
     script.Add(ModalScript::Cancel());
     script.Add(ModalScript::Cancel());
-    new TFocusTracker(&main, [&] {
+    connect(new TFocusTracker(&main), &TFocusTracker::Entered, [&] {
         ++entered;
         InputBox(&main, "a", "first", "1");
         InputBox(&main, "b", "second", "2");
@@ -119,6 +128,49 @@ void TestPlatformGui::activationNotRestartedByItsOwnPrompt()
     Activate(&main);
     QTRY_COMPARE(script.Answered(), 2);
     QCOMPARE(entered, 1);
+    QVERIFY(script.Unexpected().isEmpty());
+}
+
+// A quick click reaches the program before the window system reports the focus change it
+// causes: the activation must still run first, once, and a prompt it opens spends the click.
+void TestPlatformGui::activationBeforeTheInputThatBroughtTheFocus_data()
+{
+    QTest::addColumn<bool>("opensPrompt");
+    QTest::addColumn<int>("clicks");
+    QTest::newRow("activation shows nothing: the click then does its work") << false << 1;
+    QTest::newRow("activation opens a prompt: the click is spent") << true << 0;
+}
+
+void TestPlatformGui::activationBeforeTheInputThatBroughtTheFocus()
+{
+    QFETCH(bool, opensPrompt);
+    QFETCH(int, clicks);
+    QWidget main;
+    auto *button = new QPushButton(QStringLiteral("About"), &main);
+    QWidget other;
+    ModalScript script;
+    QStringList order;
+    connect(new TFocusTracker(&main), &TFocusTracker::Entered, [&] {
+        order << QStringLiteral("activation");
+        if (opensPrompt && order.size() > 1)
+            InputBox(&main, "a", "prompt", "1");
+    });
+    connect(button, &QPushButton::clicked, [&] { order << QStringLiteral("click"); });
+    Activate(&main);
+    Activate(&other);
+    order.clear();
+    order << QStringLiteral("start");
+    if (opensPrompt)
+        script.Add(ModalScript::Ok());
+
+    QTest::mouseClick(button, Qt::LeftButton); // before any focus change arrives
+    QCOMPARE(order.count(QStringLiteral("activation")), 1);
+    QCOMPARE(order.count(QStringLiteral("click")), clicks);
+    QCOMPARE(order.indexOf(QStringLiteral("activation")), 1);
+    QCOMPARE(script.Answered(), opensPrompt ? 1 : 0);
+    // The focus change that follows is not a second return.
+    emit qGuiApp->focusWindowChanged(main.windowHandle());
+    QCOMPARE(order.count(QStringLiteral("activation")), 1);
     QVERIFY(script.Unexpected().isEmpty());
 }
 
@@ -270,23 +322,56 @@ void TestPlatformGui::radioGroupClickOnlyOnNewChoice()
     group.resize(185, 73);
     group.SetItems({ "144 MHz", "432 MHz", "1296 MHz" });
     group.show();
-    int clicks = 0;
-    group.SetOnClick([&](QObject *) { ++clicks; });
+    QSignalSpy click(&group, &TRadioGroup::Click);
+    const auto clicks = [&] { return static_cast<int>(click.count()); };
     QCOMPARE(group.ItemIndex(), -1);
     QTest::mouseClick(group.Button(1), Qt::LeftButton, {}, QPoint(8, 8));
     QCOMPARE(group.ItemIndex(), 1);
-    QCOMPARE(clicks, 1);
+    QCOMPARE(clicks(), 1);
     QTest::mouseClick(group.Button(1), Qt::LeftButton, {}, QPoint(8, 8)); // already chosen
-    QCOMPARE(clicks, 1);
+    QCOMPARE(clicks(), 1);
     group.SetItemIndex(-1); // clearing is no choice
     QCOMPARE(group.ItemIndex(), -1);
-    QCOMPARE(clicks, 1);
+    QCOMPARE(clicks(), 1);
     QTest::mouseClick(
         group.Button(1), Qt::LeftButton, {}, QPoint(8, 8)); // chosen again after clearing
-    QCOMPARE(clicks, 2);
-    group.SetOnClick(nullptr); // cleared handler: nothing raised
-    QTest::mouseClick(group.Button(2), Qt::LeftButton, {}, QPoint(8, 8));
-    QCOMPARE(group.ItemIndex(), 2);
+    QCOMPARE(clicks(), 2);
+    group.SetItemIndex(2); // set by the program: no click
+    QCOMPARE(clicks(), 2);
+}
+
+// Qt moves the focus to the newly chosen button after the click's slots have run, which
+// undid a slot that gives the focus to the entry box.
+void TestPlatformGui::radioGroupArrowKeepsFocusWhereTheSlotPutIt()
+{
+    QWidget window;
+    auto *group = new TRadioGroup(&window);
+    group->resize(185, 73);
+    group->SetItems({ "144 MHz", "432 MHz", "1296 MHz" });
+    auto *entry = new QLineEdit(&window);
+    entry->move(0, 80);
+    Activate(&window);
+    QList<int> chosen;
+    connect(group, &TRadioGroup::Click, [&] {
+        chosen << group->ItemIndex();
+        entry->setFocus();
+    });
+    group->Button(0)->setFocus();
+    QTest::keyClick(group->Button(0), Qt::Key_Space);
+    QCOMPARE(chosen, QList<int> { 0 });
+    QCOMPARE(QApplication::focusWidget(), entry);
+    for (const auto key : { Qt::Key_Down, Qt::Key_Right, Qt::Key_Up }) {
+        group->Button(group->ItemIndex())->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), key);
+        QCOMPARE(QApplication::focusWidget(), entry);
+    }
+    QCOMPARE(chosen, (QList<int> { 0, 1, 2, 1 }));
+    // Past the last item nothing is chosen and nothing moves.
+    group->Button(2)->click();
+    group->Button(2)->setFocus();
+    QTest::keyClick(group->Button(2), Qt::Key_Down);
+    QCOMPARE(group->ItemIndex(), 2);
+    QCOMPARE(QApplication::focusWidget(), group->Button(2));
 }
 
 void TestPlatformGui::entryBoxKeyPress()
@@ -294,10 +379,10 @@ void TestPlatformGui::entryBoxKeyPress()
     TLMDEdit edit;
     edit.SetCharCase(ecUpperCase);
     QList<int> seen;
-    edit.SetOnKeyPress([&](QObject *, char &key) {
-        seen.append(static_cast<unsigned char>(key));
-        if (key == '-')
-            key = 0;
+    edit.SetOnKeyPress([&](QObject *, QChar &key) {
+        seen.append(key.unicode());
+        if (key == u'-')
+            key = QChar();
     });
     QTest::keyClicks(&edit, "ko-");
     QCOMPARE(edit.text(), QStringLiteral("KO")); // upper-case style; '-' swallowed
@@ -305,8 +390,72 @@ void TestPlatformGui::entryBoxKeyPress()
     QApplication::sendEvent(&edit, &cyr);
     QTest::keyClick(&edit, Qt::Key_Backspace);
     QTest::keyClick(&edit, Qt::Key_Left); // types no character: not seen
-    QCOMPARE(seen, (QList<int> { 'k', 'o', '-', 0xE6, 8 }));
+    QCOMPARE(seen, (QList<int> { 'k', 'o', '-', 0x436, 8 }));
     QCOMPARE(edit.text(), QStringLiteral("KO")); // Ж typed as a capital, then deleted
+}
+
+// Delete arrives with the text "\x7f" and was swallowed as a typed character; editing keys
+// and shortcuts must edit as in any line edit, and never reach the key-press event.
+void TestPlatformGui::entryBoxEditingKeys_data()
+{
+    QTest::addColumn<QTestEventList>("keys");
+    QTest::addColumn<QString>("text");
+    QTestEventList homeDelete;
+    homeDelete.addKeyClick(Qt::Key_Home);
+    homeDelete.addKeyClick(Qt::Key_Delete);
+    QTest::newRow("Home, Delete: the first letter goes") << homeDelete << "O85UR";
+    QTestEventList leftBackspace;
+    leftBackspace.addKeyClick(Qt::Key_Left);
+    leftBackspace.addKeyClick(Qt::Key_Backspace);
+    QTest::newRow("Left, Backspace: the fifth letter goes") << leftBackspace << "KO85R";
+    QTestEventList selectAllCut;
+    selectAllCut.addKeyClick(Qt::Key_A, Qt::ControlModifier);
+    selectAllCut.addKeyClick(Qt::Key_X, Qt::ControlModifier);
+    QTest::newRow("Ctrl+A, Ctrl+X: all cut") << selectAllCut << "";
+    QTestEventList undo;
+    undo.addKeyClick(Qt::Key_Backspace);
+    undo.addKeyClick(Qt::Key_Z, Qt::ControlModifier);
+    QTest::newRow("Backspace, Ctrl+Z: undone") << undo << "KO85UR";
+    QTestEventList shiftHome;
+    shiftHome.addKeyClick(Qt::Key_Left);
+    shiftHome.addKeyClick(Qt::Key_Home, Qt::ShiftModifier);
+    shiftHome.addKeyClick(Qt::Key_Delete);
+    QTest::newRow("Left, Shift+Home, Delete: all but the last") << shiftHome << "R";
+}
+
+void TestPlatformGui::entryBoxEditingKeys()
+{
+    QFETCH(QTestEventList, keys);
+    QFETCH(QString, text);
+    TLMDEdit edit;
+    edit.SetCharCase(ecUpperCase);
+    QString seen;
+    edit.SetOnKeyPress([&](QObject *, QChar &key) { seen.append(key); });
+    QTest::keyClicks(&edit, "ko85ur");
+    seen.clear();
+    keys.simulate(&edit);
+    QCOMPARE(edit.text(), text);
+    QVERIFY(seen.isEmpty() || seen == QStringLiteral("\b"));
+}
+
+// Pasted text skipped the key-press event and the upper-case style.
+void TestPlatformGui::entryBoxPasteIsTyped()
+{
+    TLMDEdit edit;
+    edit.SetCharCase(ecUpperCase);
+    edit.SetOnKeyPress([&](QObject *, QChar &key) {
+        if (!key.isLetterOrNumber() || key.unicode() > 127)
+            key = QChar();
+    });
+    QGuiApplication::clipboard()->setText(QStringLiteral("ko 85-ui\tж"));
+    QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit.text(), QStringLiteral("KO85UI"));
+    edit.clear();
+    // An input method's committed text goes the same way.
+    QInputMethodEvent composed;
+    composed.setCommitString(QStringLiteral("jo-62qm"));
+    QApplication::sendEvent(&edit, &composed);
+    QCOMPARE(edit.text(), QStringLiteral("JO62QM"));
 }
 
 QTEST_MAIN(TestPlatformGui)
