@@ -10,7 +10,7 @@ RUN_PKGS  := cmake make g++ qt6-base-dev qt6-svg-dev qt6-base-dev-tools libgl-de
              libx11-dev libxcb1-dev libxkbfile-dev fonts-liberation fonts-dejavu-core
 # What the tests need on top: a virtual X server and the tools that drive it like a user,
 # a screen reader's view of the window (AT-SPI), and a keyboard layout switcher.
-TEST_PKGS := $(RUN_PKGS) xvfb xauth xdotool x11-xkb-utils x11-utils imagemagick \
+TEST_PKGS := $(RUN_PKGS) xvfb xauth xdotool x11-xkb-utils x11-utils imagemagick openbox \
              at-spi2-core python3-pyatspi dbus libxtst-dev locales
 
 .PHONY: run test build deps-run deps-test clean

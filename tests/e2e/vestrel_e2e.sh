@@ -1,18 +1,24 @@
 #!/bin/bash
-# End-to-end test: the real vestrel on a virtual X server (Xvfb, no window manager), driven
-# with xdotool as a user would, read back over AT-SPI as a screen reader would.
+# End-to-end test: the real vestrel on a virtual X server (Xvfb), driven with xdotool as a
+# user would, read back over AT-SPI as a screen reader would. It runs on the bare server, or
+# with the openbox window manager running as on a desktop.
 #
-#   vestrel_e2e.sh <vestrel binary> <folder for screenshots>
+#   vestrel_e2e.sh <vestrel binary> <folder for screenshots> [bare|openbox]
 #
 # Steps: first start in an empty folder (four prompts, the bytes of Vestrel.ini), a typed
 # correspondent, the keyboard switch to US English (ru,us layouts), the About round trip with
 # the settings file changed on disk, typing with raw keycodes, closing the main window (also
-# while an About window is open), and a second start that reads the file. Exits 0 when every
+# while an About window is open), and a second start that reads the file; the editing keys,
+# the band chosen with the arrow keys, the look of the disabled bands, quick clicks that
+# bring the focus back (the activation runs first, once), Enter on "Back"; under the window
+# manager also the caption buttons each window offers, minimising and restoring, and a
+# switch to another program and back (no activation). Exits 0 when every
 # step passes, 1 otherwise (also when a tool it needs is missing). Leaves no process behind.
 set -u
 
 VESTREL=${1:?usage: vestrel_e2e.sh <vestrel binary> <screenshot folder>}
 SHOTS=${2:?usage: vestrel_e2e.sh <vestrel binary> <screenshot folder>}
+WM=${3:-bare}
 HERE=$(cd "$(dirname "$0")" && pwd)
 # Debian's own python3: the one first on PATH may be another installation without pyatspi.
 PY=/usr/bin/python3
@@ -25,6 +31,8 @@ TMP=
 XVFB_PID=
 BUS_PID=
 VESTREL_PID=
+WM_PID=
+OTHER_PID=
 
 step() {
     STEP=$1
@@ -50,7 +58,7 @@ fail() {
 
 cleanup() {
     local pid
-    for pid in $VESTREL_PID $BUS_PID; do
+    for pid in $VESTREL_PID $OTHER_PID $WM_PID $BUS_PID; do
         kill "$pid" 2>/dev/null
     done
     # The accessibility bus launcher and registry were started by the session bus; they end
@@ -103,12 +111,40 @@ check_centred() {
     if [ "$WIDTH" != "$w" ] || [ "$HEIGHT" != "$h" ]; then
         fail "window $wid is ${WIDTH}x${HEIGHT}, expected ${w}x${h}"
     fi
+    # Under a window manager the frame (caption and borders) goes round the window; the
+    # window is placed before the manager tells the frame's size, so the frame may lie off
+    # the centre by its own width and height.
+    local l=0 r=0 t=0 b=0 extents
+    extents=$(xprop -id "$wid" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p')
+    [ -n "$extents" ] && IFS=', ' read -r l r t b <<<"$extents"
     local ex=$(((SCREEN_W - w) / 2)) ey=$(((SCREEN_H - h) / 2))
-    ((X >= ex - 1 && X <= ex + 1 && Y >= ey - 1 && Y <= ey + 1)) \
-        || fail "window $wid is at $X,$Y, expected centred at $ex,$ey"
+    ((X >= ex - 1 && X <= ex + 1 + l + r && Y >= ey - 1 && Y <= ey + 1 + t + b)) \
+        || fail "window $wid is at $X,$Y, expected centred at $ex,$ey (frame $l,$r,$t,$b)"
 }
 
+# A click at a user's speed: press and release with no pause between them.
 click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
+# Hands the keyboard to a window as the user would (the window manager's activation), or
+# directly on the bare server.
+focus_window() {
+    if [ "$WM" = openbox ]; then
+        xdotool windowactivate "$1" 2>/dev/null
+    else
+        xdotool windowfocus "$1" 2>/dev/null
+    fi
+    wait_focus "$1"
+}
+# How many visible windows have a title matching $1.
+count_windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l; }
+# Darkest value (0..1) in a rectangle W H X Y of the main window's screenshot.
+darkest() {
+    import -window "$MAIN" "$TMP/main.png" || fail "screenshot of the main window failed"
+    convert "$TMP/main.png" -crop "$1x$2+$3+$4" -colorspace Gray -format '%[fx:minima]' info:
+}
+ini() { printf '%s\r\n2\r\n8\r\n20\r\n' "$1" >"$WORK/Vestrel.ini"; }
+# The window manager's allowed actions and Motif hints of a window, one line each.
+actions() { xprop -id "$1" _NET_WM_ALLOWED_ACTIONS | sed 's/.*= *//'; }
+motif() { xprop -id "$1" _MOTIF_WM_HINTS | sed 's/.*= *//'; }
 shot() { import -window root "$SHOTS/$1.png" || fail "screenshot $1 failed"; }
 group() { "$PY" "$HERE/xkb_tool.py" get; }
 lock_group() { "$PY" "$HERE/xkb_tool.py" lock "$1" || fail "could not lock keyboard group $1"; }
@@ -152,7 +188,9 @@ raw_keys() {
 
 step "tools"
 missing=
-for tool in Xvfb xdotool import setxkbmap dbus-daemon; do
+tools="Xvfb xdotool import convert setxkbmap dbus-daemon xprop xmessage"
+[ "$WM" = openbox ] && tools="$tools openbox"
+for tool in $tools; do
     command -v "$tool" >/dev/null || missing="$missing $tool"
 done
 [ -x /usr/libexec/at-spi-bus-launcher ] || missing="$missing at-spi2-core"
@@ -184,6 +222,14 @@ BUS_PID=$!
 wait_until 10 test -s "$TMP/bus" || fail "the session bus did not start"
 DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$TMP/bus")
 export DBUS_SESSION_BUS_ADDRESS
+
+if [ "$WM" = openbox ]; then
+    step "window manager"
+    openbox --sm-disable >"$TMP/openbox.log" 2>&1 &
+    WM_PID=$!
+    wait_until 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' \
+        || fail "openbox did not start: $(cat "$TMP/openbox.log")"
+fi
 
 step "keyboard layouts ru,us with the Russian group locked"
 setxkbmap -layout ru,us || fail "setxkbmap failed"
@@ -277,11 +323,134 @@ a11y "Последний корреспондент=KO85UR" "Расстояни�
     "WW-Locator корреспондента="
 shot 05-raw-keys
 
+step "editing keys: Home, Delete, End, Backspace, Left, Ctrl+A edit the entry box"
+xdotool type --delay 40 ko85ur
+xdotool key Home Delete
+a11y "WW-Locator корреспондента=O85UR"
+xdotool key End BackSpace Left Delete
+a11y "WW-Locator корреспондента=O85"
+xdotool key ctrl+a BackSpace
+a11y "WW-Locator корреспондента="
+
+step "point counting off: the band captions are drawn in the disabled colour"
+off=$(darkest 50 14 38 155)
+awk -v v="$off" 'BEGIN { exit !(v > 0.25) }' || fail "disabled band caption drawn dark ($off)"
+
+step "point counting on: Tab to the bands, Down picks 432 MHz and gives the focus back"
+click "$MAIN" 23 136
+xdotool key Tab Down
+a11y "Очки=12920"
+xdotool type --delay 40 jo72qm
+xdotool key Return
+a11y "Последний корреспондент=JO72QM" "Расстояние, км=135.235" "Очки=1080" \
+    "WW-Locator корреспондента="
+on=$(darkest 50 14 38 155)
+awk -v v="$on" 'BEGIN { exit !(v < 0.15) }' || fail "enabled band caption not black ($on)"
+shot 06-bands
+
+step "quick click on the About button while About is open: the activation runs first"
+click "$MAIN" 446 29
+wait_window ABOUT "$ABOUT_TITLE"
+wait_focus "$ABOUT"
+ini KO85UR
+click "$MAIN" 446 29
+two_abouts() { [ "$(count_windows "$ABOUT_TITLE")" = 2 ]; }
+wait_until 10 two_abouts || fail "no second About window"
+about_focused() { [ "$(xdotool getwindowfocus -f | xargs xdotool getwindowname)" = 'Автора!' ]; }
+wait_until 10 about_focused || fail "the new About window did not get the keyboard"
+# Reloaded and evaluated before the click: the new own locator, the distance from it, and
+# the last correspondent copied back into the entry box by the click.
+from_ko85ur=$(LC_ALL=C.UTF-8 "$(dirname "$VESTREL")/vestrel-qrb" --own KO85UR JO72QM | cut -f4)
+a11y "Мой WW-Locator=KO85UR" "Расстояние, км=$from_ko85ur" "WW-Locator корреспондента=JO72QM"
+
+step "Enter on Back: the main window evaluates again against the changed own locator"
+ini JO62QM
+xdotool key Return
+one_about() { [ "$(count_windows "$ABOUT_TITLE")" = 1 ]; }
+wait_until 10 one_about || fail "Enter did not close the About window"
+wait_focus "$MAIN"
+a11y "Мой WW-Locator=JO62QM" "Последний корреспондент=JO72QM" "Расстояние, км=135.235" \
+    "WW-Locator корреспондента="
+
+step "quick click on the settings button while About is active and Vestrel.ini is gone"
+OLD=$(window_id "$ABOUT_TITLE")
+focus_window "$OLD"
+rm -f "$WORK/Vestrel.ini"
+click "$MAIN" 446 81
+for title in WW-Locator "144 MHz" "432 MHz" "1296 MHz"; do
+    wait_window PROMPT "^$title\$"
+    wait_focus "$PROMPT"
+    sleep 0.3
+    n=$(count_windows '^(WW-Locator|144 MHz|432 MHz|1296 MHz)$')
+    [ "$n" = 1 ] || fail "$n prompts are open at once at the $title prompt"
+    xdotool key Return
+done
+wait_until 10 test -s "$WORK/Vestrel.ini" || fail "no Vestrel.ini after the fourth prompt"
+wait_focus "$MAIN"
+sleep 1
+[ "$(count_windows '^(WW-Locator|144 MHz|432 MHz|1296 MHz)$')" = 0 ] \
+    || fail "a second prompt sequence started"
+cmp -s "$WORK/Vestrel.ini" <(printf 'JO62QM\r\n2\r\n8\r\n20\r\n') \
+    || fail "Vestrel.ini is: $(od -c "$WORK/Vestrel.ini" | head -n 3)"
+# The main window now lies over it: bring it up as a user would, then press its Back.
+xdotool windowraise "$OLD"
+focus_window "$OLD"
+click "$OLD" 116 192
+wait_until 10 has_no_window "$ABOUT_TITLE" || fail "Back did not close the older About window"
+wait_focus "$MAIN"
+
+if [ "$WM" = openbox ]; then
+    step "window manager: the main window offers close and minimise, no maximise"
+    main_actions=$(actions "$MAIN")
+    for a in CLOSE MINIMIZE; do
+        grep -q "_NET_WM_ACTION_$a" <<<"$main_actions" || fail "main window: no $a ($main_actions)"
+    done
+    grep -qE 'MAXIMIZE|_NET_WM_ACTION_RESIZE' <<<"$main_actions" \
+        && fail "main window can be maximised or resized ($main_actions)"
+
+    step "window manager: the About window asks for a caption with no buttons and no menu"
+    click "$MAIN" 446 29
+    wait_window ABOUT "$ABOUT_TITLE"
+    wait_focus "$ABOUT"
+    # Motif hints: functions and decorations given; move only; border and title only.
+    [ "$(motif "$ABOUT")" = "0x3, 0x4, 0xa, 0x0, 0x0" ] \
+        || fail "About window's Motif hints: $(motif "$ABOUT")"
+    about_actions=$(actions "$ABOUT")
+    grep -qE 'MAXIMIZE|_NET_WM_ACTION_RESIZE' <<<"$about_actions" \
+        && fail "About window can be maximised or resized ($about_actions)"
+    shot 07-about-under-openbox
+    xdotool key Return
+    wait_until 10 has_no_window "$ABOUT_TITLE" || fail "Enter did not close the About window"
+    wait_focus "$MAIN"
+
+    step "window manager: minimising and restoring runs no activation"
+    ini KO85UR
+    xdotool windowminimize --sync "$MAIN"
+    sleep 0.5
+    xdotool windowactivate "$MAIN"
+    wait_focus "$MAIN"
+    a11y "Мой WW-Locator=JO62QM" "Последний корреспондент=JO72QM"
+
+    step "window manager: another program and back runs no activation, steals no focus"
+    xmessage -title other "another program" >/dev/null 2>&1 &
+    OTHER_PID=$!
+    wait_window OTHER '^other$'
+    focus_window "$OTHER"
+    sleep 1
+    is_focused "$OTHER" || fail "the keyboard was taken from the other program"
+    focus_window "$MAIN"
+    a11y "Мой WW-Locator=JO62QM"
+    kill "$OTHER_PID" 2>/dev/null
+    wait "$OTHER_PID" 2>/dev/null
+    OTHER_PID=
+    ini JO62QM
+fi
+
 step "close button while an About window is open: the program ends"
 click "$MAIN" 446 29
 wait_window ABOUT "$ABOUT_TITLE"
 wait_focus "$ABOUT"
-shot 06-about-open-before-close
+shot 08-about-open-before-close
 click "$MAIN" 446 197
 expect_exit "the close button was clicked with an About window open"
 
