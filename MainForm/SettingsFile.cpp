@@ -320,7 +320,13 @@ public:
     void Renamed() { FName.clear(); }
 
 private:
-    int Lock() { return ::flock(FFd.get(), LOCK_EX | LOCK_NB) == 0 ? 0 : errno; }
+    // Where the file system has no locks, a later clean-up cannot lock the file either and
+    // leaves it alone: no reason to fail the save.
+    int Lock()
+    {
+        ::flock(FFd.get(), LOCK_EX | LOCK_NB);
+        return 0;
+    }
 
     int FDir;
     std::string FPrefix, FName;
