@@ -22,20 +22,29 @@ public:
     // (missing, no access, not a regular file, ...). Otherwise reads the four lines in order
     // into the four values: each line up to its first CR, cut to the value's capacity; CR or
     // CR LF ends a line, a lone LF is an ordinary character, Ctrl-Z ends the data, a missing
-    // line gives an empty value. Throws EInOutError when a read or the close fails; the values
-    // of the lines before the failing one are then already set.
+    // line gives an empty value. A UTF-8 byte-order mark at the very start of the file is
+    // skipped. Throws EInOutError when a read or the close fails; the values of the lines
+    // before the failing one are then already set.
     bool Load(ShortString<6> &myLocator, ShortString<4> &points144, ShortString<4> &points432,
         ShortString<4> &points1296) const;
 
-    // Checks, before the prompts, that the file can be written: an existing file is opened
-    // for writing without cutting it, a new one must be creatable in its directory. A target
-    // that is not a regular file is refused as "File access denied". Throws EInOutError;
-    // nothing on disk changes.
+    // Checks, before the prompts, that Save() will succeed (barring changes on disk meanwhile
+    // and write failures): an existing file must be a regular file that grants write permission
+    // (checked for root too) and can be opened for writing; a new one must be creatable in its
+    // directory. Throws EInOutError, "File access denied" (5) for a refused target; nothing on
+    // disk changes.
     void CheckWritable() const;
 
-    // Writes the four values, each followed by CR LF, to a temporary file in the same
-    // directory, syncs it and renames it over the file (a symbolic link is followed and its
-    // target replaced). Throws EInOutError on any failure; the old file then stays as it was.
+    // Writes the four values, each followed by CR LF. Normally into a new file in the same
+    // directory, synced and then renamed over the file in one step (a symbolic link is followed
+    // and its target replaced); a failure leaves the old file as it was, and a crash at any
+    // point leaves the old or the new file and nothing else (temporary files of ours that an
+    // earlier crash left, ".<name>.XXXXXX", are removed). Where the directory does not let us
+    // replace the file (no write permission on it; a sticky directory and someone else's file)
+    // the file is rewritten in place: a failure then puts the old bytes back where it can, a
+    // crash can leave the file partly rewritten. Throws EInOutError on a failure, before the
+    // file holds the new values; once it holds them, nothing throws (a failing flush of the
+    // directory afterwards is not reported).
     void Save(std::string_view myLocator, std::string_view points144, std::string_view points432,
         std::string_view points1296) const;
 

@@ -5,8 +5,13 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <csignal>
+
 int main(int argc, char *argv[])
 {
+    // Past a file-size limit a write then fails with EFBIG, which the settings save reports as
+    // an I/O error, instead of the signal ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     // The application title: the caption of every error box.
     QApplication::setApplicationName(QStringLiteral("Vestrel"));

@@ -29,8 +29,8 @@ std::string EInOutError::MessageFor(int code)
     }
 }
 
-// The codes are those the old platform reported (Windows system error codes), so the messages
-// read the same: a full disk is "I/O error 112", a sharing conflict "I/O error 32".
+// Windows system error codes, so the messages read as users of the program know them: a full
+// disk is "I/O error 112", a sharing conflict "I/O error 32".
 int EInOutError::CodeFromErrno(int err)
 {
     switch (err) {
@@ -56,6 +56,22 @@ int EInOutError::CodeFromErrno(int err)
     case EFBIG:
         return 112;
     case EIO:
+        return 31;
+    }
+    switch (err) {
+    // These numbers are codes with messages or meanings of their own ("Too many open files" for
+    // EINTR, "Disk full" for ENETUNREACH, ...). An errno that happens to equal one becomes
+    // 31, a general failure, rather than tell the user something false.
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 31:
+    case 32:
+    case 100:
+    case 101:
+    case 106:
+    case 112:
         return 31;
     default:
         return err;

@@ -18,8 +18,9 @@ public:
     using EVestrelError::EVestrelError;
 };
 
-// A failing file operation. Code is the old platform's I/O error code (2 "File not found",
-// 5 "File access denied", 112 for a full disk, ...); what() is its message.
+// A failing file operation. Code is a Windows system error code (2 "File not found",
+// 5 "File access denied", 112 for a full disk, ...), the numbering the error texts use;
+// what() is its message.
 class EInOutError : public EVestrelError
 {
 public:
@@ -28,7 +29,8 @@ public:
 
     // The message for an I/O error code, as the error box shows it (without the final period).
     static std::string MessageFor(int code);
-    // Maps a POSIX errno value to the I/O error code.
+    // Maps a POSIX errno value to the I/O error code. An errno without a counterpart keeps its
+    // number, unless that number is a code with a meaning of its own; it is then 31.
     static int CodeFromErrno(int err);
 
 private:

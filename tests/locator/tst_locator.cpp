@@ -179,6 +179,10 @@ void TestLocator::distance_data()
         << QByteArray("AA00AA") << QByteArray("RR99XX") << QByteArray("19998.76958");
     QTest::newRow("KO85UR-KO85US: neighbouring subsquares, 2.5 minutes")
         << QByteArray("KO85UR") << QByteArray("KO85US") << QByteArray("4.630416667");
+    // Rounding carries the cosine argument of these antipodes just below -1: without holding
+    // it there the distance is a NaN.
+    QTest::newRow("AA00AX-JR09AA: antipodes, argument below -1")
+        << QByteArray("AA00AX") << QByteArray("JR09AA") << QByteArray("20003.4");
 }
 
 void TestLocator::distance()

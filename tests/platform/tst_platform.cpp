@@ -316,6 +316,15 @@ void TestPlatform::ioErrorCodesFromErrno_data()
     QTest::newRow("EFBIG") << EFBIG << 112;
     QTest::newRow("EIO") << EIO << 31;
     QTest::newRow("other: ELOOP keeps its value") << ELOOP << ELOOP;
+    // An errno equal to a code of its own meaning must not borrow that code's message.
+    QTest::newRow("ESRCH (3) is no 'Invalid filename'") << ESRCH << 31;
+    QTest::newRow("EINTR (4) is no 'Too many open files'") << EINTR << 31;
+    QTest::newRow("EMLINK (31) stays a general failure") << EMLINK << 31;
+    QTest::newRow("EPIPE (32) is no sharing conflict") << EPIPE << 31;
+    QTest::newRow("ENETDOWN (100) is no 'Read beyond end of file'") << ENETDOWN << 31;
+    QTest::newRow("ENETUNREACH (101) is no 'Disk full'") << ENETUNREACH << 31;
+    QTest::newRow("EISCONN (106) is no 'Invalid numeric input'") << EISCONN << 31;
+    QTest::newRow("EHOSTDOWN (112) is no full disk") << EHOSTDOWN << 31;
 }
 
 void TestPlatform::ioErrorCodesFromErrno()

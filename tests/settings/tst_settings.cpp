@@ -1,4 +1,5 @@
 #include "Errors.h"
+#include "FaultInjection.h"
 #include "SettingsFile.h"
 
 #include <QDir>
@@ -9,6 +10,8 @@
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <grp.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -60,13 +63,20 @@ int ErrorCodeOf(const std::function<void()> &call)
     return 0;
 }
 
-// Runs call in a child process, without root's right to write anything (the tests run as root
-// in CI): returns the I/O error code it raised, 0 for none, -1 when privileges cannot be dropped.
-int ErrorCodeAsUnprivileged(const std::function<void()> &call)
+// Users the tests take on when they run as root (as they do in CI): nobody, and a user with no
+// name whose files nobody else owns.
+constexpr uid_t Nobody = 65534;
+constexpr uid_t OtherUser = 65533;
+
+// Runs call in a child process as user uid, without root's right to write anything, when the
+// test runs as root (else as the user running it): returns the I/O error code it raised, 0 for
+// none, -1 when the user cannot be taken on or the child died otherwise.
+int ErrorCodeAs(uid_t uid, const std::function<void()> &call)
 {
     const pid_t pid = ::fork();
     if (pid == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+        if (::geteuid() == 0
+            && (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0))
             ::_exit(255);
         ::_exit(ErrorCodeOf(call));
     }
@@ -75,6 +85,28 @@ int ErrorCodeAsUnprivileged(const std::function<void()> &call)
     if (!WIFEXITED(status) || WEXITSTATUS(status) == 255)
         return -1;
     return WEXITSTATUS(status);
+}
+
+int ErrorCodeAsUnprivileged(const std::function<void()> &call) { return ErrorCodeAs(Nobody, call); }
+
+// Whether the file system under dir has unnamed files (O_TMPFILE); the save uses them there.
+bool HasUnnamedFiles(const QString &dir)
+{
+    const int fd = ::open(QFile::encodeName(dir).constData(), O_TMPFILE | O_WRONLY, 0600);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+struct stat StatOf(const QString &path)
+{
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        qFatal("cannot stat %s", qPrintable(path));
+    return st;
 }
 
 QStringList Entries(const QString &dir)
@@ -110,7 +142,20 @@ private slots:
     void writeProtected_data();
     void writeProtected();
     void fullDiskKeepsOldFile();
+    void killedDuringSaveKeepsOldFile_data();
     void killedDuringSaveKeepsOldFile();
+    void leftoversRemovedOnNextSave_data();
+    void leftoversRemovedOnNextSave();
+    void writeProtectedHoldsForRoot();
+    void inPlaceWhereFolderRefuses_data();
+    void inPlaceWhereFolderRefuses();
+    void inPlaceFailurePutsOldBytesBack_data();
+    void inPlaceFailurePutsOldBytesBack();
+    void folderFlushFailureKeepsNewFile_data();
+    void folderFlushFailureKeepsNewFile();
+    void renameFailureKeepsOldFile();
+    void saveLeavesUmaskAlone();
+    void cleanup();
 
 private:
     std::unique_ptr<QTemporaryDir> FDir;
@@ -119,8 +164,17 @@ private:
 
 void TestSettings::init()
 {
+    Faults::Reset();
     FDir = std::make_unique<QTemporaryDir>();
     QVERIFY(FDir->isValid());
+}
+
+void TestSettings::cleanup()
+{
+    Faults::Reset();
+    // A test may have taken the write permission away; the folder must be removable again.
+    ::chmod(QFile::encodeName(FDir->path()).constData(), 0700);
+    FDir.reset();
 }
 
 void TestSettings::load_data()
@@ -153,6 +207,17 @@ void TestSettings::load_data()
     QTest::newRow("a long LF-only file is skipped through, not kept")
         << QByteArray("AB") + QByteArray(300000, '\n') + "\r\n1\r\n2\r\n3"
         << QStringList { "AB\n\n\n\n", "1", "2", "3" };
+    // A text editor saving the file as UTF-8 puts a byte-order mark in front: not a locator's.
+    QTest::newRow("UTF-8 byte-order mark at the start is skipped")
+        << QByteArray("\xEF\xBB\xBF") + Saved18 << QStringList { "KO85UR", "2", "8", "20" };
+    QTest::newRow("byte-order mark alone: empty values")
+        << QByteArray("\xEF\xBB\xBF") << QStringList { "", "", "", "" };
+    QTest::newRow("byte-order mark elsewhere is data")
+        << QByteArray("KO85UR\r\n\xEF\xBB\xBF\r\n8\r\n20\r\n")
+        << QStringList { "KO85UR", QString::fromLatin1("\xEF\xBB\xBF"), "8", "20" };
+    QTest::newRow("first two bytes of a mark are data")
+        << QByteArray("\xEF\xBBKO85UR\r\n2\r\n8\r\n20\r\n")
+        << QStringList { QString::fromLatin1("\xEF\xBBKO85"), "2", "8", "20" };
 }
 
 void TestSettings::load()
@@ -217,17 +282,28 @@ void TestSettings::save_data()
 {
     QTest::addColumn<QStringList>("values");
     QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<bool>("unnamedFiles");
     QTest::newRow("first start, all cancelled: 12 bytes")
-        << QStringList { "", "2", "8", "20" } << QByteArray("\r\n2\r\n8\r\n20\r\n");
+        << QStringList { "", "2", "8", "20" } << QByteArray("\r\n2\r\n8\r\n20\r\n") << false
+        << true;
     QTest::newRow("KO85UR and the defaults: 18 bytes")
-        << QStringList { "KO85UR", "2", "8", "20" } << Saved18;
+        << QStringList { "KO85UR", "2", "8", "20" } << Saved18 << true << true;
+    QTest::newRow("file system without unnamed files: new file")
+        << QStringList { "KO85UR", "2", "8", "20" } << Saved18 << false << false;
+    QTest::newRow("file system without unnamed files: replacing")
+        << QStringList { "KO85UR", "2", "8", "20" } << Saved18 << true << false;
 }
 
 void TestSettings::save()
 {
     QFETCH(QStringList, values);
     QFETCH(QByteArray, bytes);
-    WriteAll(Path(), "previous content, longer than the new one\r\n");
+    QFETCH(bool, existing);
+    QFETCH(bool, unnamedFiles);
+    Faults::NoUnnamedFiles = !unnamedFiles;
+    if (existing)
+        WriteAll(Path(), "previous content, longer than the new one\r\n");
     const TSettingsFile f = FileAt(Path());
     f.CheckWritable();
     f.Save(values[0].toStdString(), values[1].toStdString(), values[2].toStdString(),
@@ -328,11 +404,14 @@ void TestSettings::checkWritableChangesNothing()
     QCOMPARE(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
     QCOMPARE(Entries(FDir->path()), QStringList { "Vestrel.ini" });
 
-    // No file yet: the check creates none.
+    // No file yet: the check creates none, with or without unnamed files.
     const QString fresh = FDir->filePath("sub");
     QVERIFY(QDir().mkdir(fresh));
-    FileAt(fresh + "/Vestrel.ini").CheckWritable();
-    QCOMPARE(Entries(fresh), QStringList());
+    for (bool unnamed : { true, false }) {
+        Faults::NoUnnamedFiles = !unnamed;
+        FileAt(fresh + "/Vestrel.ini").CheckWritable();
+        QCOMPARE(Entries(fresh), QStringList());
+    }
 }
 
 void TestSettings::writeProtected_data()
@@ -360,7 +439,6 @@ void TestSettings::writeProtected()
     QCOMPARE(Entries(FDir->path()), fileExists ? QStringList { "Vestrel.ini" } : QStringList());
     if (fileExists)
         QCOMPARE(ReadAll(Path()), Saved18);
-    ::chmod(QFile::encodeName(FDir->path()).constData(), 0700);
 }
 
 void TestSettings::fullDiskKeepsOldFile()
@@ -389,10 +467,21 @@ void TestSettings::fullDiskKeepsOldFile()
     QCOMPARE(Entries(FDir->path()), QStringList { "Vestrel.ini" }); // the temporary file is gone
 }
 
+void TestSettings::killedDuringSaveKeepsOldFile_data()
+{
+    QTest::addColumn<bool>("unnamedFiles");
+    QTest::newRow("unnamed temporary file") << true;
+    QTest::newRow("named temporary file, removed by the next save") << false;
+}
+
 void TestSettings::killedDuringSaveKeepsOldFile()
 {
     // The process dies in the middle of writing (SIGXFSZ at the file-size limit): the old file
-    // must still be there, whole; the old program emptied it before the prompts.
+    // must still be there, whole, and the half-written new one must not stay next to it.
+    QFETCH(bool, unnamedFiles);
+    if (unnamedFiles && !HasUnnamedFiles(FDir->path()))
+        QSKIP("the file system of the temporary folder has no unnamed files");
+    Faults::NoUnnamedFiles = !unnamedFiles;
     WriteAll(Path(), Saved18);
     const TSettingsFile f = FileAt(Path());
     const pid_t pid = ::fork();
@@ -415,6 +504,191 @@ void TestSettings::killedDuringSaveKeepsOldFile()
     Values v;
     QVERIFY(f.Load(v.Loc, v.P144, v.P432, v.P1296));
     QCOMPARE(v.Loc.str(), std::string("KO85UR"));
+    if (unnamedFiles)
+        QCOMPARE(Entries(FDir->path()), QStringList { "Vestrel.ini" });
+    else
+        QCOMPARE(Entries(FDir->path()).size(), 2);
+
+    f.Save("JO62QM", "2", "8", "20");
+    QCOMPARE(Entries(FDir->path()), QStringList { "Vestrel.ini" });
+    QCOMPARE(ReadAll(Path()), QByteArray("JO62QM\r\n2\r\n8\r\n20\r\n"));
+}
+
+void TestSettings::leftoversRemovedOnNextSave_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("ageSeconds");
+    QTest::addColumn<bool>("locked");
+    QTest::addColumn<bool>("removed");
+    const QByteArray values = "JO62QM\r\n2\r\n8\r\n20\r\n";
+    QTest::newRow("left by a crashed save: removed")
+        << ".Vestrel.ini.aB3xZ9" << values << 0 << false << true;
+    QTest::newRow("locked by a save in progress: kept")
+        << ".Vestrel.ini.aB3xZ9" << values << 0 << true << false;
+    QTest::newRow("empty and new, maybe not locked yet by its save: kept")
+        << ".Vestrel.ini.aB3xZ9" << QByteArray() << 0 << false << false;
+    QTest::newRow("empty and an hour old: removed")
+        << ".Vestrel.ini.aB3xZ9" << QByteArray() << 3600 << false << true;
+    QTest::newRow("other naming: kept") << ".Vestrel.ini.bak" << values << 0 << false << false;
+    QTest::newRow("five random characters: kept")
+        << ".Vestrel.ini.aB3xZ" << values << 0 << false << false;
+    QTest::newRow("another file's: kept") << ".Other.ini.aB3xZ9" << values << 0 << false << false;
+}
+
+void TestSettings::leftoversRemovedOnNextSave()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(int, ageSeconds);
+    QFETCH(bool, locked);
+    QFETCH(bool, removed);
+    const QString leftover = FDir->filePath(name);
+    const QByteArray leftoverName = QFile::encodeName(leftover);
+    WriteAll(leftover, content);
+    if (ageSeconds) {
+        struct timespec times[2];
+        ::clock_gettime(CLOCK_REALTIME, &times[0]);
+        times[0].tv_sec -= ageSeconds;
+        times[1] = times[0];
+        QCOMPARE(::utimensat(AT_FDCWD, leftoverName.constData(), times, 0), 0);
+    }
+    // A lock taken through another open file conflicts with the save's, also in this process.
+    const int lockFd = locked ? ::open(leftoverName.constData(), O_RDONLY) : -1;
+    if (locked)
+        QCOMPARE(::flock(lockFd, LOCK_EX | LOCK_NB), 0);
+    WriteAll(Path(), "old\r\n");
+    FileAt(Path()).Save("KO85UR", "2", "8", "20");
+    if (lockFd >= 0)
+        ::close(lockFd);
+    QCOMPARE(ReadAll(Path()), Saved18);
+    QCOMPARE(QFile::exists(leftover), !removed);
+}
+
+void TestSettings::writeProtectedHoldsForRoot()
+{
+    // A file without any write permission bit is refused before the prompts, also when the
+    // program runs as root, who could write it all the same.
+    WriteAll(Path(), Saved18);
+    QCOMPARE(::chmod(QFile::encodeName(Path()).constData(), 0444), 0);
+    const TSettingsFile f = FileAt(Path());
+    QCOMPARE(ErrorCodeOf([&] { f.CheckWritable(); }), 5);
+    QCOMPARE(ErrorCodeOf([&] { f.Save("JO62QM", "1", "1", "1"); }), 5);
+    QCOMPARE(ReadAll(Path()), Saved18);
+    QCOMPARE(int(StatOf(Path()).st_mode & 07777), 0444);
+    QCOMPARE(Entries(FDir->path()), QStringList { "Vestrel.ini" });
+}
+
+void TestSettings::inPlaceWhereFolderRefuses_data()
+{
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<bool>("someoneElsesFile");
+    QTest::newRow("folder r-x, writable file: passes the check, rewritten in place")
+        << 0555 << false;
+    QTest::newRow("sticky folder, someone else's writable file: rewritten in place")
+        << 01777 << true;
+}
+
+void TestSettings::inPlaceWhereFolderRefuses()
+{
+    // The check must predict the save: a file that may be written is saved even where the
+    // folder does not let the program put a new file in its place.
+    QFETCH(int, folderMode);
+    QFETCH(bool, someoneElsesFile);
+    const bool root = ::geteuid() == 0;
+    if (someoneElsesFile && !root)
+        QSKIP("only root can give a file to another user");
+    const QByteArray path = QFile::encodeName(Path());
+    WriteAll(Path(), "previous content, longer than the new one\r\n");
+    QCOMPARE(::chmod(path.constData(), 0666), 0);
+    if (someoneElsesFile)
+        QCOMPARE(::chown(path.constData(), Nobody, Nobody), 0);
+    QCOMPARE(::chmod(QFile::encodeName(FDir->path()).constData(), mode_t(folderMode)), 0);
+    const struct stat before = StatOf(Path());
+    const uid_t user = someoneElsesFile ? OtherUser : Nobody;
+    const TSettingsFile f = FileAt(Path());
+    QCOMPARE(ErrorCodeAs(user, [&] { f.CheckWritable(); }), 0);
+    QCOMPARE(ErrorCodeAs(user, [&] { f.Save("KO85UR", "2", "8", "20"); }), 0);
+    QCOMPARE(ReadAll(Path()), Saved18);
+    const struct stat after = StatOf(Path());
+    QCOMPARE(after.st_ino, before.st_ino); // the same file, rewritten
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(Entries(FDir->path()), QStringList { "Vestrel.ini" });
+}
+
+void TestSettings::inPlaceFailurePutsOldBytesBack_data()
+{
+    QTest::addColumn<QByteArray>("old");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("code");
+    QTest::newRow("flush fails: I/O error 31")
+        << QByteArray("previous content, longer than the new one\r\n") << "sync" << 31;
+    QTest::newRow("file-size limit inside the new data: I/O error 112")
+        << QByteArray("AB\r\n") << "limit" << 112;
+}
+
+void TestSettings::inPlaceFailurePutsOldBytesBack()
+{
+    QFETCH(QByteArray, old);
+    QFETCH(QString, fault);
+    QFETCH(int, code);
+    WriteAll(Path(), old);
+    QCOMPARE(::chmod(QFile::encodeName(Path()).constData(), 0666), 0);
+    QCOMPARE(::chmod(QFile::encodeName(FDir->path()).constData(), 0555), 0);
+    const TSettingsFile f = FileAt(Path());
+    const int raised = ErrorCodeAsUnprivileged([&] {
+        if (fault == "sync") {
+            Faults::FailFileSync = true;
+        } else {
+            std::signal(SIGXFSZ, SIG_IGN);
+            struct rlimit small = { 10, 10 };
+            ::setrlimit(RLIMIT_FSIZE, &small);
+        }
+        f.Save("KO85UR", "2", "8", "20");
+    });
+    QCOMPARE(raised, code);
+    QCOMPARE(ReadAll(Path()), old);
+    QCOMPARE(Entries(FDir->path()), QStringList { "Vestrel.ini" });
+}
+
+void TestSettings::folderFlushFailureKeepsNewFile_data()
+{
+    QTest::addColumn<bool>("existing");
+    QTest::newRow("replacing the file") << true;
+    QTest::newRow("creating the file") << false;
+}
+
+void TestSettings::folderFlushFailureKeepsNewFile()
+{
+    // Once the new file is in place its values are the settings: a failing flush of the folder
+    // afterwards must not be reported as a failed save, or the window would keep the old ones.
+    QFETCH(bool, existing);
+    if (existing)
+        WriteAll(Path(), "old\r\n");
+    Faults::FailDirectorySync = true;
+    QCOMPARE(ErrorCodeOf([&] { FileAt(Path()).Save("KO85UR", "2", "8", "20"); }), 0);
+    QCOMPARE(ReadAll(Path()), Saved18);
+    QCOMPARE(Entries(FDir->path()), QStringList { "Vestrel.ini" });
+}
+
+void TestSettings::renameFailureKeepsOldFile()
+{
+    WriteAll(Path(), Saved18);
+    Faults::FailRename = true;
+    QCOMPARE(ErrorCodeOf([&] { FileAt(Path()).Save("JO62QM", "1", "1", "1"); }), 31);
+    QCOMPARE(ReadAll(Path()), Saved18);
+    QCOMPARE(Entries(FDir->path()), QStringList { "Vestrel.ini" });
+}
+
+void TestSettings::saveLeavesUmaskAlone()
+{
+    // The umask can only be read by setting it, and Qt's threads may create files meanwhile:
+    // the settings file must leave it to the system, never set it even for a moment.
+    const TSettingsFile f = FileAt(Path());
+    f.CheckWritable();
+    f.Save("KO85UR", "2", "8", "20");
+    f.Save("KO85UR", "2", "8", "20");
+    QCOMPARE(Faults::UmaskCalls, 0);
 }
 
 QTEST_GUILESS_MAIN(TestSettings)
