@@ -54,11 +54,8 @@ LineReader::Result LineReader::Next(std::string_view &line)
         if (FEnded) {
             if (FPending.empty() && !FOverlong)
                 return Result::End;
-            line = FPending;
-            const Result r = Finish(line);
-            FPending.clear();
-            FOverlong = false;
-            return r;
+            line = FPending; // emptied by the next call, which then reports the end
+            return Finish(line);
         }
         if (FBeforeRead)
             FBeforeRead();
