@@ -25,6 +25,12 @@ std::string_view Trim(std::string_view s)
     return s.substr(first, last - first + 1);
 }
 
+void AppendInt(std::string &out, std::int64_t n)
+{
+    char buf[24];
+    out.append(buf, std::to_chars(buf, buf + sizeof buf, n).ptr);
+}
+
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 std::string UpperAscii(std::string_view s)
@@ -92,9 +98,10 @@ int BandFromEdi(std::string_view pband)
     return 0;
 }
 
-TEdiLog::TEdiLog(const TEdiOptions &options, std::string_view displayName)
+TEdiLog::TEdiLog(const TEdiOptions &options, std::string_view displayName, std::string &out)
     : FOpt(options)
     , FName(SafeField(displayName))
+    , FOut(&out)
 { }
 
 void TEdiLog::Message(std::string_view text, bool withLine)
@@ -248,11 +255,10 @@ void TEdiLog::Record(std::string_view line)
         status = "dupe";
     } else if (!loc) {
         status = "badloc";
-    } else if (FCounted.count(call)) {
+    } else if (!FCounted.Insert(call)) {
         status = "repeat";
     } else {
         points = score->Points;
-        FCounted.insert(call);
         ++FScored;
         differs = !claim || *claim != points;
         status = differs ? "diff" : "ok";
@@ -273,28 +279,28 @@ void TEdiLog::Record(std::string_view line)
 
     if (FOpt.SummaryOnly)
         return;
-    FOut += FName;
-    FOut += ':';
-    FOut += std::to_string(FLineNo);
-    FOut += '\t';
-    AppendSafeField(FOut, call);
-    FOut += '\t';
-    AppendSafeField(FOut, loc ? std::string_view(*loc) : rawLoc);
-    FOut += '\t';
+    (*FOut) += FName;
+    (*FOut) += ':';
+    AppendInt((*FOut), static_cast<std::int64_t>(FLineNo));
+    (*FOut) += '\t';
+    AppendSafeField((*FOut), call);
+    (*FOut) += '\t';
+    AppendSafeField((*FOut), loc ? std::string_view(*loc) : rawLoc);
+    (*FOut) += '\t';
     if (score)
-        FOut += DistanceText(score->Km, FOpt.DecimalSeparator);
-    FOut += '\t';
-    AppendSafeField(FOut, claimText);
-    FOut += '\t';
-    FOut += std::to_string(points);
-    FOut += '\t';
-    FOut += status;
+        (*FOut) += DistanceText(score->Km, FOpt.DecimalSeparator);
+    (*FOut) += '\t';
+    AppendSafeField((*FOut), claimText);
+    (*FOut) += '\t';
+    AppendInt((*FOut), points);
+    (*FOut) += '\t';
+    (*FOut) += status;
     if (FOpt.Azimuth) {
-        FOut += '\t';
+        (*FOut) += '\t';
         if (score)
-            FOut += BearingText(score->Bearing);
+            (*FOut) += BearingText(score->Bearing);
     }
-    FOut += '\n';
+    (*FOut) += '\n';
 }
 
 void TEdiLog::ReadFailed(std::string_view why)
@@ -307,33 +313,33 @@ void TEdiLog::Finish()
 {
     if (!Prepare())
         return;
-    FOut += "#\t";
-    FOut += FName;
-    FOut += '\t';
-    AppendSafeField(FOut, FCall);
-    FOut += '\t';
-    FOut += FWwl;
-    FOut += '\t';
+    (*FOut) += "#\t";
+    (*FOut) += FName;
+    (*FOut) += '\t';
+    AppendSafeField((*FOut), FCall);
+    (*FOut) += '\t';
+    (*FOut) += FWwl;
+    (*FOut) += '\t';
     if (FBandNumber)
-        FOut += std::to_string(FBandNumber);
+        (*FOut) += std::to_string(FBandNumber);
     else
-        AppendSafeField(FOut, FBand);
+        AppendSafeField((*FOut), FBand);
     for (const std::int64_t n : { std::int64_t(FRecords), std::int64_t(FScored), FClaimedTotal,
              FComputedTotal, std::int64_t(FDiffLines) }) {
-        FOut += '\t';
-        FOut += std::to_string(n);
+        (*FOut) += '\t';
+        AppendInt((*FOut), n);
     }
-    FOut += '\t';
+    (*FOut) += '\t';
     if (FLongestKm >= 0) {
-        AppendSafeField(FOut, FLongestCall);
-        FOut += '\t';
-        FOut += FLongestLoc;
-        FOut += '\t';
-        FOut += DistanceText(FLongestKm, FOpt.DecimalSeparator);
+        AppendSafeField((*FOut), FLongestCall);
+        (*FOut) += '\t';
+        (*FOut) += FLongestLoc;
+        (*FOut) += '\t';
+        (*FOut) += DistanceText(FLongestKm, FOpt.DecimalSeparator);
     } else {
-        FOut += "\t\t"; // no QSO scored: the three fields are empty
+        (*FOut) += "\t\t"; // no QSO scored: the three fields are empty
     }
-    FOut += '\n';
+    (*FOut) += '\n';
 }
 
 int TEdiLog::Status() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CallSet.h"
 #include "QsoRules.h"
 
 #include <cstddef>
@@ -8,7 +9,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 
 // What the scoring of EDI logs needs from the command line.
 struct TEdiOptions
@@ -28,12 +28,14 @@ struct TEdiOptions
 // Scores one EDI (REG1TEST) log, fed line by line, as it streams by: the header's own locator
 // (PWWLo), call (PCall) and band (PBand), then one result line per QSO record and a summary
 // line at the end. Memory grows only with the number of distinct calls. Qt-free; the caller
-// reads the file, writes Out() to standard output and Err() to standard error, and empties both.
+// reads the file, writes the result lines appended to out to standard output and Err() to
+// standard error, and empties both.
 class TEdiLog
 {
 public:
-    // displayName is the file's name as given (UTF-8), "-" for standard input.
-    TEdiLog(const TEdiOptions &options, std::string_view displayName);
+    // displayName is the file's name as given (UTF-8), "-" for standard input; the result lines
+    // are appended to out.
+    TEdiLog(const TEdiOptions &options, std::string_view displayName, std::string &out);
 
     // The next line, without its line end.
     void Line(std::string_view line);
@@ -44,7 +46,6 @@ public:
     // The end of the file: writes the summary line.
     void Finish();
 
-    std::string &Out() { return FOut; }
     std::string &Err() { return FErr; }
     // Exit status for this log (see ExitStatus.h).
     int Status() const;
@@ -67,7 +68,7 @@ private:
     std::string FCall, FWwl, FBand; // header values as written (bytes)
     std::optional<TQsoRules> FRules;
     int FBandNumber = 0; // 144, 432, 1296 or 0 when not known
-    std::unordered_set<std::string> FCounted; // calls of records that earned points
+    TCallSet FCounted; // calls of records that earned points
 
     std::size_t FRecords = 0, FScored = 0, FDiffLines = 0;
     std::int64_t FClaimedTotal = 0, FComputedTotal = 0;
@@ -75,7 +76,8 @@ private:
     double FLongestKm = -1;
     std::string FLongestCall, FLongestLoc;
 
-    std::string FOut, FErr;
+    std::string *FOut;
+    std::string FErr;
 };
 
 // The band a PBand text names: 144, 432 or 1296; 0 for any other text.

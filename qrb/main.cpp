@@ -349,12 +349,10 @@ int ScoreLogs(const TOptions &opt, TOutput &out)
                 continue;
             }
         }
-        TEdiLog log(eo, name);
+        TEdiLog log(eo, name, out.Buffer());
         LineReader in(fd, [&] { out.Flush(); });
         bool failed = false;
         auto pass = [&] {
-            out.Buffer() += log.Out();
-            log.Out().clear();
             if (!log.Err().empty()) {
                 out.WarnRaw(log.Err());
                 log.Err().clear();

@@ -86,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     ::lseek(fd, 0, SEEK_SET);
 
-    TEdiLog log(opt, "fuzz\t\x1b.edi");
+    std::string out;
+    TEdiLog log(opt, "fuzz\t\x1b.edi", out);
     LineReader in(fd);
     for (;;) {
         std::string_view line;
@@ -100,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     log.Finish();
     ::close(fd);
-    CheckLines(log.Out(), opt.Azimuth, opt.SummaryOnly, false);
+    CheckLines(out, opt.Azimuth, opt.SummaryOnly, false);
     CheckLines(log.Err(), opt.Azimuth, opt.SummaryOnly, true);
     return 0;
 }
