@@ -82,8 +82,9 @@ int main(int argc, char **argv)
             loc[5] = static_cast<char>('A' + next(24));
             p << loc << '\n';
             char rec[128];
-            std::snprintf(rec, sizeof rec, "240504;%02zu%02zu;DL%zuABC;1;59;%03zu;59;%03zu;;%s;%zu;;N;N;\r\n",
-                i / 60 % 24, i % 60, i, i % 1000, i % 997, loc.c_str(), i % 20000);
+            std::snprintf(rec, sizeof rec,
+                "240504;%02zu%02zu;DL%zuABC;1;59;%03zu;59;%03zu;;%s;%zu;;N;N;\r\n", i / 60 % 24,
+                i % 60, i, i % 1000, i % 997, loc.c_str(), i % 20000);
             e << rec;
         }
     }
@@ -108,11 +109,12 @@ int main(int argc, char **argv)
 
     const double n = static_cast<double>(count);
     const double ratio = tPlain.Cpu / tEdi.Cpu;
-    std::printf("records: %zu (best of 3 runs; rates by CPU time, wall-clock in brackets)\n", count);
+    std::printf(
+        "records: %zu (best of 3 runs; rates by CPU time, wall-clock in brackets)\n", count);
     std::printf("vestrel-qrb, plain locators:     %10.0f /s  (%10.0f /s)\n", n / tPlain.Cpu,
         n / tPlain.Wall);
-    std::printf("vestrel-qrb --edi, QSO records:  %10.0f /s  (%10.0f /s)\n", n / tEdi.Cpu,
-        n / tEdi.Wall);
+    std::printf(
+        "vestrel-qrb --edi, QSO records:  %10.0f /s  (%10.0f /s)\n", n / tEdi.Cpu, n / tEdi.Wall);
     std::printf("EDI rate / plain rate: %.2f (target >= 0.50; wall-clock %.2f)\n", ratio,
         tPlain.Wall / tEdi.Wall);
     return ratio >= 0.5 ? 0 : 2;

@@ -146,8 +146,7 @@ void TEdiLog::OverlongLine()
     if (FSection == TSection::Records && FState != TState::Skipped) {
         ++FRecords;
         FUnscored = true;
-        Message("longer than " + std::to_string(LineReader::MaxLine) + " bytes; not scored",
-            true);
+        Message("longer than " + std::to_string(LineReader::MaxLine) + " bytes; not scored", true);
     }
 }
 
@@ -222,7 +221,8 @@ void TEdiLog::Record(std::string_view line)
     std::size_t count = 0;
     for (std::size_t start = 0;;) {
         const std::size_t semi = line.find(';', start);
-        const std::string_view field = line.substr(start, semi == line.npos ? line.npos : semi - start);
+        const std::string_view field
+            = line.substr(start, semi == line.npos ? line.npos : semi - start);
         if (count < std::size(fields))
             fields[count] = field;
         ++count;
@@ -232,8 +232,8 @@ void TEdiLog::Record(std::string_view line)
     }
     if (count < MinFields) {
         FUnscored = true;
-        Message("a QSO record needs at least " + std::to_string(MinFields) + " fields, this one has "
-                + std::to_string(count) + "; not scored",
+        Message("a QSO record needs at least " + std::to_string(MinFields)
+                + " fields, this one has " + std::to_string(count) + "; not scored",
             true);
         return;
     }

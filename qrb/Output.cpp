@@ -43,7 +43,8 @@ TOutput::TOutput(int fd)
 void TOutput::Flush()
 {
     if (!WriteAll(FFd, FBuf)) {
-        const std::string err = Message(std::string("cannot write the output: ") + std::strerror(errno));
+        const std::string err
+            = Message(std::string("cannot write the output: ") + std::strerror(errno));
         WriteAll(STDERR_FILENO, err);
         std::exit(ExitUsage);
     }

@@ -29,8 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             if (locator.size() > 6 || p144.size() > 4 || p432.size() > 4 || p1296.size() > 4)
                 __builtin_trap();
         }
-    } catch (const EInOutError &) {
-    }
+    } catch (const EInOutError &) { }
     ::close(fd);
     return 0;
 }

@@ -370,9 +370,12 @@ void TestQrb::notMaidenheadIsComputedAndNamed_data()
         << QByteArray("'zz99zz'");
     // Cyrillic К and О look like the Latin letters but decode by their Windows-1251 codes.
     QTest::newRow("Cyrillic look-alikes: КО85UR")
-        << QByteArray("\xD0\x9A\xD0\x9E" "85UR")
-        << QByteArray("\xD0\x9A\xD0\x9E" "85UR\t1325 43 45 с.ш.\t2577 42 30 в.д.\t17165.890")
-        << QByteArray("'\xD0\x9A\xD0\x9E" "85UR'");
+        << QByteArray("\xD0\x9A\xD0\x9E"
+                      "85UR")
+        << QByteArray("\xD0\x9A\xD0\x9E"
+                      "85UR\t1325 43 45 с.ш.\t2577 42 30 в.д.\t17165.890")
+        << QByteArray("'\xD0\x9A\xD0\x9E"
+                      "85UR'");
     // A byte-order mark has no Windows-1251 form and becomes '?', shifting the locator.
     QTest::newRow("byte-order mark before KO85UR")
         << QByteArray("\xEF\xBB\xBFKO85UR")
@@ -405,14 +408,16 @@ void TestQrb::lineLengthLimitIsExact_data()
     const QByteArray tail = "\t55 43 44 с.ш.\t37 42 30 в.д.\t1615.281\n";
     QTest::newRow("exactly 65536 bytes: scored") << at + "\n" << at + tail << 0;
     QTest::newRow("65536 bytes and CR LF: scored") << at + "\r\n" << at + tail << 0;
-    QTest::newRow("65537 bytes: skipped") << over + "\nKO85UR\n" << "KO85UR" + tail << 1;
+    QTest::newRow("65537 bytes: skipped") << over + "\nKO85UR\n"
+                                          << "KO85UR" + tail << 1;
     QTest::newRow("65537 bytes, no line end: skipped") << over << QByteArray() << 1;
     // The read that gets the first block ends inside the line; the rest comes with the next.
     QTest::newRow("100000 bytes after a short line: skipped")
         << "KO85UR\nKO85UR" + QByteArray(100000, 'X') + "\nKO85UR\n"
         << "KO85UR" + tail + "KO85UR" + tail << 1;
     QTest::newRow("130000 bytes across three reads: skipped")
-        << "KO85UR" + QByteArray(130000, 'X') + "\nKO85UR\n" << "KO85UR" + tail << 1;
+        << "KO85UR" + QByteArray(130000, 'X') + "\nKO85UR\n"
+        << "KO85UR" + tail << 1;
 }
 
 // A line that ended in the next block was scored, so lines up to about 128 KiB got through.
@@ -435,8 +440,7 @@ void TestQrb::controlBytesAreEscaped_data()
     QTest::newRow("TAB") << QByteArray("KO85UR\tx") << QByteArray("KO85UR\\x09X");
     QTest::newRow("CR inside the line") << QByteArray("KO85UR\rx") << QByteArray("KO85UR\\x0DX");
     QTest::newRow("NUL") << QByteArray("KO85UR\0x", 8) << QByteArray("KO85UR\\x00X");
-    QTest::newRow("ESC sequence") << QByteArray("KO85UR\x1b[2J")
-                                  << QByteArray("KO85UR\\x1B[2J");
+    QTest::newRow("ESC sequence") << QByteArray("KO85UR\x1b[2J") << QByteArray("KO85UR\\x1B[2J");
     QTest::newRow("DEL") << QByteArray("KO85UR\x7f") << QByteArray("KO85UR\\x7F");
     QTest::newRow("backslash doubled, so an escape is never ambiguous")
         << QByteArray("KO85UR\\x09") << QByteArray("KO85UR\\\\X09");
@@ -477,14 +481,12 @@ void TestQrb::iaruRuleAndAzimuth_data()
         << QStringList { "--own", "JO62QM", "--ppk", "2", "--azimuth", "KO85UR", "FN31PR" }
         << QByteArray("KO85UR\t55 43 44 с.ш.\t37 42 30 в.д.\t1615.281\t3230\t67.6\n"
                       "FN31PR\t41 43 44 с.ш.\t72 42 29 з.д.\t6223.001\t12446\t296.1\n");
-    QTest::newRow("--azimuth: due north") << QStringList { "--own", "JO62QM", "--azimuth", "JO62QN" }
-                                          << QByteArray("JO62QN\t52 33 45 с.ш.\t13 22 30 в.д.\t4.630\t0.0\n");
-    QTest::newRow("--azimuth: equal positions give -")
-        << QStringList { "--own", "JO62QM", "--azimuth", "JO62QM" }
-        << QByteArray("JO62QM\t52 31 15 с.ш.\t13 22 30 в.д.\t0.000\t-\n");
-    QTest::newRow("--azimuth: antipodes give -")
-        << QStringList { "--own", "AA00AA", "--azimuth", "JR09AX" }
-        << QByteArray("JR09AX\t89 58 45 с.ш.\t0 2 30 в.д.\t20003.400\t-\n");
+    QTest::newRow("--azimuth: due north") << QStringList { "--own", "JO62QM", "--azimuth",
+        "JO62QN" } << QByteArray("JO62QN\t52 33 45 с.ш.\t13 22 30 в.д.\t4.630\t0.0\n");
+    QTest::newRow("--azimuth: equal positions give -") << QStringList { "--own", "JO62QM",
+        "--azimuth", "JO62QM" } << QByteArray("JO62QM\t52 31 15 с.ш.\t13 22 30 в.д.\t0.000\t-\n");
+    QTest::newRow("--azimuth: antipodes give -") << QStringList { "--own", "AA00AA", "--azimuth",
+        "JR09AX" } << QByteArray("JR09AX\t89 58 45 с.ш.\t0 2 30 в.д.\t20003.400\t-\n");
 }
 
 void TestQrb::iaruRuleAndAzimuth()
@@ -649,8 +651,8 @@ void TestQrb::ediFilesThatCannotBeScored()
     }
     QVERIFY(QDir(FDir->path()).mkdir("folder.edi"));
     // No Vestrel.ini: the band's figure is missing too.
-    const Result r = Run(
-        { "--edi", "missing.edi", "nowwl.edi", "oddband.edi", "folder.edi", "bom.edi" });
+    const Result r
+        = Run({ "--edi", "missing.edi", "nowwl.edi", "oddband.edi", "folder.edi", "bom.edi" });
     QCOMPARE(r.Status, 1);
     QVERIFY2(r.Err.contains("vestrel-qrb: missing.edi: cannot open: "), r.Err.constData());
     QVERIFY2(r.Err.contains("vestrel-qrb: nowwl.edi: no own locator (PWWLo); give --own "

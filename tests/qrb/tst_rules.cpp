@@ -90,17 +90,17 @@ void TestRules::pairs_data()
     QTest::addColumn<QByteArray>("other");
     QTest::newRow("JO62QM-KO85UR") << QByteArray("JO62QM") << QByteArray("KO85UR");
     QTest::newRow("KO85UR-JO62QM: the way back") << QByteArray("KO85UR") << QByteArray("JO62QM");
-    QTest::newRow("JO62QM-QF56OD: across the equator") << QByteArray("JO62QM")
-                                                       << QByteArray("QF56OD");
-    QTest::newRow("JO62QM-FN31PR: westward across the Atlantic") << QByteArray("JO62QM")
-                                                                 << QByteArray("FN31PR");
-    QTest::newRow("RR00AA-AA00XA: across the date line") << QByteArray("RR00AA")
-                                                          << QByteArray("AA00XA");
+    QTest::newRow("JO62QM-QF56OD: across the equator")
+        << QByteArray("JO62QM") << QByteArray("QF56OD");
+    QTest::newRow("JO62QM-FN31PR: westward across the Atlantic")
+        << QByteArray("JO62QM") << QByteArray("FN31PR");
+    QTest::newRow("RR00AA-AA00XA: across the date line")
+        << QByteArray("RR00AA") << QByteArray("AA00XA");
     QTest::newRow("KO85UR-KO85US: neighbours") << QByteArray("KO85UR") << QByteArray("KO85US");
-    QTest::newRow("AA00AA-RR99XX: nearly antipodal") << QByteArray("AA00AA")
-                                                     << QByteArray("RR99XX");
-    QTest::newRow("II99XX-JJ00AA: around the origin") << QByteArray("II99XX")
-                                                      << QByteArray("JJ00AA");
+    QTest::newRow("AA00AA-RR99XX: nearly antipodal")
+        << QByteArray("AA00AA") << QByteArray("RR99XX");
+    QTest::newRow("II99XX-JJ00AA: around the origin")
+        << QByteArray("II99XX") << QByteArray("JJ00AA");
 }
 
 // The IARU rule: a sphere on which one degree of arc is 111.2 km, whole km plus one.
@@ -112,7 +112,8 @@ void TestRules::iaruDistanceOnTheSphere()
     const long double km = CalcIaruQRB(MakeQRBOrigin(a.Lon, a.Lat), b.Lon, b.Lat);
     const double expected = AngleDeg(a, b) * 111.2;
     QVERIFY2(std::fabs(static_cast<double>(km) - expected) < 1e-6,
-        qPrintable(QString::number(double(km), 'f', 9) + " vs " + QString::number(expected, 'f', 9)));
+        qPrintable(
+            QString::number(double(km), 'f', 9) + " vs " + QString::number(expected, 'f', 9)));
     // None of the rows lies within a millionth of a km of a whole number.
     QCOMPARE(IaruPoints(km), static_cast<std::int32_t>(std::floor(expected)) + 1);
 }
@@ -122,7 +123,8 @@ void TestRules::bearingOnTheSphere()
     QFETCH(QByteArray, own);
     QFETCH(QByteArray, other);
     const LocatorPosition a = Decode(own), b = Decode(other);
-    const std::optional<long double> bearing = CalcBearing(MakeQRBOrigin(a.Lon, a.Lat), b.Lon, b.Lat);
+    const std::optional<long double> bearing
+        = CalcBearing(MakeQRBOrigin(a.Lon, a.Lat), b.Lon, b.Lat);
     QVERIFY(bearing);
     QVERIFY(*bearing >= 0 && *bearing < 360);
     const double expected = BearingDeg(a, b);
@@ -140,17 +142,16 @@ void TestRules::knownBearings_data()
         << QByteArray("JO62QM") << QByteArray("KO85UR") << "67.6";
     QTest::newRow("KO85UR-JO62QM: not the reverse heading")
         << QByteArray("KO85UR") << QByteArray("JO62QM") << "267.4";
-    QTest::newRow("JO62QM-JO62QN: due north") << QByteArray("JO62QM") << QByteArray("JO62QN")
-                                              << "0.0";
-    QTest::newRow("JO62QN-JO62QM: due south") << QByteArray("JO62QN") << QByteArray("JO62QM")
-                                              << "180.0";
+    QTest::newRow("JO62QM-JO62QN: due north")
+        << QByteArray("JO62QM") << QByteArray("JO62QN") << "0.0";
+    QTest::newRow("JO62QN-JO62QM: due south")
+        << QByteArray("JO62QN") << QByteArray("JO62QM") << "180.0";
     QTest::newRow("JJ00AA-JJ00BA: east along the equator, a hair north of it")
         << QByteArray("JJ00AA") << QByteArray("JJ00BA") << "90.0";
-    QTest::newRow("JJ00BA-JJ00AA: west") << QByteArray("JJ00BA") << QByteArray("JJ00AA")
-                                         << "270.0";
+    QTest::newRow("JJ00BA-JJ00AA: west") << QByteArray("JJ00BA") << QByteArray("JJ00AA") << "270.0";
     // A heading just west of north rounds up to 360.0, which is shown as 0.0.
-    QTest::newRow("AA00AA-RR99XX: over the pole") << QByteArray("AA00AA") << QByteArray("RR99XX")
-                                                  << "0.0";
+    QTest::newRow("AA00AA-RR99XX: over the pole")
+        << QByteArray("AA00AA") << QByteArray("RR99XX") << "0.0";
 }
 
 void TestRules::knownBearings()
@@ -159,8 +160,8 @@ void TestRules::knownBearings()
     QFETCH(QByteArray, other);
     QFETCH(QString, text);
     const LocatorPosition a = Decode(own), b = Decode(other);
-    QCOMPARE(QString::fromStdString(
-                 BearingText(CalcBearing(MakeQRBOrigin(a.Lon, a.Lat), b.Lon, b.Lat))),
+    QCOMPARE(
+        QString::fromStdString(BearingText(CalcBearing(MakeQRBOrigin(a.Lon, a.Lat), b.Lon, b.Lat))),
         text);
 }
 
@@ -180,7 +181,9 @@ void TestRules::noBearingForEqualOrAntipodalPositions()
     QFETCH(QByteArray, own);
     QFETCH(QByteArray, other);
     const LocatorPosition a = Decode(own), b = Decode(other);
-    QCOMPARE(QString::fromStdString(BearingText(CalcBearing(MakeQRBOrigin(a.Lon, a.Lat), b.Lon, b.Lat))), "-");
+    QCOMPARE(
+        QString::fromStdString(BearingText(CalcBearing(MakeQRBOrigin(a.Lon, a.Lat), b.Lon, b.Lat))),
+        "-");
 }
 
 void TestRules::bearingText_data()
