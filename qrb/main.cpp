@@ -94,6 +94,7 @@ struct TOptions
 {
     std::optional<std::string> Own, Band, Ppk, Rule;
     bool Edi = false, Azimuth = false, Summary = false;
+    bool Dash = false; // a lone "-" before any "--"
     std::vector<std::string> Args;
 };
 
@@ -104,6 +105,7 @@ TOptions ParseOptions(int argc, char **argv)
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (optionsEnded || arg.size() < 2 || arg[0] != '-') { // "-" alone is standard input
+            o.Dash = o.Dash || (!optionsEnded && arg == "-");
             o.Args.emplace_back(arg);
             continue;
         }
@@ -150,6 +152,8 @@ TOptions ParseOptions(int argc, char **argv)
         Refuse("unknown band '" + *o.Band + "'; give --band 144, 432 or 1296");
     if (o.Rule && *o.Rule != "vestrel" && *o.Rule != "iaru")
         Refuse("unknown rule '" + *o.Rule + "'; give --rule vestrel or --rule iaru");
+    if (o.Dash && !o.Edi)
+        Refuse("unknown option '-'; see vestrel-qrb --help");
     if (o.Summary && !o.Edi)
         Refuse("--summary needs --edi");
     if (o.Rule == "iaru" && (o.Band || o.Ppk))
@@ -178,6 +182,7 @@ std::int32_t PointsPerKm(const std::string &utf8, const char *what)
 struct TSettings
 {
     bool Loaded = false;
+    bool Missing = false; // the file could not be opened
     std::string Error; // why it could not be read
     ShortString<6> Locator;
     ShortString<4> Points[3];
@@ -188,7 +193,8 @@ struct TSettings
         file.Assign(SettingsName);
         try {
             Loaded = file.Load(Locator, Points[0], Points[1], Points[2]);
-            if (!Loaded)
+            Missing = !Loaded;
+            if (Missing)
                 Error = std::string("cannot open ") + SettingsName + " in the current directory";
         } catch (const EInOutError &e) {
             Error = std::string("cannot read ") + SettingsName + ": " + e.what();
@@ -204,7 +210,7 @@ int ScorePlain(const TOptions &opt, TOutput &out)
     TSettings settings;
     if (!opt.Own || opt.Band) {
         settings.Load();
-        if (!settings.Loaded && settings.Error.rfind("cannot open", 0) == 0)
+        if (settings.Missing)
             Refuse(settings.Error + "; "
                 + (opt.Band ? "give --ppk N instead of --band" : "give --own LOCATOR"));
         if (!settings.Loaded)

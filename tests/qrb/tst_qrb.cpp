@@ -43,6 +43,7 @@ private slots:
     void ediSummaryOnly();
     void ediFilesThatCannotBeScored();
     void ediFromStandardInput();
+    void ediOverlongRecord();
 
 private:
     Result Run(const QStringList &args, const QByteArray &input = {},
@@ -266,6 +267,8 @@ void TestQrb::refusals_data()
     QTest::newRow("--edi with a non-Maidenhead --own")
         << QByteArray("-") << QStringList { "--edi", "--own", "ZZ99ZZ", "x.edi" }
         << QByteArray("'ZZ99ZZ' is not a Maidenhead locator");
+    QTest::newRow("lone '-' without --edi: still no option") << QByteArray(
+        "-") << QStringList { "--own", "JO62QM", "-" } << QByteArray("unknown option '-'");
     QTest::newRow("--band and --ppk")
         << QByteArray("JO62QM\r\n") << QStringList { "--band", "144", "--ppk", "2", "KO85UR" }
         << QByteArray("either --band or --ppk");
@@ -594,6 +597,22 @@ void TestQrb::ediLogs_data()
                       "#\textra.edi\tOK1TST\tJO62QM\t144\t3\t3\t1754\t1754\t0"
                       "\tDL1ABC\tKO85UR\t1615.281\n")
         << 0;
+    // By hand: an earlier dupe (D) or badloc record of a call does not make its next record a
+    // repeat; the same call in lower case does; a portable call is another call; an ESC
+    // sequence and a TAB in a call are escaped. Claimed 0+135+10+4+135+135+4 = 423, computed
+    // 135+4+135+4 = 278, no diff line; status 4 for the claims of the badloc and the repeat.
+    QTest::newRow("repeats, dupes and a call with control bytes")
+        << "repeats.edi" << QStringList {}
+        << QByteArray("repeats.edi:6\tG4XYZ\tJO72QM\t135.235\t0\t0\tdupe\n"
+                      "repeats.edi:7\tG4XYZ\tJO72QM\t135.235\t135\t135\tok\n"
+                      "repeats.edi:8\tVK2ZZZ\tJO62YY\t\t10\t0\tbadloc\n"
+                      "repeats.edi:9\tVK2ZZZ\tJO62QN\t4.630\t4\t4\tok\n"
+                      "repeats.edi:10\tG4XYZ\tJO72QM\t135.235\t135\t0\trepeat\n"
+                      "repeats.edi:11\tG4XYZ/P\tJO72QM\t135.235\t135\t135\tok\n"
+                      "repeats.edi:12\t\\x1B[31MX\\x09Y\tJO62QN\t4.630\t4\t4\tok\n"
+                      "#\trepeats.edi\tOK1TST\tJO62QM\t144\t7\t4\t423\t278\t0"
+                      "\tG4XYZ\tJO72QM\t135.235\n")
+        << 4;
     // --own and --ppk override PWWLo and the band's figure: from KO85UR at 2 per km.
     QTest::newRow("--own and --ppk override the header")
         << "crlf.edi" << QStringList { "--own", "ko85ur", "--ppk", "2" }
@@ -683,6 +702,20 @@ void TestQrb::ediFromStandardInput()
         "-:14\tDL1ABC\tKO85UR\t1615.281\t1615\t1615\tok\n"
         "-:15\tOK1XYZ\tJO72QM\t135.235\t135\t135\tok\n"
         "#\t-\tOK1TST\tJO62QM\t144\t2\t2\t1750\t1750\t0\tDL1ABC\tKO85UR\t1615.281\n");
+}
+
+// A record line past the limit is named and not scored; the records after it still are.
+void TestQrb::ediOverlongRecord()
+{
+    const QByteArray log = "PWWLo=JO62QM\n[QSORecords;2]\n240504;1402;DL1ABC;1;59;001;59;001;"
+        + QByteArray(70000, 'x') + ";KO85UR;1615;;N;N;\n"
+        + "240504;1410;OK1XYZ;1;59;001;59;001;;JO72QM;135;;N;N;\n";
+    const Result r = Run({ "--edi", "--ppk", "1", "-" }, log);
+    QCOMPARE(r.Status, 1);
+    QCOMPARE(r.Err, "vestrel-qrb: -:3: longer than 65536 bytes; not scored\n");
+    QCOMPARE(r.Out,
+        "-:4\tOK1XYZ\tJO72QM\t135.235\t135\t135\tok\n"
+        "#\t-\t\tJO62QM\t\t2\t1\t135\t135\t0\tOK1XYZ\tJO72QM\t135.235\n");
 }
 
 QTEST_GUILESS_MAIN(TestQrb)
