@@ -134,7 +134,9 @@ void TEdiLog::Line(std::string_view line)
             FSection = TSection::Other;
         return;
     }
-    if (FSection == TSection::Header)
+    // Header lines after the first record (a second header in one file) change nothing: the
+    // records were already scored against the first.
+    if (FSection == TSection::Header && FState == TState::Pending)
         HeaderLine(t);
     else if (FSection == TSection::Records)
         Record(line);
@@ -186,10 +188,8 @@ bool TEdiLog::Prepare()
                         + "' is not AA00AA..RR99XX; give --own LOCATOR");
             return false;
         }
-        FWwl = *own;
-    } else {
-        FWwl = *own;
     }
+    FOwn = *own; // the summary shows the locator the records were scored from
     FBandNumber = FOpt.Band ? *FOpt.Band : BandFromEdi(FBand);
     std::optional<std::int32_t> ppk = FOpt.PointsPerKm;
     if (FOpt.Rule == TRule::Vestrel && !ppk) {
@@ -318,7 +318,7 @@ void TEdiLog::Finish()
     (*FOut) += '\t';
     AppendSafeField((*FOut), FCall);
     (*FOut) += '\t';
-    (*FOut) += FWwl;
+    (*FOut) += FOwn;
     (*FOut) += '\t';
     if (FBandNumber)
         (*FOut) += std::to_string(FBandNumber);

@@ -66,6 +66,7 @@ private:
     TSection FSection = TSection::Header;
     TState FState = TState::Pending;
     std::string FCall, FWwl, FBand; // header values as written (bytes)
+    std::string FOwn; // the checked own locator the records are scored from
     std::optional<TQsoRules> FRules;
     int FBandNumber = 0; // 144, 432, 1296 or 0 when not known
     TCallSet FCounted; // calls of records that earned points

@@ -613,6 +613,15 @@ void TestQrb::ediLogs_data()
                       "#\trepeats.edi\tOK1TST\tJO62QM\t144\t7\t4\t423\t278\t0"
                       "\tG4XYZ\tJO72QM\t135.235\n")
         << 4;
+    // A second header after records changes nothing: its PWWLo (with an ESC sequence) once
+    // reached the summary line raw.
+    QTest::newRow("a second header after the records")
+        << "twoheaders.edi" << QStringList {}
+        << QByteArray("twoheaders.edi:6\tDL1ABC\tKO85UR\t1615.281\t1615\t1615\tok\n"
+                      "twoheaders.edi:12\tOK1XYZ\tJO72QM\t135.235\t135\t135\tok\n"
+                      "#\ttwoheaders.edi\tOK1TST\tJO62QM\t144\t2\t2\t1750\t1750\t0"
+                      "\tDL1ABC\tKO85UR\t1615.281\n")
+        << 0;
     // --own and --ppk override PWWLo and the band's figure: from KO85UR at 2 per km.
     QTest::newRow("--own and --ppk override the header")
         << "crlf.edi" << QStringList { "--own", "ko85ur", "--ppk", "2" }
