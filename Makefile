@@ -65,6 +65,7 @@ fuzz: deps-test
 	for t in edi settings; do \
 	  mkdir -p $(FUZZ_BUILD)/corpus-$$t && \
 	  $(FUZZ_BUILD)/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=5 -print_final_stats=1 \
+	    -artifact_prefix=$(FUZZ_BUILD)/ \
 	    $(FUZZ_BUILD)/corpus-$$t qrb/fuzz/corpus/$$t || exit 1; \
 	done
 
