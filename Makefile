@@ -11,9 +11,9 @@ RUN_PKGS  := cmake make g++ qt6-base-dev qt6-svg-dev qt6-base-dev-tools libgl-de
 # What the tests need on top: a virtual X server and the tools that drive it like a user,
 # a screen reader's view of the window (AT-SPI), and a keyboard layout switcher.
 TEST_PKGS := $(RUN_PKGS) xvfb xauth xdotool x11-xkb-utils x11-utils imagemagick openbox \
-             at-spi2-core python3-pyatspi dbus libxtst-dev locales
+             at-spi2-core python3-pyatspi dbus libxtst-dev locales clang libclang-rt-14-dev
 
-.PHONY: run test build deps-run deps-test clean
+.PHONY: run test build deps-run deps-test clean fuzz
 
 define install_missing
 	@missing=""; for p in $(1); do \
@@ -53,6 +53,21 @@ test: deps-test
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure
+	$(MAKE) fuzz
+
+# libFuzzer targets (clang, ASan+UBSan), each run for a few seconds from the seed corpus in
+# qrb/fuzz/corpus; what they find is kept in $(FUZZ_BUILD), never in the source tree.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 10
+fuzz: deps-test
+	cmake -S qrb/fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_edi fuzz_settings
+	for t in edi settings; do \
+	  mkdir -p $(FUZZ_BUILD)/corpus-$$t && \
+	  $(FUZZ_BUILD)/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=5 -print_final_stats=1 \
+	    -artifact_prefix=$(FUZZ_BUILD)/ \
+	    $(FUZZ_BUILD)/corpus-$$t qrb/fuzz/corpus/$$t || exit 1; \
+	done
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -16,6 +16,7 @@ namespace {
 constexpr long double DegToRad = 0.0174532925199432957692369076848861271L;
 constexpr long double RadToDeg = 57.2957795130823208767981548141051703L;
 constexpr long double KmPerDegree = 111.13L;
+constexpr long double IaruKmPerDegree = 111.2L;
 
 // The character code as an unsigned byte: texts are Windows-1251, codes 0..255.
 int Code(char c) { return static_cast<unsigned char>(c); }
@@ -74,7 +75,10 @@ QRBOrigin MakeQRBOrigin(long double lon1, long double lat1)
     return QRBOrigin { lon1 * DegToRad, sinl(lat1r), cosl(lat1r) };
 }
 
-long double CalcQRB(const QRBOrigin &origin, long double lon2, long double lat2)
+namespace {
+
+// The central angle between the origin and the second position, in radians (0 to pi).
+long double CentralAngle(const QRBOrigin &origin, long double lon2, long double lat2)
 {
     const long double lon2r = lon2 * DegToRad;
     const long double lat2r = lat2 * DegToRad;
@@ -83,13 +87,19 @@ long double CalcQRB(const QRBOrigin &origin, long double lon2, long double lat2)
     const long double d = cosl(origin.Lon1Rad - lon2r);
     long double x = d * b + a;
     // Rounding can carry x just past 1 (equal positions) or -1 (antipodes); the arc cosine
-    // below would then be a NaN instead of 0 or 20003.4 km.
+    // below would then be a NaN instead of 0 or pi.
     if (x > 1.0L)
         x = 1.0L;
     else if (x < -1.0L)
         x = -1.0L;
-    const long double angle = atan2l(sqrtl(1.0L - x * x), x);
-    return angle * RadToDeg * KmPerDegree;
+    return atan2l(sqrtl(1.0L - x * x), x);
+}
+
+} // namespace
+
+long double CalcQRB(const QRBOrigin &origin, long double lon2, long double lat2)
+{
+    return CentralAngle(origin, lon2, lat2) * RadToDeg * KmPerDegree;
 }
 
 long double CalcQRB(long double lon1, long double lat1, long double lon2, long double lat2)
@@ -100,3 +110,38 @@ long double CalcQRB(long double lon1, long double lat1, long double lon2, long d
 const char *LatLabel(double lat) { return lat < 0 ? "ю.ш." : "с.ш."; }
 
 const char *LonLabel(double lon) { return lon < 0 ? "з.д." : "в.д."; }
+
+bool IsMaidenheadLocator(std::string_view text)
+{
+    if (text.size() < 6)
+        return false;
+    auto in = [](char c, char first, char last) { return c >= first && c <= last; };
+    return in(text[0], 'A', 'R') && in(text[1], 'A', 'R') && in(text[2], '0', '9')
+        && in(text[3], '0', '9') && in(text[4], 'A', 'X') && in(text[5], 'A', 'X');
+}
+
+long double CalcIaruQRB(const QRBOrigin &origin, long double lon2, long double lat2)
+{
+    return CentralAngle(origin, lon2, lat2) * RadToDeg * IaruKmPerDegree;
+}
+
+std::int32_t IaruPoints(long double km) { return static_cast<std::int32_t>(km) + 1; }
+
+std::optional<long double> CalcBearing(const QRBOrigin &origin, long double lon2, long double lat2)
+{
+    const long double lat2r = lat2 * DegToRad;
+    const long double dLon = lon2 * DegToRad - origin.Lon1Rad;
+    const long double cosLat2 = cosl(lat2r);
+    // East and north components of the direction to the second position; their length is the
+    // sine of the central angle, which vanishes for equal and for antipodal positions.
+    const long double east = sinl(dLon) * cosLat2;
+    const long double north = origin.CosLat1 * sinl(lat2r) - origin.SinLat1 * cosLat2 * cosl(dLon);
+    if (sqrtl(east * east + north * north) < 1e-12L)
+        return std::nullopt;
+    long double bearing = atan2l(east, north) * RadToDeg;
+    if (bearing < 0.0L)
+        bearing += 360.0L;
+    if (bearing >= 360.0L) // a tiny negative angle plus 360 can round up to 360
+        bearing -= 360.0L;
+    return bearing;
+}

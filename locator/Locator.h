@@ -49,3 +49,21 @@ long double CalcQRB(const QRBOrigin &origin, long double lon2, long double lat2)
 // Display rule: hemisphere labels by the sign of the angle itself (UTF-8 texts).
 const char *LatLabel(double lat); // "с.ш." or "ю.ш."
 const char *LonLabel(double lon); // "в.д." or "з.д."
+
+// True when the first six characters of text (Windows-1251 bytes, no case folding) name a
+// Maidenhead subsquare from AA00AA to RR99XX: field letters A to R, square digits, subsquare
+// letters A to X. Characters past the sixth are not read; a shorter text is no locator.
+bool IsMaidenheadLocator(std::string_view text);
+
+// Great-circle distance in kilometres by the IARU Region 1 VHF rule: the same spherical
+// arithmetic as CalcQRB, but with 111.2 km per degree of arc. 0 to 20016.
+long double CalcIaruQRB(const QRBOrigin &origin, long double lon2, long double lat2);
+
+// The QSO's points by the IARU Region 1 VHF rule: the distance in kilometres truncated to a
+// whole number, plus 1 (km >= 0).
+std::int32_t IaruPoints(long double km);
+
+// Short-path initial bearing from the origin to the second position (degrees), on the sphere,
+// in degrees clockwise from true north, 0 <= result < 360. No result (std::nullopt) when the
+// two positions coincide or are antipodal, where every heading leads there.
+std::optional<long double> CalcBearing(const QRBOrigin &origin, long double lon2, long double lat2);

@@ -1,19 +1,26 @@
 // vestrel-qrb: positions and distances of correspondents' WW-Locators from the own one, with the
-// window's arithmetic and texts, for a terminal or a script.
+// window's arithmetic and texts, for a terminal or a script; and the scoring of whole contest
+// logs in the EDI (REG1TEST) format.
 
 #include "Cp1251.h"
+#include "EdiLog.h"
 #include "Errors.h"
+#include "ExitStatus.h"
+#include "LineReader.h"
 #include "Locator.h"
+#include "Output.h"
+#include "PlainScorer.h"
+#include "QsoRules.h"
+#include "SafeText.h"
 #include "SettingsFile.h"
 #include "TextConv.h"
 
 #include <cerrno>
-#include <charconv>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,230 +31,82 @@ namespace {
 
 constexpr std::string_view Usage
     = "Usage: vestrel-qrb [--own LOCATOR] [--band 144|432|1296 | --ppk N] [LOCATOR ...]\n"
+      "       vestrel-qrb [--own LOCATOR] --rule iaru [LOCATOR ...]\n"
+      "       vestrel-qrb --edi [--rule vestrel|iaru] [--band B | --ppk N] [--own LOCATOR]\n"
+      "                   [--summary] [FILE ...]\n"
       "Position and distance (QRB) of each correspondent's WW-Locator, as the Vestrel window\n"
-      "shows them.\n"
+      "shows them; or the check of the points claimed in EDI (REG1TEST) contest logs.\n"
       "\n"
       "  --own LOCATOR  own locator (default: the first line of Vestrel.ini in the current\n"
-      "                 directory)\n"
+      "                 directory; with --edi, the log's PWWLo)\n"
       "  --band B       add the contest points, with the points per kilometre of band B\n"
-      "                 (144, 432 or 1296 MHz) from Vestrel.ini\n"
-      "  --ppk N        add the contest points, with N points per kilometre\n"
+      "                 (144, 432 or 1296 MHz) from Vestrel.ini; with --edi, instead of PBand\n"
+      "  --ppk N        add the contest points, with N points per kilometre (-999 to 9999,\n"
+      "                 what a band's figure of four characters holds)\n"
+      "  --rule R       vestrel (default): the window's distance (111.13 km per degree), points\n"
+      "                 = whole km x points per km; iaru: the IARU Region 1 VHF rule (111.2 km\n"
+      "                 per degree), points = whole km + 1, always shown\n"
+      "  --azimuth      append the beam heading: the initial short-path bearing on the sphere,\n"
+      "                 degrees from true north, 0.0 to 359.9 with '.' as the separator; '-'\n"
+      "                 for the own position or its antipode\n"
+      "  --edi          score EDI logs: the FILEs, or standard input for '-' or none\n"
+      "  --summary      with --edi, write only the summary line of each log\n"
       "  --help         show this text\n"
       "\n"
       "The correspondents are the LOCATOR arguments or, without any, the lines of standard\n"
-      "input, one locator a line (blank lines are skipped). One line is written for each:\n"
-      "  LOCATOR<TAB>DEG MIN SEC с.ш.|ю.ш.<TAB>DEG MIN SEC в.д.|з.д.<TAB>KM[<TAB>POINTS]\n"
+      "input, one locator a line (blank lines are skipped; a line over 65536 bytes is skipped\n"
+      "and named). One line is written for each:\n"
+      "  LOCATOR<TAB>DEG MIN SEC с.ш.|ю.ш.<TAB>DEG MIN SEC в.д.|з.д.<TAB>KM[<TAB>POINTS]"
+      "[<TAB>BEARING]\n"
       "The decimal separator of KM is that of the locale (LC_NUMERIC).\n"
       "\n"
-      "Exit status: 0 all done; 1 a correspondent shorter than six characters was skipped\n"
-      "(named on standard error); 2 a bad option or a missing own locator or settings file.\n";
+      "With --edi, one line for each QSO record and a summary line for each log:\n"
+      "  FILE:LINE<TAB>CALL<TAB>LOCATOR<TAB>KM<TAB>CLAIMED<TAB>POINTS<TAB>STATUS[<TAB>BEARING]\n"
+      "  #<TAB>FILE<TAB>PCALL<TAB>OWN<TAB>BAND<TAB>RECORDS<TAB>SCORED<TAB>CLAIMED TOTAL"
+      "<TAB>POINTS TOTAL\n"
+      "   <TAB>DIFF LINES<TAB>LONGEST CALL<TAB>LONGEST LOCATOR<TAB>LONGEST KM\n"
+      "STATUS is ok (claimed = computed), diff, dupe (marked D: 0 points), repeat (the call\n"
+      "already scored in this log: 0 points) or badloc (not AA00AA..RR99XX: 0 points, no KM).\n"
+      "The band for --rule vestrel comes from PBand (144/145 MHz, 432/435 MHz, 1.3 GHz/1296 MHz)\n"
+      "and its figure from Vestrel.ini, unless --band or --ppk is given.\n"
+      "\n"
+      "Texts are echoed safely: a backslash is written \\\\, and a control character (TAB, CR,\n"
+      "LF, NUL, ESC, DEL, ...) or a byte that is not UTF-8 is written \\xHH, in the results and\n"
+      "in messages alike.\n"
+      "\n"
+      "Exit status (when several apply, the first of 2, 1, 4, 3):\n"
+      "  0  all done; with --edi, every claim agrees\n"
+      "  1  a correspondent (fewer than six characters, or an overlong line), a log record (too\n"
+      "     few fields, overlong) or a log (cannot be read, no usable own locator or band\n"
+      "     figure) could not be scored; each is named on standard error, the others are done\n"
+      "  2  a bad option or value, or no own locator or settings file: nothing is done\n"
+      "  3  a correspondent or the own locator is not a Maidenhead locator (AA00AA..RR99XX):\n"
+      "     computed as given and named on standard error\n"
+      "  4  with --edi: every record scored, but some claimed points differ from the computed\n"
+      "\n"
+      "Examples:\n"
+      "  vestrel-qrb --own JO62QM --azimuth ko85ur\n"
+      "  vestrel-qrb --edi --rule iaru --summary logs/*.edi\n";
 
 const char *const SettingsName = "Vestrel.ini";
 
-// Writes to a descriptor in large blocks; a failed write ends the program with status 2.
-class Output
+struct TOptions
 {
-public:
-    explicit Output(int fd)
-        : FFd(fd)
-    {
-        FBuf.reserve(BlockSize * 2);
-    }
-    std::string &Buffer() { return FBuf; }
-    void FlushIfFull()
-    {
-        if (FBuf.size() >= BlockSize)
-            Flush();
-    }
-    void Flush()
-    {
-        std::size_t done = 0;
-        while (done < FBuf.size()) {
-            const ssize_t n = ::write(FFd, FBuf.data() + done, FBuf.size() - done);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                std::fprintf(
-                    stderr, "vestrel-qrb: cannot write the output: %s\n", std::strerror(errno));
-                std::exit(2);
-            }
-            done += static_cast<std::size_t>(n);
-        }
-        FBuf.clear();
-    }
-
-private:
-    static constexpr std::size_t BlockSize = 64 * 1024;
-    int FFd;
-    std::string FBuf;
+    std::optional<std::string> Own, Band, Ppk, Rule;
+    bool Edi = false, Azimuth = false, Summary = false;
+    bool Dash = false; // a lone "-" before any "--"
+    std::vector<std::string> Args;
 };
 
-[[noreturn]] void Refuse(const std::string &message)
+TOptions ParseOptions(int argc, char **argv)
 {
-    std::fprintf(stderr, "vestrel-qrb: %s\n", message.c_str());
-    std::exit(2);
-}
-
-void AppendInt(std::string &out, std::int64_t n)
-{
-    char buf[24];
-    out.append(buf, std::to_chars(buf, buf + sizeof buf, n).ptr);
-}
-
-// Scores correspondents against one own position, with the window's steps: upper-casing as the
-// Enter key does, decoding of the first six characters, splitting, distance stored as a double,
-// its text, and the points as ShowPoints forms them.
-class Scorer
-{
-public:
-    Scorer(const LocatorPosition &own, std::optional<std::int32_t> pointsPerKm,
-        std::string decimalSeparator)
-        : FOrigin(MakeQRBOrigin(own.Lon, own.Lat))
-        , FPointsPerKm(pointsPerKm)
-        , FSeparator(std::move(decimalSeparator))
-    { }
-
-    // Appends the result line for one correspondent (UTF-8 text) to out; false, appending
-    // nothing, when it has fewer than six characters.
-    bool Score(std::string_view utf8, std::string &out) const
-    {
-        const std::string text = UpperCase1251(Utf8ToCp1251(utf8));
-        const std::optional<LocatorPosition> pos = DecodeLocator(text);
-        if (!pos)
-            return false;
-        const SplitAngles s = SplitToDMS(pos->Lat, pos->Lon);
-        const auto qrb = static_cast<double>(CalcQRB(FOrigin, pos->Lon, pos->Lat));
-
-        out += Cp1251ToUtf8(text);
-        AppendAngle(out, s.LatDeg, s.LatMin, s.LatSec, LatLabel(pos->Lat));
-        AppendAngle(out, s.LonDeg, s.LonMin, s.LonSec, LonLabel(pos->Lon));
-        out += '\t';
-        out += DistanceText(qrb, FSeparator);
-        if (FPointsPerKm) {
-            // 32-bit product with wrap-around, as the window's integer arithmetic gives it; a
-            // distance is at most 20003 km.
-            const auto whole = static_cast<std::int32_t>(qrb);
-            const auto points = static_cast<std::int32_t>(
-                static_cast<std::uint32_t>(whole) * static_cast<std::uint32_t>(*FPointsPerKm));
-            out += '\t';
-            AppendInt(out, points);
-        }
-        out += '\n';
-        return true;
-    }
-
-private:
-    static void AppendAngle(
-        std::string &out, std::int32_t deg, std::int32_t min, std::int32_t sec, const char *label)
-    {
-        out += '\t';
-        AppendInt(out, std::abs(static_cast<std::int64_t>(deg)));
-        out += ' ';
-        AppendInt(out, std::abs(static_cast<std::int64_t>(min)));
-        out += ' ';
-        AppendInt(out, std::abs(static_cast<std::int64_t>(sec)));
-        out += ' ';
-        out += label;
-    }
-
-    QRBOrigin FOrigin;
-    std::optional<std::int32_t> FPointsPerKm;
-    std::string FSeparator;
-};
-
-void ReportShort(Output &out, const char *what, std::size_t number, std::string_view text)
-{
-    out.Flush(); // keep the order of results and messages on a shared terminal
-    std::fprintf(stderr, "vestrel-qrb: %s %zu: '%.*s' has fewer than six characters; skipped\n",
-        what, number, static_cast<int>(text.size()), text.data());
-}
-
-bool IsBlank(std::string_view line) { return line.find_first_not_of(" \t") == line.npos; }
-
-// Reads standard input in blocks and answers every complete line before the next read, so a
-// line's result is out before more input is awaited, while a long input costs one write per
-// block, not per line. Memory stays bounded: a line longer than MaxLine is skipped with a message.
-int ScoreStdin(const Scorer &scorer, Output &out)
-{
-    constexpr std::size_t MaxLine = 64 * 1024;
-    int status = 0;
-    std::vector<char> block(64 * 1024);
-    std::string pending; // the unfinished last line of the input read so far
-    bool overlong = false;
-    std::size_t lineNo = 0;
-
-    auto finishLine = [&](std::string_view line) {
-        ++lineNo;
-        if (overlong) {
-            overlong = false;
-            out.Flush();
-            std::fprintf(stderr,
-                "vestrel-qrb: line %zu: longer than %zu bytes, no locator; skipped\n", lineNo,
-                MaxLine);
-            status = 1;
-            return;
-        }
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        if (IsBlank(line))
-            return;
-        if (!scorer.Score(line, out.Buffer())) {
-            ReportShort(out, "line", lineNo, line);
-            status = 1;
-        }
-        out.FlushIfFull();
-    };
-
-    for (;;) {
-        out.Flush();
-        const ssize_t n = ::read(STDIN_FILENO, block.data(), block.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            Refuse(std::string("cannot read standard input: ") + std::strerror(errno));
-        }
-        if (n == 0)
-            break;
-        std::string_view data(block.data(), static_cast<std::size_t>(n));
-        std::size_t nl;
-        while ((nl = data.find('\n')) != data.npos) {
-            if (pending.empty()) {
-                finishLine(data.substr(0, nl));
-            } else {
-                if (!overlong)
-                    pending.append(data.substr(0, nl));
-                finishLine(pending);
-                pending.clear();
-            }
-            data.remove_prefix(nl + 1);
-        }
-        if (!overlong)
-            pending.append(data);
-        if (pending.size() > MaxLine) {
-            overlong = true;
-            pending.clear();
-        }
-    }
-    if (overlong || !pending.empty())
-        finishLine(pending);
-    out.Flush();
-    return status;
-}
-
-struct Options
-{
-    std::optional<std::string> Own, Band, Ppk;
-    std::vector<std::string> Locators;
-};
-
-Options ParseOptions(int argc, char **argv)
-{
-    Options o;
+    TOptions o;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (optionsEnded || arg.empty() || arg[0] != '-') {
-            o.Locators.emplace_back(arg);
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-') { // "-" alone is standard input
+            o.Dash = o.Dash || (!optionsEnded && arg == "-");
+            o.Args.emplace_back(arg);
             continue;
         }
         if (arg == "--") {
@@ -256,7 +115,11 @@ Options ParseOptions(int argc, char **argv)
         }
         if (arg == "--help" || arg == "-h") {
             std::fwrite(Usage.data(), 1, Usage.size(), stdout);
-            std::exit(0);
+            std::exit(ExitOk);
+        }
+        if (arg == "--edi" || arg == "--azimuth" || arg == "--summary") {
+            (arg == "--edi" ? o.Edi : arg == "--azimuth" ? o.Azimuth : o.Summary) = true;
+            continue;
         }
         std::optional<std::string> *target = nullptr;
         std::string_view name = arg, value;
@@ -272,6 +135,8 @@ Options ParseOptions(int argc, char **argv)
             target = &o.Band;
         else if (name == "--ppk")
             target = &o.Ppk;
+        else if (name == "--rule")
+            target = &o.Rule;
         else
             Refuse("unknown option '" + std::string(arg) + "'; see vestrel-qrb --help");
         if (!hasValue) {
@@ -285,36 +150,77 @@ Options ParseOptions(int argc, char **argv)
         Refuse("give either --band or --ppk, not both");
     if (o.Band && *o.Band != "144" && *o.Band != "432" && *o.Band != "1296")
         Refuse("unknown band '" + *o.Band + "'; give --band 144, 432 or 1296");
+    if (o.Rule && *o.Rule != "vestrel" && *o.Rule != "iaru")
+        Refuse("unknown rule '" + *o.Rule + "'; give --rule vestrel or --rule iaru");
+    if (o.Dash && !o.Edi)
+        Refuse("unknown option '-'; see vestrel-qrb --help");
+    if (o.Summary && !o.Edi)
+        Refuse("--summary needs --edi");
+    if (o.Rule == "iaru" && (o.Band || o.Ppk))
+        Refuse("--rule iaru uses no points per kilometre; leave out --band and --ppk");
     return o;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// The points per kilometre of a text (UTF-8), as the window reads a band's figure, and within
+// what a figure of four characters can hold. Refuses anything else.
+std::int32_t PointsPerKm(const std::string &utf8, const char *what)
 {
-    const Options opt = ParseOptions(argc, argv);
+    std::int32_t n = 0;
+    try {
+        n = StrToInt(Utf8ToCp1251(utf8));
+    } catch (const EConvertError &e) {
+        Refuse(e.what()); // the message is UTF-8
+    }
+    if (n < MinPointsPerKm || n > MaxPointsPerKm)
+        Refuse(std::string(what) + " " + utf8 + " is out of range: the points per kilometre are "
+            + std::to_string(MinPointsPerKm) + " to " + std::to_string(MaxPointsPerKm)
+            + ", what a band's figure of four characters holds");
+    return n;
+}
 
-    // The settings file, read as the window reads it, when the own locator or a band needs it.
-    ShortString<6> fileLocator;
-    ShortString<4> points[3];
-    if (!opt.Own || opt.Band) {
-        TSettingsFile settings;
-        settings.Assign(SettingsName);
-        bool loaded = false;
+// The settings file, read once as the window reads it.
+struct TSettings
+{
+    bool Loaded = false;
+    bool Missing = false; // the file could not be opened
+    std::string Error; // why it could not be read
+    ShortString<6> Locator;
+    ShortString<4> Points[3];
+
+    void Load()
+    {
+        TSettingsFile file;
+        file.Assign(SettingsName);
         try {
-            loaded = settings.Load(fileLocator, points[0], points[1], points[2]);
+            Loaded = file.Load(Locator, Points[0], Points[1], Points[2]);
+            Missing = !Loaded;
+            if (Missing)
+                Error = std::string("cannot open ") + SettingsName + " in the current directory";
         } catch (const EInOutError &e) {
-            Refuse(std::string("cannot read ") + SettingsName + ": " + e.what());
+            Error = std::string("cannot read ") + SettingsName + ": " + e.what();
         }
-        if (!loaded)
-            Refuse(std::string("cannot open ") + SettingsName + " in the current directory; "
+    }
+};
+
+int BandIndex(int band) { return band == 144 ? 0 : band == 432 ? 1 : 2; }
+
+int ScorePlain(const TOptions &opt, TOutput &out)
+{
+    const TRule rule = opt.Rule == "iaru" ? TRule::Iaru : TRule::Vestrel;
+    TSettings settings;
+    if (!opt.Own || opt.Band) {
+        settings.Load();
+        if (settings.Missing)
+            Refuse(settings.Error + "; "
                 + (opt.Band ? "give --ppk N instead of --band" : "give --own LOCATOR"));
+        if (!settings.Loaded)
+            Refuse(settings.Error);
     }
 
     // An own locator given here is taken as the settings prompt takes it: cut to six
     // characters, then upper-cased.
-    const std::string own
-        = opt.Own ? UpperCase1251(ShortString<6>(Utf8ToCp1251(*opt.Own)).str()) : fileLocator.str();
+    const std::string own = opt.Own ? UpperCase1251(ShortString<6>(Utf8ToCp1251(*opt.Own)).str())
+                                    : settings.Locator.str();
     const std::optional<LocatorPosition> ownPos = DecodeLocator(own);
     if (!ownPos)
         Refuse("the own locator '" + Cp1251ToUtf8(own) + "' has fewer than six characters; "
@@ -325,36 +231,171 @@ int main(int argc, char **argv)
     // is picked, with the window's message on failure.
     std::optional<std::int32_t> pointsPerKm;
     if (opt.Ppk) {
-        try {
-            // The argument is UTF-8; the figure is read as the window reads its texts.
-            pointsPerKm = StrToInt(Utf8ToCp1251(*opt.Ppk));
-        } catch (const EConvertError &e) {
-            Refuse(e.what()); // the message is UTF-8
-        }
+        pointsPerKm = PointsPerKm(*opt.Ppk, "--ppk");
     } else if (opt.Band) {
-        const int band = *opt.Band == "144" ? 0 : *opt.Band == "432" ? 1 : 2;
         try {
-            pointsPerKm = StrToInt(points[band].str());
+            pointsPerKm = StrToInt(settings.Points[BandIndex(std::stoi(*opt.Band))].str());
         } catch (const EConvertError &e) {
             Refuse(e.what()); // the message is UTF-8
         }
     }
 
     std::setlocale(LC_ALL, "");
-    const std::string separator = std::localeconv()->decimal_point;
+    const TQsoRules rules(*ownPos, rule, pointsPerKm);
+    const TPlainScorer scorer(rules, opt.Azimuth, std::localeconv()->decimal_point);
 
-    const Scorer scorer(*ownPos, pointsPerKm, separator);
-    Output out(STDOUT_FILENO);
-    if (opt.Locators.empty())
-        return ScoreStdin(scorer, out);
-
-    int status = 0;
-    for (std::size_t i = 0; i < opt.Locators.size(); ++i) {
-        if (!scorer.Score(opt.Locators[i], out.Buffer())) {
-            ReportShort(out, "argument", i + 1, opt.Locators[i]);
-            status = 1;
+    int status = ExitOk;
+    if (!IsMaidenheadLocator(own)) {
+        out.Warn("the own locator '" + Cp1251ToUtf8(own)
+            + "' is not a Maidenhead locator (AA00AA..RR99XX); computed as given");
+        status = ExitNotLocator;
+    }
+    auto score = [&](std::string_view text, const char *what, std::size_t number) {
+        switch (scorer.Score(text, out.Buffer())) {
+        case TPlainScorer::TResult::Done:
+            break;
+        case TPlainScorer::TResult::Short:
+            out.Warn(std::string(what) + ' ' + std::to_string(number) + ": '" + std::string(text)
+                + "' has fewer than six characters; skipped");
+            status = CombineStatus(status, ExitUnscored);
+            break;
+        case TPlainScorer::TResult::NotLocator:
+            out.Warn(std::string(what) + ' ' + std::to_string(number) + ": '" + std::string(text)
+                + "' is not a Maidenhead locator (AA00AA..RR99XX); computed as given");
+            status = CombineStatus(status, ExitNotLocator);
+            break;
         }
+        out.FlushIfFull();
+    };
+
+    if (!opt.Args.empty()) {
+        for (std::size_t i = 0; i < opt.Args.size(); ++i)
+            score(opt.Args[i], "argument", i + 1);
+        out.Flush();
+        return status;
+    }
+
+    // Every complete line is answered before the next read, so a line's result is out before
+    // more input is awaited, while a long input costs one write per block, not per line.
+    LineReader in(STDIN_FILENO, [&] { out.Flush(); });
+    std::size_t lineNo = 0;
+    for (;;) {
+        std::string_view line;
+        const LineReader::Result r = in.Next(line);
+        if (r == LineReader::Result::End)
+            break;
+        if (r == LineReader::Result::Error)
+            Refuse(std::string("cannot read standard input: ") + std::strerror(in.ErrorNumber()));
+        ++lineNo;
+        if (r == LineReader::Result::Overlong) {
+            out.Warn("line " + std::to_string(lineNo) + ": longer than "
+                + std::to_string(LineReader::MaxLine) + " bytes, no locator; skipped");
+            status = CombineStatus(status, ExitUnscored);
+            continue;
+        }
+        if (line.find_first_not_of(" \t") == line.npos)
+            continue;
+        score(line, "line", lineNo);
     }
     out.Flush();
     return status;
+}
+
+int ScoreLogs(const TOptions &opt, TOutput &out)
+{
+    TEdiOptions eo;
+    eo.Rule = opt.Rule == "iaru" ? TRule::Iaru : TRule::Vestrel;
+    eo.Azimuth = opt.Azimuth;
+    eo.SummaryOnly = opt.Summary;
+    if (opt.Ppk)
+        eo.PointsPerKm = PointsPerKm(*opt.Ppk, "--ppk");
+    if (opt.Band)
+        eo.Band = std::stoi(*opt.Band);
+    if (opt.Own) {
+        const std::string own = UpperCase1251(ShortString<6>(Utf8ToCp1251(*opt.Own)).str());
+        if (!IsMaidenheadLocator(own))
+            Refuse("the own locator '" + Cp1251ToUtf8(own)
+                + "' is not a Maidenhead locator (AA00AA..RR99XX); give another --own");
+        eo.Own = own;
+    }
+    TSettings settings;
+    bool settingsRead = false;
+    eo.BandFigure = [&](int band, std::string &why) -> std::optional<std::int32_t> {
+        if (!settingsRead) {
+            settings.Load();
+            settingsRead = true;
+        }
+        if (!settings.Loaded) {
+            why = settings.Error + "; give --ppk N";
+            return std::nullopt;
+        }
+        try {
+            return StrToInt(settings.Points[BandIndex(band)].str());
+        } catch (const EConvertError &e) {
+            why = std::string("the ") + std::to_string(band) + " MHz figure in " + SettingsName
+                + ": " + e.what();
+            return std::nullopt;
+        }
+    };
+    std::setlocale(LC_ALL, "");
+    eo.DecimalSeparator = std::localeconv()->decimal_point;
+
+    std::vector<std::string> files = opt.Args;
+    if (files.empty())
+        files.emplace_back("-");
+    int status = ExitOk;
+    for (const std::string &name : files) {
+        int fd = STDIN_FILENO;
+        if (name != "-") {
+            fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+            if (fd < 0) {
+                out.Warn(name + ": cannot open: " + std::strerror(errno) + "; file skipped");
+                status = CombineStatus(status, ExitUnscored);
+                continue;
+            }
+        }
+        TEdiLog log(eo, name, out.Buffer());
+        LineReader in(fd, [&] { out.Flush(); });
+        bool failed = false;
+        auto pass = [&] {
+            if (!log.Err().empty()) {
+                out.WarnRaw(log.Err());
+                log.Err().clear();
+            }
+            out.FlushIfFull();
+        };
+        for (;;) {
+            std::string_view line;
+            const LineReader::Result r = in.Next(line);
+            if (r == LineReader::Result::End)
+                break;
+            if (r == LineReader::Result::Error) {
+                log.ReadFailed(std::strerror(in.ErrorNumber()));
+                failed = true;
+                break;
+            }
+            if (r == LineReader::Result::Overlong)
+                log.OverlongLine();
+            else
+                log.Line(line);
+            pass();
+        }
+        if (!failed)
+            log.Finish();
+        pass();
+        if (fd != STDIN_FILENO)
+            ::close(fd);
+        status = CombineStatus(status, log.Status());
+    }
+    out.Flush();
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const TOptions opt = ParseOptions(argc, argv);
+    TOutput out(STDOUT_FILENO);
+    return opt.Edi ? ScoreLogs(opt, out) : ScorePlain(opt, out);
 }

@@ -1,0 +1,77 @@
+#include "LineReader.h"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+LineReader::LineReader(int fd, std::function<void()> beforeRead)
+    : FFd(fd)
+    , FBeforeRead(std::move(beforeRead))
+    , FBlock(64 * 1024)
+{ }
+
+// Decides on a complete line: the limit is checked on the text without its line end, so the
+// same line gives the same answer whatever pieces it arrived in.
+LineReader::Result LineReader::Finish(std::string_view &line)
+{
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    if (FOverlong || line.size() > MaxLine) {
+        FOverlong = false;
+        line = {};
+        return Result::Overlong;
+    }
+    return Result::Line;
+}
+
+LineReader::Result LineReader::Next(std::string_view &line)
+{
+    FPending.clear();
+    for (;;) {
+        if (FPos < FLen) {
+            const char *start = FBlock.data() + FPos;
+            const std::size_t avail = FLen - FPos;
+            const void *nl = std::memchr(start, '\n', avail);
+            const std::size_t take = nl ? static_cast<const char *>(nl) - start : avail;
+            FPos += nl ? take + 1 : take;
+            if (nl && FPending.empty() && !FOverlong) {
+                line = std::string_view(start, take); // the whole line lies in this block
+                return Finish(line);
+            }
+            if (!FOverlong) {
+                if (FPending.size() + take > MaxLine + 1) {
+                    FOverlong = true;
+                    FPending.clear();
+                } else {
+                    FPending.append(start, take);
+                }
+            }
+            if (nl) {
+                line = FPending;
+                return Finish(line);
+            }
+        }
+        if (FEnded) {
+            if (FPending.empty() && !FOverlong)
+                return Result::End;
+            line = FPending; // emptied by the next call, which then reports the end
+            return Finish(line);
+        }
+        if (FBeforeRead)
+            FBeforeRead();
+        const ssize_t n = ::read(FFd, FBlock.data(), FBlock.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            FErrno = errno;
+            FEnded = true;
+            FPending.clear();
+            FOverlong = false;
+            return Result::Error;
+        }
+        FPos = 0;
+        FLen = static_cast<std::size_t>(n);
+        if (n == 0)
+            FEnded = true;
+    }
+}

@@ -1,0 +1,42 @@
+#include "QsoRules.h"
+
+#include <cmath>
+
+TQsoRules::TQsoRules(
+    const LocatorPosition &own, TRule rule, std::optional<std::int32_t> pointsPerKm)
+    : FOrigin(MakeQRBOrigin(own.Lon, own.Lat))
+    , FRule(rule)
+    , FPointsPerKm(pointsPerKm)
+{ }
+
+TQsoScore TQsoRules::Score(const LocatorPosition &pos, bool withBearing) const
+{
+    TQsoScore s {};
+    if (FRule == TRule::Iaru) {
+        const long double km = CalcIaruQRB(FOrigin, pos.Lon, pos.Lat);
+        s.Km = static_cast<double>(km);
+        s.Points = IaruPoints(km);
+    } else {
+        s.Km = static_cast<double>(CalcQRB(FOrigin, pos.Lon, pos.Lat));
+        if (FPointsPerKm) {
+            // 32-bit product with wrap-around, as the window's integer arithmetic gives it; with
+            // a figure of four characters and at most 20003 km it never wraps.
+            const auto whole = static_cast<std::int32_t>(s.Km);
+            s.Points = static_cast<std::int32_t>(
+                static_cast<std::uint32_t>(whole) * static_cast<std::uint32_t>(*FPointsPerKm));
+        }
+    }
+    if (withBearing)
+        s.Bearing = CalcBearing(FOrigin, pos.Lon, pos.Lat);
+    return s;
+}
+
+std::string BearingText(const std::optional<long double> &bearing)
+{
+    if (!bearing)
+        return "-";
+    auto tenths = static_cast<long>(roundl(*bearing * 10.0L));
+    if (tenths >= 3600)
+        tenths -= 3600;
+    return std::to_string(tenths / 10) + '.' + static_cast<char>('0' + tenths % 10);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Locator.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// How a QSO's distance and points are computed.
+enum class TRule {
+    Vestrel, // the window's distance (111.13 km per degree); whole km x points per km
+    Iaru, // IARU Region 1 VHF: 111.2 km per degree; whole km + 1
+};
+
+// One QSO's result.
+struct TQsoScore
+{
+    double Km; // the distance as stored for display (rounded to double)
+    std::int32_t Points; // only meaningful when the rule has points (see TQsoRules::HasPoints)
+    std::optional<long double> Bearing; // degrees from true north; none for equal or antipodal
+};
+
+// Scores correspondents' positions against one own position by one rule, with the window's
+// roundings: the distance is stored as a double before its whole kilometres are taken.
+class TQsoRules
+{
+public:
+    // pointsPerKm is used by TRule::Vestrel only; without it that rule gives no points.
+    TQsoRules(const LocatorPosition &own, TRule rule, std::optional<std::int32_t> pointsPerKm);
+
+    bool HasPoints() const { return FRule == TRule::Iaru || FPointsPerKm.has_value(); }
+    TQsoScore Score(const LocatorPosition &pos, bool withBearing) const;
+
+private:
+    QRBOrigin FOrigin;
+    TRule FRule;
+    std::optional<std::int32_t> FPointsPerKm;
+};
+
+// The bearing as shown: rounded to the nearest tenth of a degree, "0.0" to "359.9" (360.0 is
+// shown as 0.0), "." as the separator whatever the locale; "-" when there is no bearing.
+std::string BearingText(const std::optional<long double> &bearing);
+
+// The range of points per kilometre a band's figure of four characters can hold.
+constexpr std::int32_t MinPointsPerKm = -999;
+constexpr std::int32_t MaxPointsPerKm = 9999;

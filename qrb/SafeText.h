@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Makes a text safe to print as one field of a TAB-separated line or inside a message on a
+// terminal: a backslash becomes "\\"; a control character (bytes 0x00-0x1F such as TAB, CR,
+// LF, NUL and ESC, the byte 0x7F, the C1 controls U+0080-U+009F) and every byte that is not
+// part of well-formed UTF-8 becomes "\xHH" (two upper-case hex digits per byte). Everything
+// else, printable UTF-8 included, is kept as it is, so a well-formed locator is unchanged.
+std::string SafeField(std::string_view text);
+
+// Appends SafeField(text) to out.
+void AppendSafeField(std::string &out, std::string_view text);
