@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Locator.h"
 #include "SettingsFile.h"
 #include "ShortString.h"
 
@@ -9,8 +10,9 @@ class TForm1;
 class QLineEdit;
 class QString;
 
-// The main window unit's state. Every variable is zero or empty when the program starts;
-// only the four settings values reach the disk (through the settings button's prompts).
+// The main window unit's state. Every variable is zero or empty when the program starts, but
+// the own position, which is NaN until a full own locator has been shown; only the four
+// settings values reach the disk (through the settings button's prompts).
 
 extern TForm1 *Form1; // the main window
 extern ShortString<6> MyLocator; // own locator, Windows-1251
@@ -22,14 +24,9 @@ extern double LocLon, LocLat; // position from the last decoding
 extern double MyLat, MyLon; // own position; NaN until a full own locator has been shown
 extern double QRB; // last distance in kilometres
 extern std::int32_t PointsPerKm; // points per kilometre of the chosen band
-extern std::int32_t LatDeg, LatMin, LatSec, LonDeg, LonMin, LonSec; // last split, signed
-extern double LatMinutes, LonMinutes; // minutes part of the last split
+extern SplitAngles LastSplit; // the last split: LatDeg, LatMin, LatSec, LonDeg, ... (signed)
 
-// The name the settings file has in the current directory.
-inline constexpr const char *SettingsFileName = "Vestrel.ini";
-
-// Sets every variable above to zero or empty (Form1 included) and the own position to NaN,
-// as at program start.
+// Sets every variable above to its value at program start (Form1 included).
 void ResetMainFormState();
 
 // Shows MyLocator in the own-locator box and its position in degrees, minutes and seconds
@@ -37,7 +34,7 @@ void ResetMainFormState();
 // six characters has no position: the boxes show 0, the labels are empty, MyLat/MyLon NaN.
 void ShowMyPosition();
 
-// Writes trunc(QRB) × PointsPerKm (32-bit) into the points box.
+// Writes the contest points of QRB with PointsPerKm into the points box.
 void ShowPoints();
 
 // Shows the correspondent's position for locator (its first six characters), the distance
@@ -45,7 +42,6 @@ void ShowPoints();
 // last correspondent. A text shorter than six characters shows nothing and returns false.
 bool EvaluateCorrespondent(const QString &locator);
 
-// Evaluates the correspondent's locator in box: its position, the distance from the own
-// position, the text as the last correspondent; then empties box and focuses it. A text
-// shorter than six characters evaluates nothing and returns false.
+// Evaluates the correspondent's locator in box (as EvaluateCorrespondent), then empties box
+// and focuses it. A text shorter than six characters evaluates nothing and returns false.
 bool ProcessCorrespondent(QLineEdit *box);

@@ -25,6 +25,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -450,21 +451,12 @@ void TForm1::CheckBox1Click(QObject *)
 
 void TForm1::ChangeBand(QObject *)
 {
-    switch (RadioGroup1->ItemIndex()) {
-    case 0:
-        PointsPerKm = StrToInt(Points144);
+    // The band's points figure, by the index of the chosen item.
+    const std::array<const ShortString<4> *, 3> figures { &Points144, &Points432, &Points1296 };
+    const int band = RadioGroup1->ItemIndex();
+    if (band >= 0 && band < static_cast<int>(figures.size())) {
+        PointsPerKm = StrToInt(*figures[static_cast<std::size_t>(band)]);
         ShowPoints();
-        break;
-    case 1:
-        PointsPerKm = StrToInt(Points432);
-        ShowPoints();
-        break;
-    case 2:
-        PointsPerKm = StrToInt(Points1296);
-        ShowPoints();
-        break;
-    default:
-        break;
     }
     Label10->show();
     umNumberEdit14->show();

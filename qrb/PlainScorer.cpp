@@ -1,12 +1,12 @@
 #include "PlainScorer.h"
 
 #include "Cp1251.h"
+#include "Evaluation.h"
 #include "SafeText.h"
 #include "TextConv.h"
 
 #include <charconv>
 #include <cstdint>
-#include <cstdlib>
 
 namespace {
 
@@ -16,17 +16,16 @@ void AppendInt(std::string &out, std::int64_t n)
     out.append(buf, std::to_chars(buf, buf + sizeof buf, n).ptr);
 }
 
-void AppendAngle(
-    std::string &out, std::int32_t deg, std::int32_t min, std::int32_t sec, const char *label)
+void AppendAngle(std::string &out, const TAngleTexts &t)
 {
     out += '\t';
-    AppendInt(out, std::abs(static_cast<std::int64_t>(deg)));
+    out += t.Deg;
     out += ' ';
-    AppendInt(out, std::abs(static_cast<std::int64_t>(min)));
+    out += t.Min;
     out += ' ';
-    AppendInt(out, std::abs(static_cast<std::int64_t>(sec)));
+    out += t.Sec;
     out += ' ';
-    out += label;
+    out += t.Label;
 }
 
 } // namespace
@@ -40,15 +39,14 @@ TPlainScorer::TPlainScorer(const TQsoRules &rules, bool azimuth, std::string dec
 TPlainScorer::TResult TPlainScorer::Score(std::string_view utf8, std::string &out) const
 {
     const std::string text = UpperCase1251(Utf8ToCp1251(utf8));
-    const std::optional<LocatorPosition> pos = DecodeLocator(text);
-    if (!pos)
+    const std::optional<TEvaluation> e = Evaluate(text, &FRules, FAzimuth);
+    if (!e)
         return TResult::Short;
-    const SplitAngles s = SplitToDMS(pos->Lat, pos->Lon);
-    const TQsoScore score = FRules.Score(*pos, FAzimuth);
+    const TQsoScore &score = *e->Score;
 
     AppendSafeField(out, Cp1251ToUtf8(text));
-    AppendAngle(out, s.LatDeg, s.LatMin, s.LatSec, LatLabel(pos->Lat));
-    AppendAngle(out, s.LonDeg, s.LonMin, s.LonSec, LonLabel(pos->Lon));
+    AppendAngle(out, e->Lat);
+    AppendAngle(out, e->Lon);
     out += '\t';
     out += DistanceText(score.Km, FSeparator);
     if (FRules.HasPoints()) {

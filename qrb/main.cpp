@@ -88,8 +88,6 @@ constexpr std::string_view Usage
       "  vestrel-qrb --own JO62QM --azimuth ko85ur\n"
       "  vestrel-qrb --edi --rule iaru --summary logs/*.edi\n";
 
-const char *const SettingsName = "Vestrel.ini";
-
 struct TOptions
 {
     std::optional<std::string> Own, Band, Ppk, Rule;
@@ -190,14 +188,15 @@ struct TSettings
     void Load()
     {
         TSettingsFile file;
-        file.Assign(SettingsName);
+        file.Assign(SettingsFileName);
         try {
             Loaded = file.Load(Locator, Points[0], Points[1], Points[2]);
             Missing = !Loaded;
             if (Missing)
-                Error = std::string("cannot open ") + SettingsName + " in the current directory";
+                Error
+                    = std::string("cannot open ") + SettingsFileName + " in the current directory";
         } catch (const EInOutError &e) {
-            Error = std::string("cannot read ") + SettingsName + ": " + e.what();
+            Error = std::string("cannot read ") + SettingsFileName + ": " + e.what();
         }
     }
 };
@@ -332,7 +331,7 @@ int ScoreLogs(const TOptions &opt, TOutput &out)
         try {
             return StrToInt(settings.Points[BandIndex(band)].str());
         } catch (const EConvertError &e) {
-            why = std::string("the ") + std::to_string(band) + " MHz figure in " + SettingsName
+            why = std::string("the ") + std::to_string(band) + " MHz figure in " + SettingsFileName
                 + ": " + e.what();
             return std::nullopt;
         }

@@ -18,17 +18,19 @@ TQsoScore TQsoRules::Score(const LocatorPosition &pos, bool withBearing) const
         s.Points = IaruPoints(km);
     } else {
         s.Km = static_cast<double>(CalcQRB(FOrigin, pos.Lon, pos.Lat));
-        if (FPointsPerKm) {
-            // 32-bit product with wrap-around, as the window's integer arithmetic gives it; with
-            // a figure of four characters and at most 20003 km it never wraps.
-            const auto whole = static_cast<std::int32_t>(s.Km);
-            s.Points = static_cast<std::int32_t>(
-                static_cast<std::uint32_t>(whole) * static_cast<std::uint32_t>(*FPointsPerKm));
-        }
+        if (FPointsPerKm)
+            s.Points = ContestPoints(s.Km, *FPointsPerKm);
     }
     if (withBearing)
         s.Bearing = CalcBearing(FOrigin, pos.Lon, pos.Lat);
     return s;
+}
+
+std::int32_t ContestPoints(double km, std::int32_t pointsPerKm)
+{
+    const auto whole = static_cast<std::int32_t>(km);
+    return static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(whole) * static_cast<std::uint32_t>(pointsPerKm));
 }
 
 std::string BearingText(const std::optional<long double> &bearing)

@@ -8,7 +8,10 @@
 // The settings file: four lines of Windows-1251 text, each ended by CR LF: the own locator
 // (at most 6 characters), then the points per kilometre for 144, 432 and 1296 MHz (at most 4
 // characters each). No header, no keys; the line's position says what it holds.
-//
+
+// The settings file's name: relative, so it names the file in the current directory.
+inline constexpr const char *SettingsFileName = "Vestrel.ini";
+
 // TSettingsFile is the handle the main window binds to the file name; it holds no values.
 class TSettingsFile
 {

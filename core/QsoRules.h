@@ -41,6 +41,11 @@ private:
 // shown as 0.0), "." as the separator whatever the locale; "-" when there is no bearing.
 std::string BearingText(const std::optional<long double> &bearing);
 
+// The contest points of a distance by our rule: its whole kilometres (truncated) times the
+// points per kilometre, in 32-bit arithmetic that wraps as the window's integers do (with a
+// figure of four characters and at most 20004 km it never wraps).
+std::int32_t ContestPoints(double km, std::int32_t pointsPerKm);
+
 // The range of points per kilometre a band's figure of four characters can hold.
 constexpr std::int32_t MinPointsPerKm = -999;
 constexpr std::int32_t MaxPointsPerKm = 9999;

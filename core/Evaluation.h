@@ -1,0 +1,35 @@
+#pragma once
+
+#include "Locator.h"
+#include "QsoRules.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// A split angle as it is shown: the decimal texts of the absolute values of its degrees,
+// minutes and seconds (the sign is told by the label) and the hemisphere label (UTF-8).
+struct TAngleTexts
+{
+    std::string Deg, Min, Sec;
+    const char *Label;
+};
+
+// One locator evaluated: the centre of its subsquare, the position split into degrees,
+// minutes and seconds, the texts of both angles, and the distance, points and bearing from
+// the own position when there is one.
+struct TEvaluation
+{
+    LocatorPosition Position; // degrees, east and north positive
+    SplitAngles Split; // signed parts of the latitude and the longitude
+    TAngleTexts Lat, Lon;
+    std::optional<TQsoScore> Score; // none without rules (no own position)
+};
+
+// Evaluates the first six characters of locator (Windows-1251 bytes as given: no case
+// folding, no alphabet check). With rules, the distance (stored as a double, as shown), the
+// points and, when asked, the bearing from the rules' own position. A text shorter than six
+// characters names no place: no result.
+std::optional<TEvaluation> Evaluate(
+    std::string_view locator, const TQsoRules *rules = nullptr, bool withBearing = false);
