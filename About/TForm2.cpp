@@ -61,7 +61,7 @@ TForm2::TForm2(QWidget *mainWindow)
     // Nothing can show a closed About window again, so it frees itself.
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Автора!"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/globe.svg")));
+    CentreOnFirstShow(this);
     setFixedSize(226, 215);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Colors::clBtnFace());
@@ -107,6 +107,9 @@ TForm2::TForm2(QWidget *mainWindow)
     // The only control that takes the focus: first in the tab order, focused on opening.
     BitBtn1->setFocus();
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(BitBtn1); });
+    // The caption's look is asked for once the native window exists, before it is mapped.
+    winId();
+    RequestBareCaption(this);
 }
 
 void TForm2::FormActivate(QObject *)
@@ -149,15 +152,4 @@ void TForm2::closeEvent(QCloseEvent *e)
         return;
     }
     QWidget::closeEvent(e);
-}
-
-void TForm2::showEvent(QShowEvent *e)
-{
-    // Sent just before the window appears, so it appears in its place at once.
-    if (!Centred) {
-        Centred = true;
-        CentreOnScreen(this);
-        RequestBareCaption(this);
-    }
-    QWidget::showEvent(e);
 }

@@ -131,7 +131,7 @@ TForm1::TForm1(QWidget *parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
         | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(478, 226);
-    setWindowIcon(QIcon(QStringLiteral(":/icons/globe.svg")));
+    CentreOnFirstShow(this);
     setFont(Fonts::MSSansSerif(11));
     QPalette p = palette();
     p.setColor(QPalette::Window, Colors::clBtnFace());
@@ -370,15 +370,6 @@ void TForm1::BindEvents()
     LMDEdit1->SetOnKeyPress([this](QObject *Sender, QChar &Key) {
         Dispatch(this, [&] { Edit1InputLocator(Sender, Key); });
     });
-}
-
-void TForm1::showEvent(QShowEvent *event)
-{
-    if (!FCentred) {
-        FCentred = true;
-        CentreOnScreen(this);
-    }
-    QWidget::showEvent(event);
 }
 
 void TForm1::FormActivate(QObject *)

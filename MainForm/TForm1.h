@@ -79,12 +79,7 @@ public:
     void ChangeBand(QObject *Sender);
     void AboutClick(QObject *Sender);
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void CreateControls();
     void BindEvents();
-
-    bool FCentred = false;
 };

@@ -1,6 +1,7 @@
 #include "SettingsFile.h"
 
 #include "Errors.h"
+#include "WriteAll.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -403,23 +404,8 @@ bool CheckExistingTarget(const std::string &target, struct stat &st)
     return true;
 }
 
-// Writes all of data at offset (the system may write less than asked). Returns 0 or the errno.
-int WriteAt(int fd, const std::string &data, off_t offset = 0)
-{
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = Retry([&] {
-            return ::pwrite(
-                fd, data.data() + done, data.size() - done, offset + static_cast<off_t>(done));
-        });
-        if (n < 0)
-            return errno;
-        if (n == 0)
-            return EIO;
-        done += static_cast<std::size_t>(n);
-    }
-    return 0;
-}
+// Writes all of data from the start of the file. Returns 0 or the errno.
+int WriteAt(int fd, const std::string &data) { return WriteAll(fd, data, off_t { 0 }); }
 
 int Sync(int fd)
 {

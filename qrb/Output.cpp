@@ -2,6 +2,7 @@
 
 #include "ExitStatus.h"
 #include "SafeText.h"
+#include "WriteAll.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -10,22 +11,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Writes all of data to fd; false (errno set) on failure.
-bool WriteAll(int fd, std::string_view data)
-{
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 std::string Message(std::string_view message)
 {
@@ -42,10 +27,10 @@ TOutput::TOutput(int fd)
 
 void TOutput::Flush()
 {
-    if (!WriteAll(FFd, FBuf)) {
-        const std::string err
-            = Message(std::string("cannot write the output: ") + std::strerror(errno));
-        WriteAll(STDERR_FILENO, err);
+    if (const int err = WriteAll(FFd, FBuf)) {
+        const std::string message
+            = Message(std::string("cannot write the output: ") + std::strerror(err));
+        WriteAll(STDERR_FILENO, message);
         std::exit(ExitUsage);
     }
     FBuf.clear();

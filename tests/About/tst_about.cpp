@@ -198,7 +198,6 @@ void TestAbout::window()
     QVERIFY(about.autoFillBackground());
     QCOMPARE(about.font().pixelSize(), 11);
     QVERIFY(!about.font().bold());
-    QVERIFY(!about.windowIcon().isNull());
 
     // Creation order decides what is drawn above what (the link above Label1).
     QList<QWidget *> order;
