@@ -6,6 +6,7 @@
 #include "Locator.h"
 #include "SettingsFile.h"
 #include "TextConv.h"
+#include "VestrelVersion.h"
 
 #include <cerrno>
 #include <charconv>
@@ -33,6 +34,7 @@ constexpr std::string_view Usage
       "                 (144, 432 or 1296 MHz) from Vestrel.ini\n"
       "  --ppk N        add the contest points, with N points per kilometre\n"
       "  --help         show this text\n"
+      "  --version      show the version\n"
       "\n"
       "The correspondents are the LOCATOR arguments or, without any, the lines of standard\n"
       "input, one locator a line (blank lines are skipped). One line is written for each:\n"
@@ -256,6 +258,10 @@ Options ParseOptions(int argc, char **argv)
         }
         if (arg == "--help" || arg == "-h") {
             std::fwrite(Usage.data(), 1, Usage.size(), stdout);
+            std::exit(0);
+        }
+        if (arg == "--version") {
+            std::fputs("vestrel-qrb " VESTREL_VERSION "\n", stdout);
             std::exit(0);
         }
         std::optional<std::string> *target = nullptr;
