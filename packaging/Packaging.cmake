@@ -45,6 +45,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VESTREL_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://vestrel.org/)
+execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE VESTREL_DEB_ARCH
+                OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(VESTREL_DEB_ARCH)
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${VESTREL_DEB_ARCH})
+endif()
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, fonts-liberation")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
@@ -53,3 +58,20 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/InstallDebianChangelog.cmake.in
 set(CPACK_INSTALL_SCRIPTS ${CMAKE_BINARY_DIR}/packaging/InstallDebianChangelog.cmake)
 
 include(CPack)
+
+if(BUILD_TESTING AND VESTREL_DEB_ARCH)
+    # The package built from this folder, checked as an archive and by lintian, then installed
+    # with apt-get, tried and removed again (as root only; skipped otherwise).
+    set(deb_dir ${CMAKE_BINARY_DIR}/deb-test)
+    add_test(NAME deb_package
+             COMMAND ${CMAKE_CURRENT_LIST_DIR}/deb_check.sh ${CMAKE_BINARY_DIR} ${deb_dir}
+                     ${VESTREL_DEB_VERSION} ${VESTREL_APP_ID})
+    add_test(NAME deb_install
+             COMMAND ${CMAKE_CURRENT_LIST_DIR}/install_check.sh
+                     ${deb_dir}/vestrel_${VESTREL_DEB_VERSION}_${VESTREL_DEB_ARCH}.deb
+                     ${VESTREL_DEB_VERSION} ${VESTREL_APP_ID})
+    set_tests_properties(deb_package PROPERTIES FIXTURES_SETUP vestrel_deb)
+    set_tests_properties(deb_install PROPERTIES FIXTURES_REQUIRED vestrel_deb RUN_SERIAL ON
+                         SKIP_RETURN_CODE 77)
+    set_tests_properties(deb_package deb_install PROPERTIES TIMEOUT 600 LABELS "package")
+endif()
