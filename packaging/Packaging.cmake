@@ -75,3 +75,23 @@ if(BUILD_TESTING AND VESTREL_DEB_ARCH)
                          SKIP_RETURN_CODE 77)
     set_tests_properties(deb_package deb_install PROPERTIES TIMEOUT 600 LABELS "package")
 endif()
+
+if(BUILD_TESTING)
+    # Both programs tell the version of project(VERSION); the window's program answers without a
+    # display (DISPLAY empty) and refuses an unknown option with status 1.
+    add_test(NAME version_vestrel_qrb COMMAND vestrel-qrb --version)
+    set_tests_properties(version_vestrel_qrb PROPERTIES
+                         PASS_REGULAR_EXPRESSION "^vestrel-qrb ${PROJECT_VERSION}\n$")
+    add_test(NAME version_vestrel COMMAND vestrel --version)
+    set_tests_properties(version_vestrel PROPERTIES ENVIRONMENT "DISPLAY=;WAYLAND_DISPLAY="
+                         PASS_REGULAR_EXPRESSION "^Vestrel ${PROJECT_VERSION}\n$")
+    add_test(NAME help_vestrel COMMAND vestrel --help)
+    set_tests_properties(help_vestrel PROPERTIES ENVIRONMENT "DISPLAY=;WAYLAND_DISPLAY="
+                         PASS_REGULAR_EXPRESSION "--version")
+    add_test(NAME unknown_option_vestrel
+             COMMAND sh -c [[out=$("$0" --no-such-option 2>&1); test $? -eq 1 && echo "$out" | grep -q "Unknown option 'no-such-option'"]]
+                     $<TARGET_FILE:vestrel>)
+    set_tests_properties(unknown_option_vestrel PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    set_tests_properties(version_vestrel_qrb version_vestrel help_vestrel unknown_option_vestrel
+                         PROPERTIES TIMEOUT 60 LABELS "package")
+endif()
