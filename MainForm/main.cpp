@@ -42,6 +42,8 @@ int main(int argc, char *argv[])
     // The application title: the caption of every error box.
     QApplication::setApplicationName(QStringLiteral("Vestrel"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/globe.svg")));
+    // Lets docks and task bars match the window to its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(VESTREL_APP_ID));
     // The caret blinks every 500 ms.
     QApplication::setCursorFlashTime(1000);
     {

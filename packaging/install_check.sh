@@ -24,7 +24,7 @@ if dpkg-query -W -f='${Status}' vestrel 2>/dev/null | grep -q 'installed'; then
     echo "SKIP: a vestrel package is installed on this machine already; it is left alone"
     exit 77
 fi
-for tool in apt-get Xvfb xdotool import convert desktop-file-validate appstreamcli man; do
+for tool in apt-get Xvfb xdotool xprop import convert desktop-file-validate appstreamcli man; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (make deps-test installs it)"; exit 1; }
 done
 
@@ -118,6 +118,7 @@ if [ -f "$DESKTOP" ]; then
     desktop-file-validate "$DESKTOP" || fail "the installed menu entry does not validate"
     EXEC=$(sed -n 's/^Exec=//p' "$DESKTOP")
     ICON=$(sed -n 's/^Icon=//p' "$DESKTOP")
+    WMCLASS=$(sed -n 's/^StartupWMClass=//p' "$DESKTOP")
     [ "$(PATH=/usr/bin:/bin command -v "${EXEC%% *}")" = /usr/bin/vestrel ] \
         || fail "the menu entry runs '$EXEC', which is not /usr/bin/vestrel"
     [ "$ICON" = "$APP_ID" ] || fail "the menu entry's icon is '$ICON', expected '$APP_ID'"
@@ -125,6 +126,7 @@ if [ -f "$DESKTOP" ]; then
 else
     fail "no menu entry $DESKTOP"
     EXEC=vestrel
+    WMCLASS=
 fi
 appstreamcli validate --no-net "/usr/share/metainfo/$APP_ID.metainfo.xml" >"$TMP/as.log" 2>&1 \
     || { cat "$TMP/as.log"; fail "the installed metadata does not validate"; }
@@ -151,6 +153,9 @@ if ! wait_until 15 has_window; then
     exit 1
 fi
 WID=$(window)
+# A dock on X11 finds the menu entry, and so the icon, of a window by its WM_CLASS.
+xprop -id "$WID" WM_CLASS | grep -q "\"$WMCLASS\"\$" \
+    || fail "the window's $(xprop -id "$WID" WM_CLASS) does not end in the menu entry's StartupWMClass '$WMCLASS'"
 # Let the first paint finish.
 sleep 1
 eval "$(xdotool getwindowgeometry --shell "$WID")"
