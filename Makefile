@@ -1,19 +1,39 @@
-# Vestrel: `make run` builds and starts the program, `make test` builds and runs every test.
-# Both install the Debian packages they need first (as root, on Debian 12).
+# Vestrel: `make run` builds and starts the program, `make test` builds and runs every test,
+# `make deb` builds the Debian package. They install the Debian packages they need first (as
+# root, on Debian 12). A bare `make` only lists the targets.
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+DEB_BUILD  ?= build-deb
 JOBS       ?= $(shell nproc)
 
 # What it takes to build and start the program.
 RUN_PKGS  := cmake make g++ qt6-base-dev qt6-svg-dev qt6-base-dev-tools libgl-dev \
              libx11-dev libxcb1-dev libxkbfile-dev fonts-liberation fonts-dejavu-core
-# What the tests need on top: a virtual X server and the tools that drive it like a user,
-# a screen reader's view of the window (AT-SPI), and a keyboard layout switcher.
+# What building the Debian package needs on top of RUN_PKGS (dpkg-shlibdeps reads the
+# binaries' libraries with file and dpkg-dev).
+DEB_PKGS  := dpkg-dev file
+# What the tests need on top: a virtual X server, a window manager and the tools that drive
+# them like a user, a screen reader's view of the window (AT-SPI), a keyboard layout switcher,
+# clang for the fuzz targets, and what checks the package, its metadata and manual pages (the
+# package's own dependencies included, so that installing it in a test adds nothing else).
 TEST_PKGS := $(RUN_PKGS) xvfb xauth xdotool x11-xkb-utils x11-utils imagemagick openbox \
-             at-spi2-core python3-pyatspi dbus libxtst-dev locales clang libclang-rt-14-dev
+             at-spi2-core python3-pyatspi dbus libxtst-dev locales clang libclang-rt-14-dev \
+             $(DEB_PKGS) lintian appstream desktop-file-utils man-db groff-base libqt6svg6
 
-.PHONY: run test build deps-run deps-test clean fuzz
+.DEFAULT_GOAL := help
+.PHONY: help run test deb build deps-run deps-test deps-deb clean fuzz
+
+help:
+	@echo "make run        install what is missing, build, start Vestrel"
+	@echo "make test       install what is missing, build, run every test (as root on Debian 12)"
+	@echo "make deb        build the Debian package $(DEB_BUILD)/vestrel_*.deb"
+	@echo "make fuzz       run the fuzz targets for a few seconds each"
+	@echo "make build      build into $(BUILD)/ (programs in $(BUILD)/bin)"
+	@echo "make deps-run   install the packages make run needs"
+	@echo "make deps-test  install the packages make test needs"
+	@echo "make deps-deb   install the packages make deb needs"
+	@echo "make clean      remove the build folders"
 
 define install_missing
 	@missing=""; for p in $(1); do \
@@ -32,6 +52,9 @@ deps-run:
 
 deps-test:
 	$(call install_missing,$(TEST_PKGS))
+
+deps-deb:
+	$(call install_missing,$(RUN_PKGS) $(DEB_PKGS))
 
 build: deps-run
 	cmake -S . -B $(BUILD)
@@ -69,5 +92,13 @@ fuzz: deps-test
 	    $(FUZZ_BUILD)/corpus-$$t qrb/fuzz/corpus/$$t || exit 1; \
 	done
 
+# The package is built without the tests, for /usr, with Debian's hardening flags.
+deb: deps-deb
+	eval "$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)" && \
+	  cmake -S . -B $(DEB_BUILD) -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=None \
+	    -DCMAKE_INSTALL_PREFIX=/usr
+	cmake --build $(DEB_BUILD) -j $(JOBS)
+	cd $(DEB_BUILD) && cpack -G DEB
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(DEB_BUILD) $(FUZZ_BUILD)

@@ -17,6 +17,7 @@
 #include "TextConv.h"
 #include "TumEdit.h"
 #include "TumNumberEdit.h"
+#include "VestrelVersion.h"
 
 #include <QCheckBox>
 #include <QIcon>
@@ -127,7 +128,7 @@ QPushButton *MakePictureButton(QWidget *parent, QRect geometry, const QString &i
 TForm1::TForm1(QWidget *parent)
     : QWidget(parent)
 {
-    setWindowTitle(QStringLiteral("Vestrel from Dornap v1.1"));
+    setWindowTitle(QStringLiteral("Vestrel from Dornap v" VESTREL_VERSION));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
         | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(478, 226);

@@ -14,6 +14,7 @@
 #include "SafeText.h"
 #include "SettingsFile.h"
 #include "TextConv.h"
+#include "VestrelVersion.h"
 
 #include <cerrno>
 #include <clocale>
@@ -52,6 +53,7 @@ constexpr std::string_view Usage
       "  --edi          score EDI logs: the FILEs, or standard input for '-' or none\n"
       "  --summary      with --edi, write only the summary line of each log\n"
       "  --help         show this text\n"
+      "  --version      show the version\n"
       "\n"
       "The correspondents are the LOCATOR arguments or, without any, the lines of standard\n"
       "input, one locator a line (blank lines are skipped; a line over 65536 bytes is skipped\n"
@@ -118,6 +120,10 @@ TOptions ParseOptions(int argc, char **argv)
         if (arg == "--edi" || arg == "--azimuth" || arg == "--summary") {
             (arg == "--edi" ? o.Edi : arg == "--azimuth" ? o.Azimuth : o.Summary) = true;
             continue;
+        }
+        if (arg == "--version") {
+            std::fputs("vestrel-qrb " VESTREL_VERSION "\n", stdout);
+            std::exit(0);
         }
         std::optional<std::string> *target = nullptr;
         std::string_view name = arg, value;

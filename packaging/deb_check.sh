@@ -1,0 +1,102 @@
+#!/bin/bash
+# Builds the Debian package from a configured build folder with CPack and checks it as an
+# archive: control fields, the Depends that the linker cannot see, the installed files, no
+# RUNPATH, and no error tag from lintian.
+#
+#   deb_check.sh <build folder> <folder for the .deb> <expected version> <reverse-DNS id>
+#
+# Exits 0 when every check passes, 1 otherwise.
+set -u
+
+BUILD=${1:?usage: deb_check.sh <build folder> <out folder> <version> <id>}
+OUT=${2:?}
+VERSION=${3:?}
+APP_ID=${4:?}
+
+status=0
+fail() {
+    echo "FAIL: $*"
+    status=1
+}
+
+for tool in cpack dpkg-deb dpkg-shlibdeps file lintian readelf; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (make deps-test installs it)"; exit 1; }
+done
+
+rm -rf "$OUT"
+mkdir -p "$OUT"
+(cd "$BUILD" && cpack -G DEB -B "$OUT") >"$OUT/cpack.log" 2>&1 || {
+    cat "$OUT/cpack.log"
+    echo "FAIL: cpack could not build the package"
+    exit 1
+}
+ARCH=$(dpkg --print-architecture)
+DEB="$OUT/vestrel_${VERSION}_${ARCH}.deb"
+[ -f "$DEB" ] || { ls "$OUT"; echo "FAIL: no $DEB"; exit 1; }
+echo "package: $DEB"
+
+field() { dpkg-deb -f "$DEB" "$1"; }
+expect_field() {
+    local value
+    value=$(field "$1")
+    [ "$value" = "$2" ] || fail "$1 is '$value', expected '$2'"
+}
+expect_field Package vestrel
+expect_field Version "$VERSION"
+expect_field Architecture "$ARCH"
+expect_field Section hamradio
+field Maintainer | grep -Eq '^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$' \
+    || fail "Maintainer '$(field Maintainer)' is not 'Name <address>'"
+[ "$(field Description | wc -l)" -ge 3 ] || fail "the Description has no long text"
+
+# The Depends line, one package name a line.
+DEPENDS=$(field Depends)
+echo "Depends: $DEPENDS"
+depends_names=$(echo "$DEPENDS" | tr ',|' '\n\n' | sed 's/(.*)//; s/ //g' | sort -u)
+expect_depends() {
+    echo "$depends_names" | grep -qx "$1" || fail "Depends does not name $1 ($2)"
+}
+# Qt loads these at run time, so neither the linker nor dpkg-shlibdeps sees them; the package
+# must name what ships them on this system.
+plugin_owner() {
+    dpkg -S "*/qt6/plugins/$1" 2>/dev/null | head -n 1 | cut -d: -f1
+}
+svg_owner=$(plugin_owner imageformats/libqsvg.so)
+xcb_owner=$(plugin_owner platforms/libqxcb.so)
+[ -n "$svg_owner" ] || fail "no installed package ships the Qt SVG image plugin"
+[ -n "$xcb_owner" ] || fail "no installed package ships the Qt xcb platform plugin"
+[ -n "$svg_owner" ] && expect_depends "$svg_owner" "the SVG image plugin that draws the pictures"
+[ -n "$xcb_owner" ] && expect_depends "$xcb_owner" "the xcb platform plugin that opens the window"
+expect_depends fonts-liberation "the fonts the layout is measured with"
+expect_depends libc6 "found by dpkg-shlibdeps"
+
+# The files a desktop user and Debian's policy expect, and nothing outside /usr.
+dpkg-deb -c "$DEB" | awk '{print $NF}' | sed 's|^\./|/|' >"$OUT/contents.txt"
+for f in /usr/bin/vestrel /usr/bin/vestrel-qrb \
+    /usr/share/man/man1/vestrel.1.gz /usr/share/man/man1/vestrel-qrb.1.gz \
+    "/usr/share/applications/$APP_ID.desktop" \
+    "/usr/share/icons/hicolor/scalable/apps/$APP_ID.svg" \
+    "/usr/share/metainfo/$APP_ID.metainfo.xml" \
+    /usr/share/doc/vestrel/copyright /usr/share/doc/vestrel/changelog.Debian.gz; do
+    grep -qx "$f" "$OUT/contents.txt" || fail "the package lacks $f"
+done
+grep -v -e '^/usr/$' -e '^/usr/bin/' -e '^/usr/share/' "$OUT/contents.txt" | grep . \
+    && fail "the package has files outside /usr/bin and /usr/share (above)"
+grep -E '/(tst_|bench_)' "$OUT/contents.txt" && fail "the package carries tests or benchmarks"
+
+# Installed binaries find Qt in the system's folders, never through a RUNPATH.
+rm -rf "$OUT/root"
+dpkg-deb -x "$DEB" "$OUT/root"
+for b in "$OUT"/root/usr/bin/*; do
+    if readelf -d "$b" | grep -Eq '\((RUNPATH|RPATH)\)'; then
+        fail "$(basename "$b") has a RUNPATH: $(readelf -d "$b" | grep -E 'RUNPATH|RPATH')"
+    fi
+done
+
+# lintian: warnings are shown, error tags fail.
+lintian --fail-on error "$DEB" 2>&1 | grep -v 'running with root privileges' | tee "$OUT/lintian.txt"
+[ "${PIPESTATUS[0]}" -eq 0 ] || fail "lintian reports errors"
+grep -q '^E: ' "$OUT/lintian.txt" && fail "lintian reports E: tags"
+
+[ $status -eq 0 ] && echo "the package passes"
+exit $status
