@@ -1,6 +1,6 @@
 #include "MainForm.h"
 
-#include "Cp1251.h"
+#include "Cp1251Text.h"
 #include "Evaluation.h"
 #include "QsoRules.h"
 #include "TForm1.h"
@@ -11,15 +11,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QScopeGuard>
 #include <array>
 #include <cmath>
 #include <limits>
 
 TForm1 *Form1 = nullptr;
-ShortString<6> MyLocator;
-ShortString<4> Points144;
-ShortString<4> Points432;
-ShortString<4> Points1296;
+QString MyLocator;
+QString Points144;
+QString Points432;
+QString Points1296;
 TSettingsFile SettingsFile;
 double LocLon = 0, LocLat = 0;
 // No own position until a full own locator has been shown.
@@ -54,10 +55,10 @@ void Remember(const TEvaluation &e)
 void ResetMainFormState()
 {
     Form1 = nullptr;
-    MyLocator = "";
-    Points144 = "";
-    Points432 = "";
-    Points1296 = "";
+    MyLocator.clear();
+    Points144.clear();
+    Points432.clear();
+    Points1296.clear();
     SettingsFile = TSettingsFile();
     LocLon = LocLat = 0;
     MyLat = MyLon = std::numeric_limits<double>::quiet_NaN();
@@ -66,11 +67,33 @@ void ResetMainFormState()
     LastSplit = {};
 }
 
+bool LoadSettings()
+{
+    ShortString<LocatorLength> locator(ToCp1251(MyLocator));
+    ShortString<PointsLength> points144(ToCp1251(Points144));
+    ShortString<PointsLength> points432(ToCp1251(Points432));
+    ShortString<PointsLength> points1296(ToCp1251(Points1296));
+    // Also when a read fails: what was read up to there is kept.
+    const auto take = qScopeGuard([&] {
+        MyLocator = FromCp1251(locator);
+        Points144 = FromCp1251(points144);
+        Points432 = FromCp1251(points432);
+        Points1296 = FromCp1251(points1296);
+    });
+    return SettingsFile.Load(locator, points144, points432, points1296);
+}
+
+void SaveSettings()
+{
+    SettingsFile.Save(
+        ToCp1251(MyLocator), ToCp1251(Points144), ToCp1251(Points432), ToCp1251(Points1296));
+}
+
 void ShowMyPosition()
 {
     TForm1 *f = Form1;
-    f->umEdit1->setText(QString::fromStdString(Cp1251ToUtf8(MyLocator)));
-    const auto own = Evaluate(MyLocator);
+    f->umEdit1->setText(MyLocator);
+    const auto own = Evaluate(ToCp1251(MyLocator));
     if (!own) {
         // Too short to name a place: no own position until a full locator is set.
         MyLat = MyLon = std::numeric_limits<double>::quiet_NaN();
@@ -100,7 +123,7 @@ bool EvaluateCorrespondent(const QString &locator)
     std::optional<TQsoRules> rules;
     if (!std::isnan(MyLat) && !std::isnan(MyLon))
         rules.emplace(LocatorPosition { MyLon, MyLat }, TRule::Vestrel, std::nullopt);
-    const auto e = Evaluate(Utf8ToCp1251(locator.toStdString()), rules ? &*rules : nullptr);
+    const auto e = Evaluate(ToCp1251(locator), rules ? &*rules : nullptr);
     if (!e)
         return false;
     Remember(*e);

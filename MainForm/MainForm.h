@@ -2,23 +2,26 @@
 
 #include "Locator.h"
 #include "SettingsFile.h"
-#include "ShortString.h"
 
+#include <QString>
 #include <cstdint>
 
 class TForm1;
 class QLineEdit;
-class QString;
 
 // The main window unit's state. Every variable is zero or empty when the program starts, but
 // the own position, which is NaN until a full own locator has been shown; only the four
 // settings values reach the disk (through the settings button's prompts).
 
 extern TForm1 *Form1; // the main window
-extern ShortString<6> MyLocator; // own locator, Windows-1251
-extern ShortString<4> Points144; // points per kilometre texts, Windows-1251
-extern ShortString<4> Points432;
-extern ShortString<4> Points1296;
+// The settings values: the own locator (at most LocatorLength characters) and the points per
+// kilometre texts for 144, 432 and 1296 MHz (at most PointsLength characters each).
+inline constexpr qsizetype LocatorLength = 6;
+inline constexpr qsizetype PointsLength = 4;
+extern QString MyLocator;
+extern QString Points144;
+extern QString Points432;
+extern QString Points1296;
 extern TSettingsFile SettingsFile; // handle of the settings file
 extern double LocLon, LocLat; // position from the last decoding
 extern double MyLat, MyLon; // own position; NaN until a full own locator has been shown
@@ -28,6 +31,14 @@ extern SplitAngles LastSplit; // the last split: LatDeg, LatMin, LatSec, LonDeg,
 
 // Sets every variable above to its value at program start (Form1 included).
 void ResetMainFormState();
+
+// The load step: fills the four settings values from the settings file. False, changing
+// nothing, when the file cannot be opened. Throws EInOutError when a read fails; the values
+// of the lines before the failing one are then loaded.
+bool LoadSettings();
+
+// Writes the four settings values to the settings file (see TSettingsFile::Save).
+void SaveSettings();
 
 // Shows MyLocator in the own-locator box and its position in degrees, minutes and seconds
 // with hemisphere labels, and makes it the own position for distances. A locator shorter than

@@ -1,7 +1,6 @@
 #include "TForm1.h"
 
-#include "CaseText.h"
-#include "Cp1251.h"
+#include "Cp1251Text.h"
 #include "Dispatch.h"
 #include "FocusTracker.h"
 #include "Fonts.h"
@@ -29,10 +28,6 @@
 #include <array>
 
 namespace {
-
-QString FromBytes(std::string_view bytes) { return QString::fromStdString(Cp1251ToUtf8(bytes)); }
-
-std::string ToBytes(const QString &text) { return Utf8ToCp1251(text.toStdString()); }
 
 // The text colour of an enabled control; a disabled one keeps the style's disabled colour,
 // so that it looks disabled.
@@ -377,7 +372,7 @@ void TForm1::FormActivate(QObject *)
 {
     SwitchKeyboardToUSEnglish();
     SettingsFile.Assign(SettingsFileName);
-    if (!SettingsFile.Load(MyLocator, Points144, Points432, Points1296))
+    if (!LoadSettings())
         ChangeINIFile(BitBtn3);
     else
         ShowMyPosition();
@@ -395,15 +390,19 @@ void TForm1::ChangeINIFile(QObject *)
     // Nothing on disk changes until all four answers are in; a file that cannot be written
     // is reported before the first prompt.
     SettingsFile.CheckWritable();
-    MyLocator = UpperCase1251(ShortString<6>(ToBytes(InputBox(this, QStringLiteral("WW-Locator"),
-        QStringLiteral("Введите свой WW-Locator"), FromBytes(MyLocator)))));
-    Points144 = ToBytes(InputBox(this, QStringLiteral("144 MHz"),
-        QStringLiteral("Количество очков за километр на 144 MHz"), QStringLiteral("2")));
-    Points432 = ToBytes(InputBox(this, QStringLiteral("432 MHz"),
-        QStringLiteral("Количество очков за километр на 432 MHz"), QStringLiteral("8")));
-    Points1296 = ToBytes(InputBox(this, QStringLiteral("1296 MHz"),
-        QStringLiteral("Количество очков за километр на 1296 MHz"), QStringLiteral("20")));
-    SettingsFile.Save(MyLocator, Points144, Points432, Points1296);
+    MyLocator = UpperCaseText(InputBox(
+        this, QStringLiteral("WW-Locator"), QStringLiteral("Введите свой WW-Locator"), MyLocator)
+                                  .left(LocatorLength));
+    Points144 = InputBox(this, QStringLiteral("144 MHz"),
+        QStringLiteral("Количество очков за километр на 144 MHz"), QStringLiteral("2"))
+                    .left(PointsLength);
+    Points432 = InputBox(this, QStringLiteral("432 MHz"),
+        QStringLiteral("Количество очков за километр на 432 MHz"), QStringLiteral("8"))
+                    .left(PointsLength);
+    Points1296 = InputBox(this, QStringLiteral("1296 MHz"),
+        QStringLiteral("Количество очков за километр на 1296 MHz"), QStringLiteral("20"))
+                     .left(PointsLength);
+    SaveSettings();
     ShowMyPosition();
     ShowPoints();
     LMDEdit1->setFocus();
@@ -444,10 +443,10 @@ void TForm1::CheckBox1Click(QObject *)
 void TForm1::ChangeBand(QObject *)
 {
     // The band's points figure, by the index of the chosen item.
-    const std::array<const ShortString<4> *, 3> figures { &Points144, &Points432, &Points1296 };
+    const std::array<const QString *, 3> figures { &Points144, &Points432, &Points1296 };
     const int band = RadioGroup1->ItemIndex();
     if (band >= 0 && band < static_cast<int>(figures.size())) {
-        PointsPerKm = StrToInt(*figures[static_cast<std::size_t>(band)]);
+        PointsPerKm = StrToInt(ToCp1251(*figures[static_cast<std::size_t>(band)]));
         ShowPoints();
     }
     Label10->show();

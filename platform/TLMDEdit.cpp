@@ -1,6 +1,6 @@
 #include "TLMDEdit.h"
 
-#include "CaseText.h"
+#include "Cp1251Text.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "CharCaseValidator.h"
 
-#include "CaseText.h"
+#include "Cp1251Text.h"
 
 CharCaseValidator::CharCaseValidator(TEditCharCase charCase, QObject *parent)
     : QValidator(parent)

@@ -1,6 +1,6 @@
 #include "TumEdit.h"
 
-#include "CaseText.h"
+#include "Cp1251Text.h"
 #include "CharCaseValidator.h"
 #include "PasswordCharStyle.h"
 

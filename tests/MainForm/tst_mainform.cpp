@@ -552,7 +552,7 @@ void TestMainForm::writeProtectedFileReportsAndKeepsAll()
     QFile::setPermissions(FDir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QCOMPARE(script.Seen(), QStringList({ "Vestrel|File access denied." })); // no prompt came
     QCOMPARE(ReadIni(), JO62QM);
-    QCOMPARE(MyLocator.str(), std::string("JO62QM"));
+    QCOMPARE(MyLocator, QStringLiteral("JO62QM"));
 }
 
 void TestMainForm::returnFromAnotherWindowReloadsAndReevaluates()

@@ -1,6 +1,10 @@
-#include "CaseText.h"
+#include "Cp1251Text.h"
 
 #include "Cp1251.h"
+
+std::string ToCp1251(const QString &text) { return Utf8ToCp1251(text.toStdString()); }
+
+QString FromCp1251(std::string_view bytes) { return QString::fromStdString(Cp1251ToUtf8(bytes)); }
 
 QString UpperCaseText(const QString &text)
 {
