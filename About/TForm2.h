@@ -51,6 +51,6 @@ private:
     bool FLeaving = false;
 };
 
-// The most recently created About window; the main window's About button stores each new
-// one here. Null once that window has been closed and freed.
+// The newest About window (a press on the About button makes a new one each time); null
+// once it has been closed and freed.
 extern QPointer<TForm2> Form2;

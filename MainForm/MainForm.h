@@ -9,9 +9,9 @@
 class TForm1;
 class QLineEdit;
 
-// The main window unit's state. Every variable is zero or empty when the program starts, but
-// the own position, which is NaN until a full own locator has been shown; only the four
-// settings values reach the disk (through the settings button's prompts).
+// What the main window remembers between events. All of it starts out zero or empty, except
+// the own position (NaN until a whole own locator has been shown). The settings values alone
+// are kept on disk, written by the settings button's prompts.
 
 extern TForm1 *Form1; // the main window
 // The settings values: the own locator (at most LocatorLength characters) and the points per
@@ -26,15 +26,15 @@ extern TSettingsFile SettingsFile; // handle of the settings file
 extern double LocLon, LocLat; // position from the last decoding
 extern double MyLat, MyLon; // own position; NaN until a full own locator has been shown
 extern double QRB; // last distance in kilometres
-extern std::int32_t PointsPerKm; // points per kilometre of the chosen band
+extern std::int32_t PointsPerKm; // the picked band's figure, as a number
 extern SplitAngles LastSplit; // the last split: LatDeg, LatMin, LatSec, LonDeg, ... (signed)
 
 // Sets every variable above to its value at program start (Form1 included).
 void ResetMainFormState();
 
-// The load step: fills the four settings values from the settings file. False, changing
-// nothing, when the file cannot be opened. Throws EInOutError when a read fails; the values
-// of the lines before the failing one are then loaded.
+// Reads the four settings values from the settings file. False, with nothing changed, when
+// the file cannot be opened. Throws EInOutError when a read fails, keeping what was read up
+// to there.
 bool LoadSettings();
 
 // Writes the four settings values to the settings file (see TSettingsFile::Save).

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-// A split angle as it is shown: the decimal texts of the absolute values of its degrees,
-// minutes and seconds (the sign is told by the label) and the hemisphere label (UTF-8).
+// A split angle ready to show: unsigned degrees, minutes and seconds as decimal texts, and
+// the hemisphere label (UTF-8) that carries the sign.
 struct TAngleTexts
 {
     std::string Deg, Min, Sec;

@@ -21,7 +21,7 @@ public:
     void Assign(std::string name) { FName = std::move(name); }
     const std::string &Name() const { return FName; }
 
-    // Load step. Returns false, changing nothing, when the file cannot be opened for reading
+    // Reads the values. Returns false, changing nothing, when the file cannot be opened
     // (missing, no access, not a regular file, ...). Otherwise reads the four lines in order
     // into the four values: each line up to its first CR, cut to the value's capacity; CR or
     // CR LF ends a line, a lone LF is an ordinary character, Ctrl-Z ends the data, a missing

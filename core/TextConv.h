@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-// Decimal text of n: a minus sign when negative, no leading zeros, no separators.
+// n in decimal digits, with "-" in front when negative; no padding, no grouping.
 std::string IntToStr(std::int32_t n);
 
 // Reads a whole text as a 32-bit integer: optional leading blanks; then an optional sign
@@ -13,7 +13,7 @@ std::string IntToStr(std::int32_t n);
 // Text is in Windows-1251 bytes; the message (UTF-8) quotes it.
 std::int32_t StrToInt(std::string_view text);
 
-// The distance text: rounded to seven significant digits or to three decimals, whichever
-// keeps fewer digits (halves up, on the exact value of the double), always three decimals,
+// The distance as shown: rounded to three decimals or to seven significant digits, whichever
+// gives fewer digits (halves up, on the exact value of the double), always three decimals,
 // no thousands separator, decimalSeparator between whole part and decimals.
 std::string DistanceText(double km, std::string_view decimalSeparator);

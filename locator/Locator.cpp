@@ -55,7 +55,7 @@ void Split(double angle, std::int32_t &deg, double &minutes, std::int32_t &min, 
     deg = static_cast<std::int32_t>(angle);
     minutes = static_cast<double>((static_cast<long double>(angle) - deg) * 60.0L);
     min = static_cast<std::int32_t>(minutes);
-    // Truncated as formed, without a store to double in between.
+    // Truncated straight from the extended value: no rounding to double first.
     sec = static_cast<std::int32_t>((static_cast<long double>(minutes) - min) * 60.0L);
 }
 

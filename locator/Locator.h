@@ -46,7 +46,7 @@ struct QRBOrigin
 QRBOrigin MakeQRBOrigin(long double lon1, long double lat1);
 long double CalcQRB(const QRBOrigin &origin, long double lon2, long double lat2);
 
-// Display rule: hemisphere labels by the sign of the angle itself (UTF-8 texts).
+// Hemisphere labels (UTF-8), chosen by the sign of the angle.
 const char *LatLabel(double lat); // "с.ш." or "ю.ш."
 const char *LonLabel(double lon); // "в.д." or "з.д."
 

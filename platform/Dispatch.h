@@ -19,9 +19,8 @@ TNotifyEvent Guarded(QWidget *owner, std::function<void(QObject *Sender)> handle
 // The application title: caption of every error box.
 QString ApplicationTitle();
 
-// The error box's text: the message with "." appended when its last character's code is
-// above that of "." ("File not found" becomes "File not found."; a message already ending
-// in "." or in a character below it is shown as it is).
+// The text the error box shows: message, plus a "." when it ends in a character whose code
+// is greater than the period's ("File not found" gets one; "Done." and "x-" do not).
 QString ErrorBoxText(const QString &message);
 
 // Shows the error box (error icon, one OK button, caption ApplicationTitle()) modal to

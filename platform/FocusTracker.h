@@ -7,7 +7,7 @@
 class QWidget;
 
 // Tracks which of the program's windows holds the keyboard focus and emits Entered() each time
-// the focus enters the main window while another window of the program, or none, held it.
+// the focus comes to the main window from another of the program's windows or from none.
 //
 // - The application losing the focus (to another program, or by minimising) changes nothing,
 //   so coming back from there does not count; nor does a popup menu or tooltip.

@@ -1,6 +1,6 @@
 #pragma once
 
-// Switches the keyboard input to US English. On X11 it locks the keyboard group to the
+// Makes the program's keyboard type US English. On X11 it locks the keyboard group to the
 // configured group whose layout is US English ("us" without a variant, else any "us", else a
 // group named "English (US)"); anywhere else, or with no such group, it does nothing.
 // It never fails and never reports.

@@ -5,8 +5,8 @@
 #include <QClipboard>
 #include <QLineEdit>
 
-// A key-press event: the typed character, passed by reference; setting it to a null QChar
-// swallows it. Enter arrives as 13 and Backspace as 8.
+// The entry box's key handler gets the typed character by reference and may replace it;
+// a null QChar swallows the key. Enter arrives as 13 and Backspace as 8.
 using TKeyPressEvent = std::function<void(QObject *Sender, QChar &Key)>;
 
 // The locator entry box: a single-line edit whose key-press event sees every typed character

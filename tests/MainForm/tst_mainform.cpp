@@ -477,7 +477,7 @@ void TestMainForm::firstStartCancelEverywhere()
             "1296 MHz|Количество очков за километр на 1296 MHz" }));
     QCOMPARE(ReadIni(), QByteArray("\r\n2\r\n8\r\n20\r\n"));
     QCOMPARE(ReadIni().size(), 12);
-    // The prompts come once, not once per prompt closed.
+    // One sequence of four prompts: closing a prompt starts no second one.
     QTest::qWait(100);
     QVERIFY(script.Unexpected().isEmpty());
     QVERIFY(Form1->umEdit1->text().isEmpty());

@@ -7,7 +7,7 @@
 
 namespace {
 
-// Shortest text that reads back to the same double: equal texts mean equal bits.
+// The shortest decimal text that reads back as v: two equal texts are two equal doubles.
 QByteArray Shortest(double v)
 {
     char buf[32];
@@ -60,8 +60,8 @@ void TestLocator::decodeAndSplit_data()
     QTest::addColumn<QString>("latLabel");
     QTest::addColumn<QString>("lonLabel");
 
-    // Rows whose seconds come out one below the exact centre (44, 29, 14) fail when any
-    // intermediate is rounded to double instead of the 64-bit significand.
+    // Rows whose seconds come out one below the exact centre (44, 29, 14) catch a step that
+    // rounds to double where the extended value should be kept.
     QTest::newRow("JO62QM: exact centre")
         << QByteArray("JO62QM") << QByteArray("13.375") << QByteArray("52.520833333333336")
         << QList<int> { 52, 31, 15 } << QList<int> { 13, 22, 30 } << "с.ш."
@@ -137,8 +137,8 @@ void TestLocator::decodeAndSplit()
 
 void TestLocator::minutesKeepTheirRounding()
 {
-    // KO85UR: the stored minutes lie a few units in the last place off 43.75 and 42.5, which is
-    // why the latitude shows 44 seconds and the longitude 30.
+    // KO85UR: the minutes held are 43.75 and 42.5 give or take a few units of the last place,
+    // so the latitude reads 44 seconds and the longitude 30.
     const LocatorPosition p = Decode("KO85UR");
     const SplitAngles s = SplitToDMS(p.Lat, p.Lon);
     QCOMPARE(Shortest(s.LatMinutes), QByteArray("43.74999999999986"));
@@ -215,7 +215,7 @@ void TestLocator::distanceIsSymmetric()
 void TestLocator::equalPositionsGiveZero()
 {
     // Rounding can carry the cosine argument just past 1; without holding it to 1 the distance
-    // would be a NaN. It must be 0 or a few millionths of a kilometre, shown as 0.000.
+    // would be a NaN; held there, equal squares give 0 or a trace of a metre: "0.000".
     for (char f1 = 'A'; f1 <= 'R'; ++f1) {
         for (char f2 = 'A'; f2 <= 'R'; ++f2) {
             for (char s = 'A'; s <= 'X'; s += 3) {

@@ -340,8 +340,8 @@ void TestPlatformGui::radioGroupClickOnlyOnNewChoice()
     QCOMPARE(clicks(), 2);
 }
 
-// Qt moves the focus to the newly chosen button after the click's slots have run, which
-// undid a slot that gives the focus to the entry box.
+// Qt moves the focus to the newly chosen button once the click's slots have run, so a slot
+// that handed the focus to the entry box lost it again.
 void TestPlatformGui::radioGroupArrowKeepsFocusWhereTheSlotPutIt()
 {
     QWidget window;

@@ -103,7 +103,7 @@ void TestRules::pairs_data()
         << QByteArray("II99XX") << QByteArray("JJ00AA");
 }
 
-// The IARU rule: a sphere on which one degree of arc is 111.2 km, whole km plus one.
+// The IARU rule: 111.2 km to a degree of arc on the sphere; the points are the whole km + 1.
 void TestRules::iaruDistanceOnTheSphere()
 {
     QFETCH(QByteArray, own);
