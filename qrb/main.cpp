@@ -81,7 +81,7 @@ constexpr std::string_view Usage
       "  1  a correspondent (fewer than six characters, or an overlong line), a log record (too\n"
       "     few fields, overlong) or a log (cannot be read, no usable own locator or band\n"
       "     figure) could not be scored; each is named on standard error, the others are done\n"
-      "  2  a bad option or value, or no own locator or settings file: nothing is done\n"
+      "  2  a bad option or value, or (locators) no own locator or settings file: nothing done\n"
       "  3  a correspondent or the own locator is not a Maidenhead locator (AA00AA..RR99XX):\n"
       "     computed as given and named on standard error\n"
       "  4  with --edi: every record scored, but some claimed points differ from the computed\n"
