@@ -71,11 +71,10 @@ test: deps-test
 	cmake -S . -B $(BUILD) -DVESTREL_WERROR=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure
-	cmake -S . -B $(ASAN_BUILD) -DVESTREL_WERROR=ON -DVESTREL_PURE_ONLY=ON -DVESTREL_SANITIZE=ON \
-	  -DCMAKE_BUILD_TYPE=Debug
+	cmake -S . -B $(ASAN_BUILD) -DVESTREL_WERROR=ON -DVESTREL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --output-on-failure
+	  ctest --output-on-failure -LE package
 	$(MAKE) fuzz
 
 # libFuzzer targets (clang, ASan+UBSan), each run for a few seconds from the seed corpus in

@@ -43,9 +43,3 @@ void Dispatch(QWidget *owner, const std::function<void()> &handler)
         ShowErrorBox(owner, QString::fromUtf8(e.what()));
     }
 }
-
-TNotifyEvent Guarded(QWidget *owner, std::function<void(QObject *Sender)> handler)
-{
-    return [owner, handler = std::move(handler)](
-               QObject *Sender) { Dispatch(owner, [&] { handler(Sender); }); };
-}

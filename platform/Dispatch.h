@@ -13,9 +13,6 @@ class QWidget;
 // reaches Qt's event loop.
 void Dispatch(QWidget *owner, const std::function<void()> &handler);
 
-// A notify event that runs handler through Dispatch with owner as the error box's parent.
-TNotifyEvent Guarded(QWidget *owner, std::function<void(QObject *Sender)> handler);
-
 // The application title: caption of every error box.
 QString ApplicationTitle();
 
