@@ -477,9 +477,11 @@ void TestMainForm::firstStartCancelEverywhere()
             "1296 MHz|Количество очков за километр на 1296 MHz" }));
     QCOMPARE(ReadIni(), QByteArray("\r\n2\r\n8\r\n20\r\n"));
     QCOMPARE(ReadIni().size(), 12);
-    // One sequence of four prompts: closing a prompt starts no second one.
-    QTest::qWait(100);
+    // One sequence of four prompts: closing a prompt starts no second one (a fifth dialog
+    // would show within the events that follow the fourth answer).
+    QCoreApplication::processEvents();
     QVERIFY(script.Unexpected().isEmpty());
+    QCOMPARE(script.Seen().size(), 4);
     QVERIFY(Form1->umEdit1->text().isEmpty());
     QCOMPARE(OwnLat(), QStringLiteral("0 0 0 "));
 }

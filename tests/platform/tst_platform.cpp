@@ -295,43 +295,46 @@ void TestPlatform::ioErrorMessages()
     QCOMPARE(QByteArray(e.what()), message);
 }
 
+// What the error box says for a failing system call, by its errno.
 void TestPlatform::ioErrorCodesFromErrno_data()
 {
     QTest::addColumn<int>("err");
-    QTest::addColumn<int>("code");
-    QTest::newRow("ENOENT") << ENOENT << 2;
-    QTest::newRow("ENOTDIR") << ENOTDIR << 3;
-    QTest::newRow("ENAMETOOLONG") << ENAMETOOLONG << 3;
-    QTest::newRow("EMFILE") << EMFILE << 4;
-    QTest::newRow("ENFILE") << ENFILE << 4;
-    QTest::newRow("EACCES") << EACCES << 5;
-    QTest::newRow("EPERM") << EPERM << 5;
-    QTest::newRow("EROFS") << EROFS << 5;
-    QTest::newRow("EISDIR") << EISDIR << 5;
-    QTest::newRow("EBUSY") << EBUSY << 32;
-    QTest::newRow("ETXTBSY") << ETXTBSY << 32;
-    QTest::newRow("EAGAIN") << EAGAIN << 32;
-    QTest::newRow("ENOSPC") << ENOSPC << 112;
-    QTest::newRow("EDQUOT") << EDQUOT << 112;
-    QTest::newRow("EFBIG") << EFBIG << 112;
-    QTest::newRow("EIO") << EIO << 31;
-    QTest::newRow("other: ELOOP keeps its value") << ELOOP << ELOOP;
+    QTest::addColumn<QByteArray>("shown");
+    QTest::newRow("ENOENT") << ENOENT << QByteArray("File not found");
+    QTest::newRow("ENOTDIR") << ENOTDIR << QByteArray("Invalid filename");
+    QTest::newRow("ENAMETOOLONG") << ENAMETOOLONG << QByteArray("Invalid filename");
+    QTest::newRow("EMFILE") << EMFILE << QByteArray("Too many open files");
+    QTest::newRow("ENFILE") << ENFILE << QByteArray("Too many open files");
+    QTest::newRow("EACCES") << EACCES << QByteArray("File access denied");
+    QTest::newRow("EPERM") << EPERM << QByteArray("File access denied");
+    QTest::newRow("EROFS") << EROFS << QByteArray("File access denied");
+    QTest::newRow("EISDIR") << EISDIR << QByteArray("File access denied");
+    QTest::newRow("EBUSY: a sharing conflict") << EBUSY << QByteArray("I/O error 32");
+    QTest::newRow("ETXTBSY: a sharing conflict") << ETXTBSY << QByteArray("I/O error 32");
+    QTest::newRow("EAGAIN: a sharing conflict") << EAGAIN << QByteArray("I/O error 32");
+    QTest::newRow("ENOSPC: a full disk") << ENOSPC << QByteArray("I/O error 112");
+    QTest::newRow("EDQUOT: a full disk") << EDQUOT << QByteArray("I/O error 112");
+    QTest::newRow("EFBIG: a full disk") << EFBIG << QByteArray("I/O error 112");
+    QTest::newRow("EIO: a general failure") << EIO << QByteArray("I/O error 31");
+    QTest::newRow("other: ELOOP keeps its number") << ELOOP << QByteArray("I/O error 40");
     // An errno equal to a code of its own meaning must not borrow that code's message.
-    QTest::newRow("ESRCH (3) is no 'Invalid filename'") << ESRCH << 31;
-    QTest::newRow("EINTR (4) is no 'Too many open files'") << EINTR << 31;
-    QTest::newRow("EMLINK (31) stays a general failure") << EMLINK << 31;
-    QTest::newRow("EPIPE (32) is no sharing conflict") << EPIPE << 31;
-    QTest::newRow("ENETDOWN (100) is no 'Read beyond end of file'") << ENETDOWN << 31;
-    QTest::newRow("ENETUNREACH (101) is no 'Disk full'") << ENETUNREACH << 31;
-    QTest::newRow("EISCONN (106) is no 'Invalid numeric input'") << EISCONN << 31;
-    QTest::newRow("EHOSTDOWN (112) is no full disk") << EHOSTDOWN << 31;
+    QTest::newRow("ESRCH (3) is no 'Invalid filename'") << ESRCH << QByteArray("I/O error 31");
+    QTest::newRow("EINTR (4) is no 'Too many open files'") << EINTR << QByteArray("I/O error 31");
+    QTest::newRow("EPIPE (32) is no sharing conflict") << EPIPE << QByteArray("I/O error 31");
+    QTest::newRow("ENETDOWN (100) is no 'Read beyond end of file'")
+        << ENETDOWN << QByteArray("I/O error 31");
+    QTest::newRow("ENETUNREACH (101) is no 'Disk full'")
+        << ENETUNREACH << QByteArray("I/O error 31");
+    QTest::newRow("EISCONN (106) is no 'Invalid numeric input'")
+        << EISCONN << QByteArray("I/O error 31");
+    QTest::newRow("EHOSTDOWN (112) is no full disk") << EHOSTDOWN << QByteArray("I/O error 31");
 }
 
 void TestPlatform::ioErrorCodesFromErrno()
 {
     QFETCH(int, err);
-    QFETCH(int, code);
-    QCOMPARE(EInOutError::CodeFromErrno(err), code);
+    QFETCH(QByteArray, shown);
+    QCOMPARE(QByteArray(EInOutError(EInOutError::CodeFromErrno(err)).what()), shown);
 }
 
 QTEST_GUILESS_MAIN(TestPlatform)
