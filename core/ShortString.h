@@ -18,7 +18,6 @@ public:
         FText.assign(s.substr(0, N));
         return *this;
     }
-    static constexpr std::size_t Capacity = N;
     const std::string &str() const { return FText; }
     operator std::string_view() const { return FText; }
     bool empty() const { return FText.empty(); }
