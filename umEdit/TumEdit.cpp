@@ -71,12 +71,6 @@ void TumEdit::SetFontColor(const QColor &value)
     update();
 }
 
-void TumEdit::SetInFocus(bool value)
-{
-    if (value != FInFocus)
-        FInFocus = value;
-}
-
 void TumEdit::SetPasswordChar(QChar value)
 {
     if (value == FPasswordChar)
@@ -128,33 +122,33 @@ QPoint TumEdit::TextInset() const
         area.y() + margins.top() + EditVerticalMargin };
 }
 
-int TumEdit::TextLeft(TAlignment alignment) const
+QRect TumEdit::TextRect() const
 {
+    const QPoint inset = TextInset();
+    const QSize size(fontMetrics().horizontalAdvance(ShownText()), fontMetrics().height());
     // A right-to-left control mirrors left and right; centred stays centred.
-    if (layoutDirection() == Qt::RightToLeft) {
-        if (alignment == taLeftJustify)
-            alignment = taRightJustify;
-        else if (alignment == taRightJustify)
-            alignment = taLeftJustify;
+    const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(),
+        FAlignment == taRightJustify ? Qt::AlignRight
+            : FAlignment == taCenter ? Qt::AlignHCenter
+                                     : Qt::AlignLeft);
+    // Whole pixels, as QLineEdit places its own text. (QPainter aligning the text within a wider
+    // rectangle would start it at a fraction of a pixel and draw the glyphs differently.)
+    int x = inset.x();
+    if (align & Qt::AlignRight) {
+        // As far in from the right edge as left-aligned text is from the left, and one pixel
+        // more: the column QLineEdit keeps for the caret after the text.
+        x = width() - size.width() - inset.x() - 1;
+    } else if (align & Qt::AlignHCenter) {
+        // Over the whole width, insets aside; the division truncates, so text wider than the box
+        // starts left of it and is cut at both sides.
+        x = (width() - size.width()) / 2;
     }
-    const int x0 = TextInset().x();
-    const int textWidth = fontMetrics().horizontalAdvance(ShownText());
-    switch (alignment) {
-    case taRightJustify:
-        return width() - textWidth - x0 - 1;
-    case taCenter:
-        // Truncating division: text wider than the box starts left of it and is cut at both
-        // sides.
-        return (width() - textWidth) / 2;
-    case taLeftJustify:
-        break;
-    }
-    return x0;
+    return { QPoint(x, inset.y()), size };
 }
 
 QString TumEdit::ShownText() const
 {
-    // The password characters are what is measured and placed.
+    // With a password character, the mask is what gets measured and drawn.
     if (!FPasswordChar.isNull())
         return QString(text().size(), FPasswordChar);
     return text();
@@ -182,15 +176,12 @@ void TumEdit::paintEvent(QPaintEvent *event)
             QStyleOptionFrame panel;
             initStyleOption(&panel);
             style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
-            const QString shown = ShownText();
-            if (shown.isEmpty())
-                return;
             painter.setClipRect(area);
-            painter.setFont(font());
             painter.setPen(isEnabled() ? FFontColor : Colors::clGrayText());
             painter.setLayoutDirection(layoutDirection());
-            painter.drawText(
-                QPoint(TextLeft(FAlignment), TextInset().y() + fontMetrics().ascent()), shown);
+            // TextRect is already aligned (and mirrored); the flags only keep the text whole.
+            painter.drawText(TextRect(),
+                Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignTop | Qt::TextDontClip, ShownText());
             return;
         }
     }
@@ -204,16 +195,16 @@ void TumEdit::focusInEvent(QFocusEvent *event)
     // A click that gives the focus arrives here just before its press, while the text is
     // still shown where the alignment put it.
     FPressShift = event->reason() == Qt::MouseFocusReason && !FInFocus
-        ? TextLeft(FAlignment) - TextInset().x()
+        ? TextRect().x() - TextInset().x()
         : 0;
-    SetInFocus(true);
+    FInFocus = true;
     QLineEdit::focusInEvent(event);
 }
 
 void TumEdit::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
-    SetInFocus(false);
+    FInFocus = false;
     update();
 }
 
@@ -222,7 +213,7 @@ void TumEdit::mousePressEvent(QMouseEvent *event)
     // QLineEdit finds the character under the pointer in its own left-aligned layout, but the
     // user pointed at the text where it was shown: without the focus (a press before the
     // window's activation gives it) or just before this press gave it.
-    const int shown = FInFocus ? FPressShift : TextLeft(FAlignment) - TextInset().x();
+    const int shown = FInFocus ? FPressShift : TextRect().x() - TextInset().x();
     FPressShift = 0;
     if (shown == 0) {
         QLineEdit::mousePressEvent(event);
