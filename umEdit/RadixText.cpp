@@ -1,7 +1,7 @@
 #include "RadixText.h"
 
 namespace {
-// "0" is taken from the front while the first character is "0" and more than one remains.
+// Drops leading zeros but keeps a lone "0".
 std::string StripLeadingZeros(std::string text)
 {
     const std::size_t first = text.find_first_not_of('0');
