@@ -10,12 +10,21 @@
 #include <QPainter>
 #include <QStyleOptionFrame>
 
+#include <memory>
+#include <utility>
+
 namespace {
 // QLineEdit's own distances of its text line from its contents rectangle (its private
 // horizontal and vertical margins); the control's own painting uses the same ones so that the
 // text does not move when QLineEdit takes over the drawing at focus-in.
 constexpr int EditHorizontalMargin = 2;
 constexpr int EditVerticalMargin = 1;
+
+// The writers repaint only for a new value: stores value and tells whether it differed.
+template <typename T> bool Replace(T &field, const T &value)
+{
+    return std::exchange(field, value) != value;
+}
 } // namespace
 
 TumEdit::TumEdit(QWidget *parent)
@@ -32,74 +41,59 @@ TumEdit::TumEdit(QWidget *parent)
 
 TumEdit::~TumEdit()
 {
-    if (FPasswordStyle) {
+    // The edit stops using the mask style before the style is freed.
+    if (FPasswordStyle)
         setStyle(nullptr);
-        delete FPasswordStyle;
-    }
 }
 
 void TumEdit::SetAlignment(TAlignment value)
 {
-    if (value == FAlignment)
-        return;
-    FAlignment = value;
-    update();
+    if (Replace(FAlignment, value))
+        update();
 }
 
 void TumEdit::SetColor(const QColor &value)
 {
-    if (value == FColor)
-        return;
-    FColor = value;
-    update();
+    if (Replace(FColor, value))
+        update();
 }
 
 void TumEdit::SetColorDisabled(const QColor &value)
 {
-    if (value == FColorDisabled)
-        return;
-    FColorDisabled = value;
-    update();
+    if (Replace(FColorDisabled, value))
+        update();
 }
 
 void TumEdit::SetFontColor(const QColor &value)
 {
-    if (value == FFontColor)
+    if (!Replace(FFontColor, value))
         return;
-    FFontColor = value;
     UpdateTextPalette();
     update();
 }
 
 void TumEdit::SetPasswordChar(QChar value)
 {
-    if (value == FPasswordChar)
+    if (!Replace(FPasswordChar, value))
         return;
-    FPasswordChar = value;
-    PasswordCharStyle *old = FPasswordStyle;
-    if (value.isNull()) {
-        FPasswordStyle = nullptr;
-        setStyle(nullptr);
-        setEchoMode(Normal);
-    } else {
-        // A new style object makes QLineEdit ask for its mask character again.
-        FPasswordStyle = new PasswordCharStyle(value);
-        setStyle(FPasswordStyle);
-        setEchoMode(Password);
-    }
-    delete old;
+    // A new style object makes QLineEdit ask for its mask character again. The old one is
+    // freed at the end, once the edit has let go of it.
+    const std::unique_ptr<PasswordCharStyle> old = std::move(FPasswordStyle);
+    if (!value.isNull())
+        FPasswordStyle = std::make_unique<PasswordCharStyle>(value);
+    setStyle(FPasswordStyle.get());
+    setEchoMode(value.isNull() ? Normal : Password);
     update();
 }
 
 void TumEdit::SetCharCase(TEditCharCase value)
 {
-    if (value == FCharCase)
+    if (!Replace(FCharCase, value))
         return;
-    FCharCase = value;
-    CharCaseValidator *old = FCaseValidator;
+    // QLineEdit holds its validator through a guarded pointer, so the old one can go first.
+    delete FCaseValidator;
     FCaseValidator = value == ecNormal ? nullptr : new CharCaseValidator(value, this);
     setValidator(FCaseValidator);
-    delete old;
     // The text already held takes the new style too.
     if (value == ecUpperCase)
         setText(UpperCaseText(text()));

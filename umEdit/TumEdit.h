@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPoint>
 
+#include <memory>
+
 class PasswordCharStyle;
 class CharCaseValidator;
 
@@ -75,7 +77,7 @@ private:
     QColor FFontColor;
     QChar FPasswordChar;
     TEditCharCase FCharCase = ecNormal;
-    PasswordCharStyle *FPasswordStyle = nullptr;
+    std::unique_ptr<PasswordCharStyle> FPasswordStyle;
     CharCaseValidator *FCaseValidator = nullptr;
     // How far right of its left-aligned place the text was shown when a click gave the focus;
     // the press that follows is read against that.
