@@ -106,8 +106,9 @@ void TURLLink::paintEvent(QPaintEvent *event)
         QLabel::paintEvent(event);
         return;
     }
-    // Under the pointer: the caption laid out as QLabel lays out plain text, in the focus font
-    // and colour. The label keeps its size, so a larger focus font is cut at its edges.
+    // Under the pointer: the caption laid out as QLabel lays out plain text (margin, alignment
+    // and word wrap; the link sets no indent), in the focus font and colour. The label keeps its
+    // size, so a larger focus font is cut at its edges.
     QPainter painter(this);
     drawFrame(&painter);
     painter.setFont(FFocusFont);
