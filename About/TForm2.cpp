@@ -92,7 +92,7 @@ TForm2::TForm2(QWidget *mainWindow)
     URLLink1->SetCaption(QStringLiteral("сюда"));
     URLLink1->setCursor(Qt::PointingHandCursor);
     URLLink1->setToolTip(QStringLiteral("Send mail to: ") + AuthorEMail);
-    URLLink1->SetOnClick([this](QObject *Sender) { Label2Click(Sender); });
+    connect(URLLink1, &TURLLink::Click, this, [this] { Label2Click(URLLink1); });
     // Sized to its caption and kept centred on the place the layout gives it (left 98,
     // width 31), so the word stays in the middle of the sentence whatever the font's width.
     URLLink1->move(98 + (31 - URLLink1->width()) / 2, 61);

@@ -4,12 +4,15 @@
 #include "ShellOpen.h"
 
 #include <QEnterEvent>
+#include <QMetaMethod>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
 
 namespace {
 // A copy of font with every attribute marked as set, so that nothing of it is taken from the
-// parent's font when it is given to the label: a font object stands for all its attributes.
-// (A QFont holds a value for every attribute; the mask only tells which were set explicitly.)
+// label's own font when it is drawn: a font given as the focus font stands for all its
+// attributes. (A QFont holds a value for every attribute; the mask only tells which were set.)
 QFont Complete(const QFont &font)
 {
     QFont full(font);
@@ -28,12 +31,21 @@ TURLLink::TURLLink(QWidget *parent)
     focus.setUnderline(false);
     focus.setStrikeOut(false);
     FFocusFont = Complete(focus);
-    FSavedFont = font();
-    FSavedFontColor = FontColor();
-    FOnClick = [this](QObject *) { OpenLink(); };
 }
 
-void TURLLink::SetFocusFont(const QFont &font) { FFocusFont = Complete(font); }
+void TURLLink::SetFocusFont(const QFont &font)
+{
+    FFocusFont = Complete(font);
+    if (FHovered)
+        update();
+}
+
+void TURLLink::SetFocusFontColor(const QColor &color)
+{
+    FFocusFontColor = color;
+    if (FHovered)
+        update();
+}
 
 QColor TURLLink::FontColor() const { return palette().color(QPalette::WindowText); }
 
@@ -44,39 +56,26 @@ void TURLLink::SetFontColor(const QColor &color)
     setPalette(pal);
 }
 
-void TURLLink::SetAutoSize(bool value)
-{
-    FAutoSize = value;
-    if (value)
-        adjustSize();
-}
-
 void TURLLink::SetCaption(const QString &caption)
 {
     setText(caption);
-    if (FAutoSize)
-        adjustSize();
+    adjustSize();
 }
 
 void TURLLink::enterEvent(QEnterEvent *event)
 {
-    FSavedFont = Complete(font());
-    FSavedFontColor = FontColor();
-    setFont(FFocusFont);
-    SetFontColor(FFocusFontColor);
+    FHovered = true;
+    update();
     QLabel::enterEvent(event);
-    if (FOnMouseEnter)
-        FOnMouseEnter(this);
+    emit MouseEnter();
 }
 
 void TURLLink::leaveEvent(QEvent *event)
 {
-    // Whatever font was given meanwhile, the one from the pointer's arrival comes back.
-    setFont(FSavedFont);
-    SetFontColor(FSavedFontColor);
+    FHovered = false;
+    update();
     QLabel::leaveEvent(event);
-    if (FOnMouseLeave)
-        FOnMouseLeave(this);
+    emit MouseLeave();
 }
 
 void TURLLink::mousePressEvent(QMouseEvent *event)
@@ -93,20 +92,34 @@ void TURLLink::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton)
         FPressed = false;
     QLabel::mouseReleaseEvent(event);
-    if (click && FOnClick)
-        FOnClick(this);
+    if (!click)
+        return;
+    if (isSignalConnected(QMetaMethod::fromSignal(&TURLLink::Click)))
+        emit Click();
+    else if (!FLink.isEmpty())
+        ShellOpen(FLink); // the outcome of the request is not examined
 }
 
-void TURLLink::changeEvent(QEvent *event)
+void TURLLink::paintEvent(QPaintEvent *event)
 {
-    QLabel::changeEvent(event);
-    if (event->type() == QEvent::FontChange && FAutoSize)
-        adjustSize();
-}
-
-void TURLLink::OpenLink()
-{
-    // The outcome of the request is not examined.
-    if (!FLink.isEmpty())
-        ShellOpen(FLink);
+    if (!FHovered) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    // Under the pointer: the caption laid out as QLabel lays out plain text (margin, alignment
+    // and word wrap; the link sets no indent), in the focus font and colour. The label keeps its
+    // size, so a larger focus font is cut at its edges.
+    QPainter painter(this);
+    drawFrame(&painter);
+    painter.setFont(FFocusFont);
+    painter.setPen(FFocusFontColor);
+    const int m = margin();
+    const bool rightToLeft = text().isRightToLeft();
+    int flags
+        = QStyle::visualAlignment(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight, alignment())
+        | (rightToLeft ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
+    if (wordWrap())
+        flags |= Qt::TextWordWrap;
+    style()->drawItemText(&painter, contentsRect().adjusted(m, m, -m, -m), flags, palette(),
+        isEnabled(), text(), QPalette::NoRole);
 }

@@ -6,22 +6,22 @@
 #include <QFont>
 #include <QLabel>
 
-// A label that acts as a link: while the pointer is over it, it shows its caption in
-// FocusFont (and FocusFontColor); a left click opens Link with the desktop's handler for it.
+// A label that works as a link. Hovered, it draws its caption in FocusFont and FocusFontColor.
+// A left click opens Link with the desktop's handler for it, unless something is connected to
+// Click: then that connection handles the click instead.
 class TURLLink : public QLabel
 {
     Q_OBJECT
 public:
-    // Installs the control's own click handling (open Link) as OnClick.
     explicit TURLLink(QWidget *parent = nullptr);
 
     // The font shown under the pointer; default the 8-point (11-pixel) "MS Sans Serif" list,
-    // regular. Writing copies every attribute and shows from the next entry of the pointer.
+    // regular, whatever the label's own font. Writing copies every attribute.
     const QFont &FocusFont() const { return FFocusFont; }
     void SetFocusFont(const QFont &font);
     // The text colour under the pointer; default the window-text colour.
     QColor FocusFontColor() const { return FFocusFontColor; }
-    void SetFocusFontColor(const QColor &color) { FFocusFontColor = color; }
+    void SetFocusFontColor(const QColor &color);
 
     // The label's own text colour (its palette's window text).
     QColor FontColor() const;
@@ -31,41 +31,27 @@ public:
     const QString &Link() const { return FLink; }
     void SetLink(const QString &link) { FLink = link; }
 
-    // With AutoSize on (the default) the label takes the size of its caption whenever its font
-    // changes or SetCaption sets a text.
-    bool AutoSize() const { return FAutoSize; }
-    void SetAutoSize(bool value);
+    // Sets the caption and sizes the label to it.
     void SetCaption(const QString &caption);
 
-    // Raised with the control as sender after the font swap.
-    TNotifyEvent OnMouseEnter() const { return FOnMouseEnter; }
-    void SetOnMouseEnter(TNotifyEvent handler) { FOnMouseEnter = std::move(handler); }
-    TNotifyEvent OnMouseLeave() const { return FOnMouseLeave; }
-    void SetOnMouseLeave(TNotifyEvent handler) { FOnMouseLeave = std::move(handler); }
-
-    // Raised on a left click. A handler assigned here replaces the control's own one, so Link
-    // is then no longer opened; clearing it leaves clicks without effect.
-    TNotifyEvent OnClick() const { return FOnClick; }
-    void SetOnClick(TNotifyEvent handler) { FOnClick = std::move(handler); }
+signals:
+    // The pointer moved onto the label (which already shows the focus font) or off it.
+    void MouseEnter();
+    void MouseLeave();
+    // A left click. Connecting anything to it stops the label from opening Link itself.
+    void Click();
 
 protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
-    void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
-    void OpenLink();
-
     QFont FFocusFont;
     QColor FFocusFontColor;
-    QFont FSavedFont;
-    QColor FSavedFontColor;
     QString FLink;
-    TNotifyEvent FOnMouseEnter;
-    TNotifyEvent FOnMouseLeave;
-    TNotifyEvent FOnClick;
-    bool FAutoSize = true;
+    bool FHovered = false;
     bool FPressed = false;
 };

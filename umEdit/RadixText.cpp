@@ -1,13 +1,28 @@
 #include "RadixText.h"
 
 namespace {
-// "0" is taken from the front while the first character is "0" and more than one remains.
+// Drops leading zeros but keeps a lone "0".
 std::string StripLeadingZeros(std::string text)
 {
     const std::size_t first = text.find_first_not_of('0');
     if (first == std::string::npos)
         return "0";
     return text.substr(first);
+}
+
+// A word as the texts of its high and low bytes, and a 32-bit pattern as the texts of its high
+// and low words without leading zeros: the same for both radixes.
+std::string WordText(std::uint16_t w, std::string (*byteText)(std::uint8_t))
+{
+    return byteText(static_cast<std::uint8_t>(w >> 8))
+        + byteText(static_cast<std::uint8_t>(w & 0xFF));
+}
+
+std::string IntText(std::int32_t n, std::string (*wordText)(std::uint16_t))
+{
+    const auto bits = static_cast<std::uint32_t>(n);
+    return StripLeadingZeros(wordText(static_cast<std::uint16_t>(bits >> 16))
+        + wordText(static_cast<std::uint16_t>(bits & 0xFFFF)));
 }
 } // namespace
 
@@ -17,18 +32,9 @@ std::string ByteToHexText(std::uint8_t b)
     return { digits[b >> 4], digits[b & 0x0F] };
 }
 
-std::string WordToHexText(std::uint16_t w)
-{
-    return ByteToHexText(static_cast<std::uint8_t>(w >> 8))
-        + ByteToHexText(static_cast<std::uint8_t>(w & 0xFF));
-}
+std::string WordToHexText(std::uint16_t w) { return WordText(w, ByteToHexText); }
 
-std::string IntToHexText(std::int32_t n)
-{
-    const auto bits = static_cast<std::uint32_t>(n);
-    return StripLeadingZeros(WordToHexText(static_cast<std::uint16_t>(bits >> 16))
-        + WordToHexText(static_cast<std::uint16_t>(bits & 0xFFFF)));
-}
+std::string IntToHexText(std::int32_t n) { return IntText(n, WordToHexText); }
 
 std::int32_t HexTextToInt(std::string_view t)
 {
@@ -60,18 +66,9 @@ std::string ByteToBinText(std::uint8_t b)
     return text;
 }
 
-std::string WordToBinText(std::uint16_t w)
-{
-    return ByteToBinText(static_cast<std::uint8_t>(w >> 8))
-        + ByteToBinText(static_cast<std::uint8_t>(w & 0xFF));
-}
+std::string WordToBinText(std::uint16_t w) { return WordText(w, ByteToBinText); }
 
-std::string IntToBinText(std::int32_t n)
-{
-    const auto bits = static_cast<std::uint32_t>(n);
-    return StripLeadingZeros(WordToBinText(static_cast<std::uint16_t>(bits >> 16))
-        + WordToBinText(static_cast<std::uint16_t>(bits & 0xFFFF)));
-}
+std::string IntToBinText(std::int32_t n) { return IntText(n, WordToBinText); }
 
 std::int32_t BinTextToInt(std::string_view t)
 {

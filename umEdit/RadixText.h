@@ -14,17 +14,17 @@ std::string WordToHexText(std::uint16_t w);
 // Upper-case hex digits of the 32-bit pattern of n without leading zeros, at least one digit:
 // 0 -> "0", 255 -> "FF", -1 -> "FFFFFFFF".
 std::string IntToHexText(std::int32_t n);
-// Reads t from its last character back, the k-th from the end adding digit * 16^k with 32-bit
-// wrap-around (so only the last eight count). Digit: code - 48 up to '9', 'a'..'f' 10..15,
+// Reads t right to left, the digit k places from the end weighing 16^k, summed modulo 2^32 (so
+// only the rightmost eight digits matter). Digit: code - 48 up to '9', 'a'..'f' 10..15,
 // anything else code - 55. "" -> 0.
 std::int32_t HexTextToInt(std::string_view t);
 
-// Eight characters '1'/'0' for bits 7 down to 0 of b.
+// b as eight '0'/'1' characters, most significant bit first.
 std::string ByteToBinText(std::uint8_t b);
 // Sixteen bit characters of w, high byte first.
 std::string WordToBinText(std::uint16_t w);
 // Bit characters of the 32-bit pattern of n without leading zeros, at least one: 5 -> "101".
 std::string IntToBinText(std::int32_t n);
-// Reads t from its last character back: the k-th from the end sets bit k when it is '1' and
-// counts as clear otherwise; only the last 32 characters count. "" -> 0.
+// Reads t right to left: a '1' at distance k from the end turns bit k on, anything else leaves
+// it off; only the rightmost 32 characters matter. "" -> 0.
 std::int32_t BinTextToInt(std::string_view t);

@@ -10,12 +10,21 @@
 #include <QPainter>
 #include <QStyleOptionFrame>
 
+#include <memory>
+#include <utility>
+
 namespace {
 // QLineEdit's own distances of its text line from its contents rectangle (its private
 // horizontal and vertical margins); the control's own painting uses the same ones so that the
 // text does not move when QLineEdit takes over the drawing at focus-in.
 constexpr int EditHorizontalMargin = 2;
 constexpr int EditVerticalMargin = 1;
+
+// The writers repaint only for a new value: stores value and tells whether it differed.
+template <typename T> bool Replace(T &field, const T &value)
+{
+    return std::exchange(field, value) != value;
+}
 } // namespace
 
 TumEdit::TumEdit(QWidget *parent)
@@ -32,80 +41,59 @@ TumEdit::TumEdit(QWidget *parent)
 
 TumEdit::~TumEdit()
 {
-    if (FPasswordStyle) {
+    // The edit stops using the mask style before the style is freed.
+    if (FPasswordStyle)
         setStyle(nullptr);
-        delete FPasswordStyle;
-    }
 }
 
 void TumEdit::SetAlignment(TAlignment value)
 {
-    if (value == FAlignment)
-        return;
-    FAlignment = value;
-    update();
+    if (Replace(FAlignment, value))
+        update();
 }
 
 void TumEdit::SetColor(const QColor &value)
 {
-    if (value == FColor)
-        return;
-    FColor = value;
-    update();
+    if (Replace(FColor, value))
+        update();
 }
 
 void TumEdit::SetColorDisabled(const QColor &value)
 {
-    if (value == FColorDisabled)
-        return;
-    FColorDisabled = value;
-    update();
+    if (Replace(FColorDisabled, value))
+        update();
 }
 
 void TumEdit::SetFontColor(const QColor &value)
 {
-    if (value == FFontColor)
+    if (!Replace(FFontColor, value))
         return;
-    FFontColor = value;
     UpdateTextPalette();
     update();
 }
 
-void TumEdit::SetInFocus(bool value)
-{
-    if (value != FInFocus)
-        FInFocus = value;
-}
-
 void TumEdit::SetPasswordChar(QChar value)
 {
-    if (value == FPasswordChar)
+    if (!Replace(FPasswordChar, value))
         return;
-    FPasswordChar = value;
-    PasswordCharStyle *old = FPasswordStyle;
-    if (value.isNull()) {
-        FPasswordStyle = nullptr;
-        setStyle(nullptr);
-        setEchoMode(Normal);
-    } else {
-        // A new style object makes QLineEdit ask for its mask character again.
-        FPasswordStyle = new PasswordCharStyle(value);
-        setStyle(FPasswordStyle);
-        setEchoMode(Password);
-    }
-    delete old;
+    // A new style object makes QLineEdit ask for its mask character again. The old one is
+    // freed at the end, once the edit has let go of it.
+    const std::unique_ptr<PasswordCharStyle> old = std::move(FPasswordStyle);
+    if (!value.isNull())
+        FPasswordStyle = std::make_unique<PasswordCharStyle>(value);
+    setStyle(FPasswordStyle.get());
+    setEchoMode(value.isNull() ? Normal : Password);
     update();
 }
 
 void TumEdit::SetCharCase(TEditCharCase value)
 {
-    if (value == FCharCase)
+    if (!Replace(FCharCase, value))
         return;
-    FCharCase = value;
-    CharCaseValidator *old = FCaseValidator;
+    // QLineEdit holds its validator through a guarded pointer, so the old one can go first.
+    delete FCaseValidator;
     FCaseValidator = value == ecNormal ? nullptr : new CharCaseValidator(value, this);
     setValidator(FCaseValidator);
-    delete old;
     // The text already held takes the new style too.
     if (value == ecUpperCase)
         setText(UpperCaseText(text()));
@@ -128,33 +116,33 @@ QPoint TumEdit::TextInset() const
         area.y() + margins.top() + EditVerticalMargin };
 }
 
-int TumEdit::TextLeft(TAlignment alignment) const
+QRect TumEdit::TextRect() const
 {
+    const QPoint inset = TextInset();
+    const QSize size(fontMetrics().horizontalAdvance(ShownText()), fontMetrics().height());
     // A right-to-left control mirrors left and right; centred stays centred.
-    if (layoutDirection() == Qt::RightToLeft) {
-        if (alignment == taLeftJustify)
-            alignment = taRightJustify;
-        else if (alignment == taRightJustify)
-            alignment = taLeftJustify;
+    const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(),
+        FAlignment == taRightJustify ? Qt::AlignRight
+            : FAlignment == taCenter ? Qt::AlignHCenter
+                                     : Qt::AlignLeft);
+    // Whole pixels, as QLineEdit places its own text. (QPainter aligning the text within a wider
+    // rectangle would start it at a fraction of a pixel and draw the glyphs differently.)
+    int x = inset.x();
+    if (align & Qt::AlignRight) {
+        // As far in from the right edge as left-aligned text is from the left, and one pixel
+        // more: the column QLineEdit keeps for the caret after the text.
+        x = width() - size.width() - inset.x() - 1;
+    } else if (align & Qt::AlignHCenter) {
+        // Over the whole width, insets aside; the division truncates, so text wider than the box
+        // starts left of it and is cut at both sides.
+        x = (width() - size.width()) / 2;
     }
-    const int x0 = TextInset().x();
-    const int textWidth = fontMetrics().horizontalAdvance(ShownText());
-    switch (alignment) {
-    case taRightJustify:
-        return width() - textWidth - x0 - 1;
-    case taCenter:
-        // Truncating division: text wider than the box starts left of it and is cut at both
-        // sides.
-        return (width() - textWidth) / 2;
-    case taLeftJustify:
-        break;
-    }
-    return x0;
+    return { QPoint(x, inset.y()), size };
 }
 
 QString TumEdit::ShownText() const
 {
-    // The password characters are what is measured and placed.
+    // With a password character, the mask is what gets measured and drawn.
     if (!FPasswordChar.isNull())
         return QString(text().size(), FPasswordChar);
     return text();
@@ -182,15 +170,12 @@ void TumEdit::paintEvent(QPaintEvent *event)
             QStyleOptionFrame panel;
             initStyleOption(&panel);
             style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
-            const QString shown = ShownText();
-            if (shown.isEmpty())
-                return;
             painter.setClipRect(area);
-            painter.setFont(font());
             painter.setPen(isEnabled() ? FFontColor : Colors::clGrayText());
             painter.setLayoutDirection(layoutDirection());
-            painter.drawText(
-                QPoint(TextLeft(FAlignment), TextInset().y() + fontMetrics().ascent()), shown);
+            // TextRect is already aligned (and mirrored); the flags only keep the text whole.
+            painter.drawText(TextRect(),
+                Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignTop | Qt::TextDontClip, ShownText());
             return;
         }
     }
@@ -204,16 +189,16 @@ void TumEdit::focusInEvent(QFocusEvent *event)
     // A click that gives the focus arrives here just before its press, while the text is
     // still shown where the alignment put it.
     FPressShift = event->reason() == Qt::MouseFocusReason && !FInFocus
-        ? TextLeft(FAlignment) - TextInset().x()
+        ? TextRect().x() - TextInset().x()
         : 0;
-    SetInFocus(true);
+    FInFocus = true;
     QLineEdit::focusInEvent(event);
 }
 
 void TumEdit::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
-    SetInFocus(false);
+    FInFocus = false;
     update();
 }
 
@@ -222,7 +207,7 @@ void TumEdit::mousePressEvent(QMouseEvent *event)
     // QLineEdit finds the character under the pointer in its own left-aligned layout, but the
     // user pointed at the text where it was shown: without the focus (a press before the
     // window's activation gives it) or just before this press gave it.
-    const int shown = FInFocus ? FPressShift : TextLeft(FAlignment) - TextInset().x();
+    const int shown = FInFocus ? FPressShift : TextRect().x() - TextInset().x();
     FPressShift = 0;
     if (shown == 0) {
         QLineEdit::mousePressEvent(event);

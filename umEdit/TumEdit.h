@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPoint>
 
+#include <memory>
+
 class PasswordCharStyle;
 class CharCaseValidator;
 
@@ -22,9 +24,9 @@ public:
     explicit TumEdit(QWidget *parent = nullptr);
     ~TumEdit() override;
 
-    // Placement of the text while the control does not hold the focus; default taLeftJustify.
+    // Where the text sits when the edit is not focused; default taLeftJustify.
     TAlignment Alignment() const { return FAlignment; }
-    virtual void SetAlignment(TAlignment value);
+    void SetAlignment(TAlignment value);
 
     // Background while enabled; default the system window colour.
     QColor Color() const { return FColor; }
@@ -38,9 +40,8 @@ public:
     QColor FontColor() const { return FFontColor; }
     void SetFontColor(const QColor &value);
 
-    // True from focus gained until focus lost; the writer never repaints.
+    // Whether the edit holds the keyboard focus, as its own focus events last told it.
     bool InFocus() const { return FInFocus; }
-    virtual void SetInFocus(bool value);
 
     // The character shown for every character of the text; QChar() (#0) shows the text itself.
     QChar PasswordChar() const { return FPasswordChar; }
@@ -55,9 +56,6 @@ public:
     // while it is left-aligned: Qt's frame width plus the edit's own margins (QLineEdit's
     // 2-pixel left and 1-pixel top margin and its textMargins()), where QLineEdit draws too.
     QPoint TextInset() const;
-    // Left edge in pixels of the text as painted without the focus under the given alignment
-    // (mirrored for a right-to-left control): inset, width - W - inset - 1, or (width - W) / 2.
-    int TextLeft(TAlignment alignment) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -68,6 +66,8 @@ protected:
 private:
     QRect ClientArea() const;
     QString ShownText() const;
+    // The rectangle the unfocused edit draws its text in.
+    QRect TextRect() const;
     void UpdateTextPalette();
 
     QColor FColorDisabled;
@@ -77,7 +77,7 @@ private:
     QColor FFontColor;
     QChar FPasswordChar;
     TEditCharCase FCharCase = ecNormal;
-    PasswordCharStyle *FPasswordStyle = nullptr;
+    std::unique_ptr<PasswordCharStyle> FPasswordStyle;
     CharCaseValidator *FCaseValidator = nullptr;
     // How far right of its left-aligned place the text was shown when a click gave the focus;
     // the press that follows is read against that.

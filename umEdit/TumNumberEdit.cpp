@@ -13,8 +13,8 @@ TumNumberEdit::TumNumberEdit(QWidget *parent)
 {
     SetKind(neDec);
     setText(QStringLiteral("0"));
-    // Connected after the first text, so "0" is not taken and LastText stays empty.
-    connect(this, &QLineEdit::textChanged, this, [this] { EditChanged(this); });
+    // Only the user's changes are read; the program's texts are shown as they are.
+    connect(this, &QLineEdit::textEdited, this, &TumNumberEdit::EditChanged);
 }
 
 void TumNumberEdit::SetKind(TumNumberEditKind value)
@@ -40,8 +40,9 @@ void TumNumberEdit::SetValue(std::int32_t value)
     else if (FMaxValue != 0 && value > FMaxValue)
         value = FMaxValue;
     FValue = value;
-    // Runs EditChanged only when the text changes.
-    setText(QString::fromStdString(TextOf(value)));
+    // The number's own text is always one to come back to.
+    FLastText = QString::fromStdString(TextOf(value));
+    setText(FLastText);
 }
 
 void TumNumberEdit::SetMaxValue(std::int32_t value)
@@ -64,7 +65,7 @@ std::string TumNumberEdit::TextOf(std::int32_t value) const
     return IntToStr(value);
 }
 
-void TumNumberEdit::EditChanged(QObject *Sender)
+void TumNumberEdit::EditChanged()
 {
     const QString current = text();
     if (current.isEmpty()) {
@@ -103,15 +104,17 @@ void TumNumberEdit::EditChanged(QObject *Sender)
             FValue = v;
             FLastText = current;
         } else {
-            // Putting back changes the text, so EditChanged runs (and raises OnChange) for the
-            // restored text before the caret is set here.
+            // The text put back is read like a change of its own (raising Change for it)
+            // before the caret goes back.
+            const bool putsBack = current != FLastText;
             setText(FLastText);
+            if (putsBack)
+                EditChanged();
             setCursorPosition(std::min<int>(FLastSelStart, static_cast<int>(text().size())));
             deselect();
         }
     }
-    if (FOnChange)
-        FOnChange(Sender);
+    emit Change();
 }
 
 void TumNumberEdit::keyPressEvent(QKeyEvent *event)

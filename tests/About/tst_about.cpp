@@ -277,7 +277,6 @@ void TestAbout::link()
     QCOMPARE(link->toolTip(), QStringLiteral("Send mail to: ") + AuthorEMail);
     QVERIFY(AuthorEMail.endsWith(QStringLiteral("@example.org")));
     QVERIFY(link->Link().isEmpty());
-    QVERIFY(link->OnClick());
 
     // Sized to its caption, its top 4 pixels above Label1's bottom, centred where the
     // layout puts it (98 + 31 / 2) and so in the middle of the window.
@@ -285,17 +284,24 @@ void TestAbout::link()
     QCOMPARE(link->y(), about.Label1->geometry().bottom() + 1 - 4);
     QVERIFY(qAbs(2 * link->x() + link->width() - (2 * 98 + 31)) <= 1);
 
-    // Under the pointer: underlined blue, in the same place and size.
+    // Under the pointer: the same word underlined in the same blue, in the same place and size.
     const QRect atRest = link->geometry();
+    const QImage rest = link->grab().toImage();
     QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
     QCoreApplication::sendEvent(link, &enter);
-    QVERIFY(link->font().underline());
-    QCOMPARE(link->font().pixelSize(), 12);
-    QCOMPARE(link->FontColor(), QColor(0, 0, 255));
+    const QImage over = link->grab().toImage();
+    int changed = 0;
+    for (int y = 0; y < over.height(); ++y)
+        for (int x = 0; x < over.width(); ++x)
+            if (over.pixel(x, y) != rest.pixel(x, y)) {
+                ++changed;
+                QCOMPARE(over.pixelColor(x, y), QColor(0, 0, 255));
+            }
+    QVERIFY(changed > 0);
     QCOMPARE(link->geometry(), atRest);
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(link, &leave);
-    QVERIFY(!link->font().underline());
+    QCOMPARE(link->grab().toImage(), rest);
     QCOMPARE(link->geometry(), atRest);
 }
 

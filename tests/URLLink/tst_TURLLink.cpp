@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QDir>
 #include <QEnterEvent>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
 
@@ -27,18 +27,22 @@ private slots:
     void cleanup();
 
     void defaultFocusFont();
-    void enterAndLeaveSwapFontsInOrder();
-    void fontAssignedUnderPointerReplacedOnLeave();
-    void focusFontAssignedUnderPointerShowsAtNextEntry();
-    void autoSizeFollowsFont();
+    void pointerOverShowsFocusFontAndColour();
+    void enterAndLeaveSignalsSeeTheNewLook();
+    void fontGivenUnderPointerShowsOnceItLeaves();
+    void focusFontGivenUnderPointerShowsAtOnce();
+    void sizeFollowsCaptionNotPointer();
     void click_data();
     void click();
-    void assignedOnClickReplacesOpening();
-    void demoPictures();
+    void connectedClickReplacesOpening();
 
 private:
     void Enter();
     void Leave();
+    QImage Picture() const { return FLink->grab().toImage(); }
+    // A plain label with the link's place and caption in the given font and colour: what the
+    // link should look like.
+    QImage LabelPicture(const QFont &font, const QColor &color) const;
     static QFont Font(int pixels, bool bold, bool underline);
 
     std::unique_ptr<QWidget> FWindow;
@@ -73,6 +77,18 @@ QFont TestTURLLink::Font(int pixels, bool bold, bool underline)
     return f;
 }
 
+QImage TestTURLLink::LabelPicture(const QFont &font, const QColor &color) const
+{
+    QLabel label(FLink->text(), FWindow.get());
+    label.setGeometry(FLink->geometry());
+    label.setAlignment(FLink->alignment());
+    label.setFont(font);
+    QPalette pal = label.palette();
+    pal.setColor(QPalette::WindowText, color);
+    label.setPalette(pal);
+    return label.grab().toImage();
+}
+
 void TestTURLLink::Enter()
 {
     QEnterEvent event(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
@@ -88,80 +104,91 @@ void TestTURLLink::Leave()
 void TestTURLLink::defaultFocusFont()
 {
     // The toolkit's 8-point default, not a copy of the label's (inherited 14-pixel) font.
-    const QFont &focus = FLink->FocusFont();
+    const QFont focus = FLink->FocusFont();
     QCOMPARE(focus.pixelSize(), 11);
     QCOMPARE(focus.families().value(0), QString("MS Sans Serif"));
     QVERIFY(!focus.bold() && !focus.italic() && !focus.underline());
     QCOMPARE(FLink->FocusFontColor(), Colors::clWindowText());
-    QCOMPARE(FLink->font().pixelSize(), 14);
-    // Without a FocusFont from the window, the caption switches to that default.
+    // Without a focus font from the window, the caption turns to that default under the
+    // pointer.
     Enter();
-    QCOMPARE(FLink->font().pixelSize(), 11);
+    QCOMPARE(Picture(), LabelPicture(focus, Colors::clWindowText()));
+    QCOMPARE(FLink->font().pixelSize(), 14);
 }
 
-void TestTURLLink::enterAndLeaveSwapFontsInOrder()
+void TestTURLLink::pointerOverShowsFocusFontAndColour()
 {
     FLink->setFont(Font(12, true, false));
     FLink->SetFontColor(Colors::clBlue());
     FLink->SetFocusFont(Font(12, true, true));
     FLink->SetFocusFontColor(Colors::clGreen());
-    QStringList events;
-    // The handlers see the font already swapped.
-    FLink->SetOnMouseEnter([&](QObject *sender) {
-        QCOMPARE(sender, FLink);
-        events << QString("enter underline=%1").arg(FLink->font().underline());
-    });
-    FLink->SetOnMouseLeave([&](QObject *sender) {
-        QCOMPARE(sender, FLink);
-        events << QString("leave underline=%1").arg(FLink->font().underline());
-    });
-    for (int round = 0; round < 2; ++round) {
+    const QImage rest = LabelPicture(Font(12, true, false), Colors::clBlue());
+    const QImage over = LabelPicture(Font(12, true, true), Colors::clGreen());
+    QVERIFY(rest != over);
+    QCOMPARE(Picture(), rest);
+    // Any number of passes ends with the look the label had before.
+    for (int pass = 0; pass < 2; ++pass) {
         Enter();
-        QVERIFY(FLink->font().underline());
-        QCOMPARE(FLink->FontColor(), Colors::clGreen());
+        QCOMPARE(Picture(), over);
         Leave();
-        QVERIFY(!FLink->font().underline());
-        QVERIFY(FLink->font().bold());
-        QCOMPARE(FLink->FontColor(), Colors::clBlue());
+        QCOMPARE(Picture(), rest);
     }
-    QCOMPARE(events,
-        QStringList({ "enter underline=1", "leave underline=0", "enter underline=1",
-            "leave underline=0" }));
-    // The focus font object itself is never changed by entries and exits.
+    // Only the picture changes: neither font object is touched by the pointer.
+    QVERIFY(!FLink->font().underline());
+    QCOMPARE(FLink->FontColor(), Colors::clBlue());
     QVERIFY(FLink->FocusFont().underline());
-    QCOMPARE(FLink->FocusFont().pixelSize(), 12);
 }
 
-void TestTURLLink::fontAssignedUnderPointerReplacedOnLeave()
+void TestTURLLink::enterAndLeaveSignalsSeeTheNewLook()
 {
-    FLink->setFont(Font(12, false, false));
+    FLink->SetFocusFont(Font(12, true, true));
+    const QImage rest = Picture();
+    QSignalSpy entered(FLink, &TURLLink::MouseEnter);
+    QSignalSpy left(FLink, &TURLLink::MouseLeave);
+    QStringList seen;
+    connect(FLink, &TURLLink::MouseEnter, this,
+        [&] { seen << QString("enter, at rest: %1").arg(Picture() == rest); });
+    connect(FLink, &TURLLink::MouseLeave, this,
+        [&] { seen << QString("leave, at rest: %1").arg(Picture() == rest); });
     Enter();
-    FLink->setFont(Font(20, true, false));
+    QCOMPARE(entered.count(), 1);
+    QCOMPARE(left.count(), 0);
     Leave();
-    QCOMPARE(FLink->font().pixelSize(), 12);
-    QVERIFY(!FLink->font().bold());
+    QCOMPARE(left.count(), 1);
+    QCOMPARE(seen, QStringList({ "enter, at rest: 0", "leave, at rest: 1" }));
 }
 
-void TestTURLLink::focusFontAssignedUnderPointerShowsAtNextEntry()
+void TestTURLLink::fontGivenUnderPointerShowsOnceItLeaves()
+{
+    FLink->SetFocusFont(Font(12, false, true));
+    Enter();
+    FLink->setFont(Font(13, true, false));
+    QCOMPARE(Picture(), LabelPicture(Font(12, false, true), Colors::clWindowText()));
+    Leave();
+    QCOMPARE(Picture(), LabelPicture(Font(13, true, false), Colors::clWindowText()));
+}
+
+void TestTURLLink::focusFontGivenUnderPointerShowsAtOnce()
 {
     FLink->SetFocusFont(Font(12, true, false));
     Enter();
-    FLink->SetFocusFont(Font(16, false, true));
-    QCOMPARE(FLink->font().pixelSize(), 12); // writing FocusFont does not show at once
-    Leave();
-    Enter();
-    QCOMPARE(FLink->font().pixelSize(), 16);
-    QVERIFY(FLink->font().underline());
+    FLink->SetFocusFont(Font(13, false, true));
+    FLink->SetFocusFontColor(Colors::clBlue());
+    QCOMPARE(Picture(), LabelPicture(Font(13, false, true), Colors::clBlue()));
 }
 
-void TestTURLLink::autoSizeFollowsFont()
+void TestTURLLink::sizeFollowsCaptionNotPointer()
 {
+    // The caption sets the size; the pointer does not move anything around the label.
+    QCOMPARE(FLink->size(), FLink->sizeHint());
+    FLink->SetCaption("a much longer caption than before");
+    QCOMPARE(FLink->size(), FLink->sizeHint());
+    const QRect rest = FLink->geometry();
     FLink->SetFocusFont(Font(24, true, false));
-    const int restWidth = FLink->width();
     Enter();
-    QVERIFY(FLink->width() > restWidth);
+    QCOMPARE(FLink->geometry(), rest);
     Leave();
-    QCOMPARE(FLink->width(), restWidth);
+    QCOMPARE(FLink->geometry(), rest);
 }
 
 void TestTURLLink::click_data()
@@ -199,39 +226,19 @@ void TestTURLLink::click()
         QCOMPARE(FCatcher.Opened, QList<QUrl>({ QUrl(opened) }));
 }
 
-void TestTURLLink::assignedOnClickReplacesOpening()
+void TestTURLLink::connectedClickReplacesOpening()
 {
-    // A window's handler takes the place of opening Link.
+    // A window that handles the click itself does not get Link opened as well.
     FLink->SetLink("mailto:author@example.org");
-    int clicks = 0;
-    FLink->SetOnClick([&](QObject *sender) {
-        QCOMPARE(sender, FLink);
-        ++clicks;
-    });
+    {
+        QSignalSpy clicked(FLink, &TURLLink::Click);
+        QTest::mouseClick(FLink, Qt::LeftButton, {}, QPoint(2, 2));
+        QCOMPARE(clicked.count(), 1);
+        QVERIFY(FCatcher.Opened.isEmpty());
+    }
+    // Once nothing listens any more, a click opens Link again.
     QTest::mouseClick(FLink, Qt::LeftButton, {}, QPoint(2, 2));
-    QCOMPARE(clicks, 1);
-    QVERIFY(FCatcher.Opened.isEmpty());
-}
-
-void TestTURLLink::demoPictures()
-{
-    // Not a check: the label at rest and under the pointer, for a person to look at.
-    const QString dir = qEnvironmentVariable("VESTREL_SHOT_DIR");
-    if (dir.isEmpty())
-        QSKIP("set VESTREL_SHOT_DIR to write the demo pictures");
-    QDir().mkpath(dir);
-    FLink->setFont(Font(13, true, false));
-    FLink->SetFontColor(Colors::clBlue());
-    FLink->SetFocusFont(Font(13, true, true));
-    FLink->SetFocusFontColor(Colors::clBlue());
-    FLink->grab().save(dir + "/urllink-rest.png");
-    Enter();
-    FLink->grab().save(dir + "/urllink-hover.png");
-    Leave();
-    FLink->SetFocusFont(TURLLink().FocusFont());
-    FLink->SetFocusFontColor(Colors::clWindowText());
-    Enter();
-    FLink->grab().save(dir + "/urllink-hover-default-focus-font.png");
+    QCOMPARE(FCatcher.Opened, QList<QUrl>({ QUrl("mailto:author@example.org") }));
 }
 
 QTEST_MAIN(TestTURLLink)

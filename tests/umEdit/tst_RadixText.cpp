@@ -48,7 +48,7 @@ void TestRadixText::hexTextToInt_data()
     QTest::newRow("empty: 0") << QByteArray("") << 0;
     QTest::newRow("1ff: lower-case digits") << QByteArray("1ff") << 511;
     QTest::newRow("1FF: upper-case digits") << QByteArray("1FF") << 511;
-    QTest::newRow("100000000: ninth digit from the end adds nothing")
+    QTest::newRow("100000000: a ninth digit lies beyond 32 bits, ignored")
         << QByteArray("100000000") << 0;
     QTest::newRow("FFFFFFFF: wraps to -1") << QByteArray("FFFFFFFF") << -1;
     QTest::newRow("12345678FF: only the last eight count")
@@ -94,7 +94,7 @@ void TestRadixText::binTextToInt_data()
     QTest::newRow("101") << QByteArray("101") << 5;
     QTest::newRow("1a01: anything but 1 is a clear bit") << QByteArray("1a01") << 9;
     QTest::newRow("32 ones: -1") << QByteArray(32, '1') << -1;
-    QTest::newRow("1 and 32 zeros: 33rd from the end adds nothing")
+    QTest::newRow("1 and 32 zeros: a 33rd bit is ignored")
         << QByteArray("1") + QByteArray(32, '0') << 0;
     QTest::newRow("300 characters: only the last 32 count")
         << QByteArray(268, '1') + QByteArray("0000000000000000000000000000011") + "1" << 7;

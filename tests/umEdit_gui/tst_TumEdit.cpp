@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QTest>
 #include <QVBoxLayout>
+#include <climits>
 
 // A test double that counts paint requests, to see which writers ask for a repaint.
 class CountingEdit : public TumEdit
@@ -42,7 +43,6 @@ private slots:
     void passwordCharIsWhatIsPlaced();
     void writersRepaintOnlyOnChange();
     void upperCaseStyle();
-    void demoPictures();
 
 private:
     // The picture the control should show: background, then text at (x, inset y), clipped
@@ -52,6 +52,9 @@ private:
     // background and text may show.
     void CompareTextBand(const QImage &actual, const QImage &expected) const;
     QRect TextBand() const;
+    // Where text is shown, as found in the picture: the x at which a plain drawing of it
+    // matches the control's text band; INT_MIN when it is nowhere.
+    int ShownAt(const QString &text, const QColor &textColor = Colors::clLime()) const;
     void Focus(QWidget *w);
 
     QWidget *FWindow = nullptr;
@@ -130,26 +133,52 @@ void TestTumEdit::CompareTextBand(const QImage &actual, const QImage &expected) 
     QVERIFY2(a == e, "text band differs; see tumedit-actual.png / tumedit-expected.png in TMPDIR");
 }
 
+int TestTumEdit::ShownAt(const QString &text, const QColor &textColor) const
+{
+    const QImage actual = FEdit->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect band = TextBand();
+    const int textWidth = FEdit->fontMetrics().horizontalAdvance(text);
+    for (int x = -textWidth - 1; x <= FEdit->width(); ++x) {
+        const QImage expected
+            = Expected(text, x, textColor).convertToFormat(QImage::Format_RGB32).copy(band);
+        if (actual.copy(band) == expected)
+            return x;
+    }
+    return INT_MIN;
+}
+
 void TestTumEdit::textPlace_data()
 {
     QTest::addColumn<int>("alignment");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("rightToLeft");
     QTest::addColumn<bool>("frame");
-    QTest::newRow("left: at the inset") << int(taLeftJustify) << "AB12" << false << true;
-    QTest::newRow("right: CW - W - X0 - 1") << int(taRightJustify) << "AB12" << false << true;
-    QTest::newRow("centre: (CW - W) / 2, no inset") << int(taCenter) << "AB12" << false << true;
-    QTest::newRow("centre, wider than the box: x < 0 by truncating division, cut at both sides")
-        << int(taCenter) << "WWWWWWWWWWWWWW" << false << true;
+    QTest::addColumn<int>("placed"); // where the user sees it, as if left-to-right
+
+    QTest::newRow("left: where the focused edit shows it")
+        << int(taLeftJustify) << "AB12" << false << true << int(taLeftJustify);
+    QTest::newRow("right: as far in from the right edge, plus the caret's column")
+        << int(taRightJustify) << "AB12" << false << true << int(taRightJustify);
+    QTest::newRow("centre: equal gaps within a pixel")
+        << int(taCenter) << "AB12" << false << true << int(taCenter);
+    QTest::newRow("centre, odd spare width")
+        << int(taCenter) << "AB1" << false << true << int(taCenter);
+    QTest::newRow("centre, wider than the box: cut at both sides")
+        << int(taCenter) << "JN58TD KO85UR 1960.141" << false << true << int(taCenter);
     QTest::newRow("right, wider than the box: start cut")
-        << int(taRightJustify) << "WWWWWWWWWWWWWW" << false << true;
+        << int(taRightJustify) << "JN58TD KO85UR 1960.141" << false << true << int(taRightJustify);
     QTest::newRow("left, wider than the box: end cut")
-        << int(taLeftJustify) << "WWWWWWWWWWWWWW" << false << true;
+        << int(taLeftJustify) << "JN58TD KO85UR 1960.141" << false << true << int(taLeftJustify);
     QTest::newRow("no frame: left at the edit's own margin")
-        << int(taLeftJustify) << "AB12" << false << false;
-    QTest::newRow("no frame: right") << int(taRightJustify) << "AB12" << false << false;
+        << int(taLeftJustify) << "AB12" << false << false << int(taLeftJustify);
+    QTest::newRow("no frame: right")
+        << int(taRightJustify) << "AB12" << false << false << int(taRightJustify);
     QTest::newRow("right-to-left: left placed as right")
-        << int(taLeftJustify) << "AB12" << true << true;
+        << int(taLeftJustify) << "AB12" << true << true << int(taRightJustify);
+    QTest::newRow("right-to-left: right placed as left")
+        << int(taRightJustify) << "AB12" << true << true << int(taLeftJustify);
+    QTest::newRow("right-to-left: centre stays centre")
+        << int(taCenter) << "AB12" << true << true << int(taCenter);
 }
 
 void TestTumEdit::textPlace()
@@ -158,25 +187,36 @@ void TestTumEdit::textPlace()
     QFETCH(QString, text);
     QFETCH(bool, rightToLeft);
     QFETCH(bool, frame);
+    QFETCH(int, placed);
     FEdit->setFrame(frame);
+    // Left-aligned text starts where QLineEdit starts it while focused.
+    FEdit->setText("AB12");
+    FEdit->setReadOnly(true); // no caret
+    Focus(FEdit);
+    const int inset = ShownAt("AB12");
+    QCOMPARE(inset, FEdit->TextInset().x());
     if (!frame) // no frame: only QLineEdit's own 2-pixel left and 1-pixel top margins
         QCOMPARE(FEdit->TextInset(), QPoint(2, 1));
+    Focus(FOther);
+
+    FEdit->setText(text);
     if (rightToLeft)
         FEdit->setLayoutDirection(Qt::RightToLeft);
-    FEdit->setText(text);
     FEdit->SetAlignment(TAlignment(alignment));
-
-    const int cw = FEdit->width();
-    const int w = FEdit->fontMetrics().horizontalAdvance(text);
-    const int x0 = FEdit->TextInset().x();
-    int expectedX = x0;
-    const int placed = rightToLeft && alignment == taLeftJustify ? int(taRightJustify) : alignment;
-    if (placed == taRightJustify)
-        expectedX = cw - w - x0 - 1;
-    else if (placed == taCenter)
-        expectedX = (cw - w) / 2;
-    QCOMPARE(FEdit->TextLeft(TAlignment(alignment)), expectedX);
-    CompareTextBand(FEdit->grab().toImage(), Expected(text, expectedX, Colors::clLime()));
+    const int left = ShownAt(text);
+    QVERIFY2(left != INT_MIN, "the text is not shown whole at any place");
+    const int right = FEdit->width() - left - FEdit->fontMetrics().horizontalAdvance(text);
+    switch (placed) {
+    case taLeftJustify:
+        QCOMPARE(left, inset);
+        break;
+    case taRightJustify:
+        QCOMPARE(right, inset + 1);
+        break;
+    case taCenter:
+        QVERIFY2(qAbs(left - right) <= 1, qPrintable(QString("%1 | %2").arg(left).arg(right)));
+        break;
+    }
 }
 
 void TestTumEdit::focusedTextAtInsetWhateverAlignment_data()
@@ -193,6 +233,7 @@ void TestTumEdit::focusedTextAtInsetWhateverAlignment()
     FEdit->setText("AB12");
     FEdit->SetAlignment(TAlignment(alignment));
     FEdit->setReadOnly(true); // no caret: only the text's place is compared
+    const QImage unfocused = FEdit->grab().toImage();
     Focus(FEdit);
     QVERIFY(FEdit->InFocus());
     // QLineEdit draws the focused text; it must be where the control puts left-aligned text.
@@ -202,8 +243,7 @@ void TestTumEdit::focusedTextAtInsetWhateverAlignment()
     // Losing the focus brings the alignment back.
     Focus(FOther);
     QVERIFY(!FEdit->InFocus());
-    CompareTextBand(FEdit->grab().toImage(),
-        Expected("AB12", FEdit->TextLeft(TAlignment(alignment)), Colors::clLime()));
+    QCOMPARE(FEdit->grab().toImage(), unfocused);
 }
 
 void TestTumEdit::focusedShowsCaretAndSelection()
@@ -234,7 +274,8 @@ void TestTumEdit::clickThatFocusesLandsOnCharacterUnderPointer()
     // the character that was under the pointer, not to the one at that place afterwards.
     FEdit->setText("ABCDEFG");
     FEdit->SetAlignment(taCenter);
-    const int left = FEdit->TextLeft(taCenter);
+    const int left = ShownAt("ABCDEFG");
+    QVERIFY(left > FEdit->TextInset().x());
     const int aWidth = FEdit->fontMetrics().horizontalAdvance("A");
     QTest::mouseClick(FEdit, Qt::LeftButton, {}, QPoint(left + aWidth / 4, FEdit->height() / 2));
     QVERIFY(FEdit->hasFocus());
@@ -282,23 +323,24 @@ void TestTumEdit::passwordCharIsWhatIsPlaced()
 {
     FEdit->setText("AB12");
     FEdit->SetAlignment(taCenter);
+    const QImage plain = FEdit->grab().toImage();
     FEdit->SetPasswordChar('*');
     QCOMPARE(FEdit->echoMode(), QLineEdit::Password);
-    QCOMPARE(FEdit->TextLeft(taCenter),
-        (FEdit->width() - FEdit->fontMetrics().horizontalAdvance("****")) / 2);
-    CompareTextBand(
-        FEdit->grab().toImage(), Expected("****", FEdit->TextLeft(taCenter), Colors::clLime()));
+    // Four stars, centred as four stars are.
+    const int left = ShownAt("****");
+    QVERIFY(left != INT_MIN);
+    const int right = FEdit->width() - left - FEdit->fontMetrics().horizontalAdvance("****");
+    QVERIFY(qAbs(left - right) <= 1);
     // QLineEdit masks with the same character while focused.
     FEdit->setReadOnly(true);
     Focus(FEdit);
     CompareTextBand(
         FEdit->grab().toImage(), Expected("****", FEdit->TextInset().x(), Colors::clLime()));
-    // #0 shows the text again.
+    // #0 shows the text again, as it was before.
     Focus(FOther);
     FEdit->SetPasswordChar(QChar());
     QCOMPARE(FEdit->echoMode(), QLineEdit::Normal);
-    CompareTextBand(
-        FEdit->grab().toImage(), Expected("AB12", FEdit->TextLeft(taCenter), Colors::clLime()));
+    QCOMPARE(FEdit->grab().toImage(), plain);
 }
 
 void TestTumEdit::writersRepaintOnlyOnChange()
@@ -316,8 +358,6 @@ void TestTumEdit::writersRepaintOnlyOnChange()
     QVERIFY(paintsAfter([this] { FEdit->SetAlignment(taCenter); }) > 0);
     QCOMPARE(paintsAfter([this] { FEdit->SetColorDisabled(Colors::clWindow()); }), 0);
     QVERIFY(paintsAfter([this] { FEdit->SetColorDisabled(Colors::clBlue()); }) > 0);
-    // SetInFocus only records.
-    QCOMPARE(paintsAfter([this] { FEdit->SetInFocus(true); }), 0);
 }
 
 void TestTumEdit::upperCaseStyle()
@@ -332,37 +372,6 @@ void TestTumEdit::upperCaseStyle()
     QCOMPARE(FEdit->text(), QString("JN58TDAB"));
     FEdit->SetCharCase(ecLowerCase);
     QCOMPARE(FEdit->text(), QString("jn58tdab"));
-}
-
-void TestTumEdit::demoPictures()
-{
-    // Not a check: pictures of each state for a person to look at.
-    const QString dir = qEnvironmentVariable("VESTREL_SHOT_DIR");
-    if (dir.isEmpty())
-        QSKIP("set VESTREL_SHOT_DIR to write the demo pictures");
-    QDir().mkpath(dir);
-    FEdit->setText("JN58TD");
-    const auto shoot = [&](const QString &name) {
-        FEdit->grab().toImage().scaled(FEdit->size() * 4).save(dir + "/tumedit-" + name + ".png");
-    };
-    FEdit->SetAlignment(taLeftJustify);
-    shoot("left");
-    FEdit->SetAlignment(taRightJustify);
-    shoot("right");
-    FEdit->SetAlignment(taCenter);
-    shoot("centre");
-    FEdit->setText("WWWWWWWWWWWWWW");
-    shoot("centre-wide");
-    FEdit->setText("JN58TD");
-    FEdit->setEnabled(false);
-    shoot("disabled");
-    FEdit->setEnabled(true);
-    Focus(FEdit);
-    FEdit->setCursorPosition(3);
-    shoot("focused-caret");
-    FEdit->setSelection(1, 3);
-    shoot("focused-selection");
-    FWindow->grab().save(dir + "/tumedit-window.png");
 }
 
 QTEST_MAIN(TestTumEdit)

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -15,13 +16,21 @@ private slots:
     void cleanup();
 
     void construction();
-    void textChanges_data();
-    void textChanges();
+    void typedText_data();
+    void typedText();
+    void pastedText_data();
+    void pastedText();
     void refusedKeystrokeRestoresEverything_data();
     void refusedKeystrokeRestoresEverything();
-    void acceptedKeystrokeRaisesOnChangeOnce();
+    void acceptedKeystrokeRaisesChangeOnce();
+    void droppedKeyStillSetsCaretToComeBackTo();
     void keyFilter_data();
     void keyFilter();
+    void windowSystemCharacters_data();
+    void windowSystemCharacters();
+    void programTextShownAsGiven_data();
+    void programTextShownAsGiven();
+    void typingAfterProgramTextReadsWholeText();
     void valueWriter_data();
     void valueWriter();
     void maxValueWriter();
@@ -29,254 +38,357 @@ private slots:
     void emptyTextStaysEmpty();
 
 private:
-    void Type(const QString &text, int key = 0, Qt::KeyboardModifiers modifiers = {});
+    // The user selects the whole text and pastes text over it (the edit's context menu).
+    void PasteOver(const QString &text);
 
     std::unique_ptr<TumNumberEdit> FEdit;
-    // What OnChange saw: the text and Value at each call.
-    QStringList FChanges;
-    QList<int> FValues;
 };
 
 void TestTumNumberEdit::init()
 {
     QLocale::setDefault(QLocale::c());
     FEdit = std::make_unique<TumNumberEdit>();
-    FChanges.clear();
-    FValues.clear();
-    FEdit->SetOnChange([this](QObject *sender) {
-        QCOMPARE(sender, FEdit.get());
-        FChanges << FEdit->text();
-        FValues << FEdit->Value();
-    });
 }
 
 void TestTumNumberEdit::cleanup() { FEdit.reset(); }
 
-void TestTumNumberEdit::Type(const QString &text, int key, Qt::KeyboardModifiers modifiers)
+void TestTumNumberEdit::PasteOver(const QString &text)
 {
-    // One key press as the window system delivers it: its key code and the character it types.
-    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-    QApplication::sendEvent(FEdit.get(), &press);
+    QApplication::clipboard()->setText(text);
+    FEdit->selectAll();
+    FEdit->paste();
 }
 
 void TestTumNumberEdit::construction()
 {
-    // The first "0" comes before EditChanged is connected: nothing is remembered from it.
     QCOMPARE(FEdit->text(), QString("0"));
     QCOMPARE(FEdit->Value(), 0);
     QCOMPARE(FEdit->MaxValue(), 0);
     QCOMPARE(FEdit->Kind(), neDec);
-    QCOMPARE(FEdit->AllowedChars(), std::string("0123456789"));
-    QVERIFY(FEdit->LastText().isEmpty());
-    QCOMPARE(FEdit->LastSelStart(), 0);
     QCOMPARE(FEdit->Alignment(), taLeftJustify);
 }
 
-void TestTumNumberEdit::textChanges_data()
+void TestTumNumberEdit::typedText_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("maxValue");
-    QTest::addColumn<QString>("before"); // an accepted text first; "" keeps the fresh control
-    QTest::addColumn<QString>("written");
+    QTest::addColumn<QTestEventList>("typed"); // into the emptied box, before the key
+    QTest::addColumn<QTestEventList>("key");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<int>("value");
-    QTest::addColumn<int>("onChanges");
+    QTest::addColumn<int>("changes"); // raised by the key
 
-    // No bound: any 32-bit decimal integer, shown exactly as written.
-    QTest::newRow("dec: -55 accepted as written") << int(neDec) << 0 << "7"
-                                                  << "-55"
-                                                  << "-55" << -55 << 1;
-    QTest::newRow("dec: INT32_MIN accepted") << int(neDec) << 0 << "7"
-                                             << "-2147483648"
-                                             << "-2147483648" << INT32_MIN << 1;
-    QTest::newRow("dec: 2147483648 out of range, put back") << int(neDec) << 0 << "7"
-                                                            << "2147483648"
-                                                            << "7" << 7 << 2;
-    QTest::newRow("dec: trailing space refused") << int(neDec) << 0 << "7"
-                                                 << "12 "
-                                                 << "7" << 7 << 2;
-    QTest::newRow("dec: 1-2 refused") << int(neDec) << 0 << "7"
-                                      << "1-2"
-                                      << "7" << 7 << 2;
-    QTest::newRow("dec: leading spaces read") << int(neDec) << 0 << "7"
-                                              << "  12"
-                                              << "  12" << 12 << 1;
-    QTest::newRow("dec: $FF read as hex by the decimal reader") << int(neDec) << 0 << "7"
-                                                                << "$FF"
-                                                                << "$FF" << 255 << 1;
+    const auto keys = [](const char *text) {
+        QTestEventList list;
+        list.addKeyClicks(text);
+        return list;
+    };
+    QTestEventList backspace;
+    backspace.addKeyClick(Qt::Key_Backspace);
+
+    QTest::newRow("dec: INT32_MAX accepted")
+        << int(neDec) << 0 << keys("214748364") << keys("7") << "2147483647" << INT32_MAX << 1;
+    QTest::newRow("dec: 2147483648 out of range, put back")
+        << int(neDec) << 0 << keys("214748364") << keys("8") << "214748364" << 214748364 << 2;
+    QTest::newRow("dec: leading zeros read")
+        << int(neDec) << 0 << keys("00") << keys("7") << "007" << 7 << 1;
     // Bound 255: value and text length both count.
-    QTest::newRow("dec max 255: 256 refused") << int(neDec) << 255 << "25"
-                                              << "256"
-                                              << "25" << 25 << 2;
-    QTest::newRow("dec max 255: 255 accepted") << int(neDec) << 255 << "25"
-                                               << "255"
-                                               << "255" << 255 << 1;
-    QTest::newRow("dec max 255: 0255 longer than 255, refused") << int(neDec) << 255 << "25"
-                                                                << "0255"
-                                                                << "25" << 25 << 2;
-    QTest::newRow("dec max 255: +50 accepted, '+' sorts before '2'") << int(neDec) << 255 << "25"
-                                                                     << "+50"
-                                                                     << "+50" << 50 << 1;
-    QTest::newRow("dec max 255: -5 refused, negative") << int(neDec) << 255 << "25"
-                                                       << "-5"
-                                                       << "25" << 25 << 2;
-    QTest::newRow("hex max 255: ff accepted") << int(neHex) << 255 << "A"
-                                              << "ff"
-                                              << "ff" << 255 << 1;
-    QTest::newRow("hex max 255: FF accepted") << int(neHex) << 255 << "A"
-                                              << "FF"
-                                              << "FF" << 255 << 1;
-    QTest::newRow("hex max 255: 100 refused") << int(neHex) << 255 << "A"
-                                              << "100"
-                                              << "A" << 10 << 2;
-    QTest::newRow("hex max 255: 0FF refused, longer than FF") << int(neHex) << 255 << "A"
-                                                              << "0FF"
-                                                              << "A" << 10 << 2;
-    QTest::newRow("bin max 255: eight ones accepted") << int(neBin) << 255 << "1"
-                                                      << "11111111"
-                                                      << "11111111" << 255 << 1;
-    QTest::newRow("bin max 255: 256 refused") << int(neBin) << 255 << "1"
-                                              << "100000000"
-                                              << "1" << 1 << 2;
-    QTest::newRow("max -1: every non-empty text refused") << int(neDec) << -1 << ""
-                                                          << "5"
-                                                          << "" << 0 << 2;
-    // Nothing remembered yet: a refusal empties the text.
-    QTest::newRow("refusal before any accepted change empties the text") << int(neDec) << 0 << ""
-                                                                         << "x"
-                                                                         << "" << 0 << 2;
-    QTest::newRow("empty text: Value 0, stays empty") << int(neDec) << 0 << "7"
-                                                      << ""
-                                                      << "" << 0 << 1;
+    QTest::newRow("dec max 255: 256 refused")
+        << int(neDec) << 255 << keys("25") << keys("6") << "25" << 25 << 2;
+    QTest::newRow("dec max 255: 255 accepted")
+        << int(neDec) << 255 << keys("25") << keys("5") << "255" << 255 << 1;
+    QTest::newRow("dec max 255: 0255 refused, a digit more than the bound's text at the same value")
+        << int(neDec) << 255 << keys("025") << keys("5") << "025" << 25 << 2;
+    QTest::newRow("hex max 255: ff accepted")
+        << int(neHex) << 255 << keys("f") << keys("f") << "ff" << 255 << 1;
+    QTest::newRow("hex max 255: FF accepted")
+        << int(neHex) << 255 << keys("F") << keys("F") << "FF" << 255 << 1;
+    QTest::newRow("hex max 255: 100 refused")
+        << int(neHex) << 255 << keys("10") << keys("0") << "10" << 16 << 2;
+    QTest::newRow("hex max 255: 0FF refused, longer than FF")
+        << int(neHex) << 255 << keys("0F") << keys("F") << "0F" << 15 << 2;
+    QTest::newRow("bin max 255: eight ones accepted")
+        << int(neBin) << 255 << keys("1111111") << keys("1") << "11111111" << 255 << 1;
+    QTest::newRow("bin max 255: nine digits refused")
+        << int(neBin) << 255 << keys("10000000") << keys("0") << "10000000" << 128 << 2;
+    // Nothing typed or accepted yet: the text to put back is empty.
+    QTest::newRow("max -1: every non-empty text refused, box left empty")
+        << int(neDec) << -1 << QTestEventList() << keys("5") << "" << 0 << 2;
+    QTest::newRow("backspace to an empty text: Value 0, text stays empty")
+        << int(neDec) << 0 << keys("7") << backspace << "" << 0 << 1;
 }
 
-void TestTumNumberEdit::textChanges()
+void TestTumNumberEdit::typedText()
 {
     QFETCH(int, kind);
     QFETCH(int, maxValue);
-    QFETCH(QString, before);
-    QFETCH(QString, written);
+    QFETCH(QTestEventList, typed);
+    QFETCH(QTestEventList, key);
     QFETCH(QString, shown);
     QFETCH(int, value);
-    QFETCH(int, onChanges);
+    QFETCH(int, changes);
     FEdit->SetKind(TumNumberEditKind(kind));
     FEdit->SetMaxValue(maxValue);
-    if (!before.isEmpty()) {
-        FEdit->setText(before);
-        QCOMPARE(FEdit->text(), before);
-    }
-    FChanges.clear();
-    FEdit->setText(written);
+    FEdit->clear();
+    typed.simulate(FEdit.get());
+    QSignalSpy changed(FEdit.get(), &TumNumberEdit::Change);
+    key.simulate(FEdit.get());
     QCOMPARE(FEdit->text(), shown);
     QCOMPARE(FEdit->Value(), value);
-    QCOMPARE(FChanges.size(), onChanges);
+    QCOMPARE(changed.count(), changes);
+}
+
+void TestTumNumberEdit::pastedText_data()
+{
+    // Texts the key filter would not let through reach the box by pasting.
+    QTest::addColumn<int>("maxValue");
+    QTest::addColumn<QString>("typed"); // into the emptied box, before the paste
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("changes"); // raised by the paste
+
+    QTest::newRow("dec: -55 accepted as pasted") << 0 << "7"
+                                                 << "-55"
+                                                 << "-55" << -55 << 1;
+    QTest::newRow("dec: INT32_MIN accepted") << 0 << "7"
+                                             << "-2147483648"
+                                             << "-2147483648" << INT32_MIN << 1;
+    QTest::newRow("dec: 2147483648 out of range, put back") << 0 << "7"
+                                                            << "2147483648"
+                                                            << "7" << 7 << 2;
+    QTest::newRow("dec: trailing space refused") << 0 << "7"
+                                                 << "12 "
+                                                 << "7" << 7 << 2;
+    QTest::newRow("dec: 1-2 refused") << 0 << "7"
+                                      << "1-2"
+                                      << "7" << 7 << 2;
+    QTest::newRow("dec: leading spaces read") << 0 << "7"
+                                              << "  12"
+                                              << "  12" << 12 << 1;
+    QTest::newRow("dec: $FF read as hex by the decimal reader") << 0 << "7"
+                                                                << "$FF"
+                                                                << "$FF" << 255 << 1;
+    QTest::newRow("dec max 255: +50 accepted, '+' sorts before '2'") << 255 << "25"
+                                                                     << "+50"
+                                                                     << "+50" << 50 << 1;
+    QTest::newRow("dec max 255: -5 refused, negative") << 255 << "25"
+                                                       << "-5"
+                                                       << "25" << 25 << 2;
+    QTest::newRow("nothing typed yet: a refused paste leaves the box empty") << 0 << ""
+                                                                             << "x"
+                                                                             << "" << 0 << 2;
+}
+
+void TestTumNumberEdit::pastedText()
+{
+    QFETCH(int, maxValue);
+    QFETCH(QString, typed);
+    QFETCH(QString, pasted);
+    QFETCH(QString, shown);
+    QFETCH(int, value);
+    QFETCH(int, changes);
+    FEdit->SetMaxValue(maxValue);
+    FEdit->clear();
+    QTest::keyClicks(FEdit.get(), typed);
+    QCOMPARE(FEdit->text(), typed);
+    QSignalSpy changed(FEdit.get(), &TumNumberEdit::Change);
+    PasteOver(pasted);
+    QCOMPARE(FEdit->text(), shown);
+    QCOMPARE(FEdit->Value(), value);
+    QCOMPARE(changed.count(), changes);
 }
 
 void TestTumNumberEdit::refusedKeystrokeRestoresEverything_data()
 {
+    QTest::addColumn<QTestEventList>("moves"); // after typing 25, caret at the end
     QTest::addColumn<int>("caret");
-    QTest::addColumn<QString>("typed");
-    QTest::newRow("6 at the end: 256 > 255") << 2 << "6";
-    QTest::newRow("9 at the start: 925 > 255") << 0 << "9";
-    QTest::newRow("9 in the middle: 295 > 255") << 1 << "9";
+    QTest::addColumn<char>("digit");
+    QTestEventList end, start, middle;
+    start.addKeyClick(Qt::Key_Home);
+    middle.addKeyClick(Qt::Key_Home);
+    middle.addKeyClick(Qt::Key_Right);
+    QTest::newRow("6 at the end: 256 > 255") << end << 2 << '6';
+    QTest::newRow("9 at the start: 925 > 255") << start << 0 << '9';
+    QTest::newRow("9 in the middle: 295 > 255") << middle << 1 << '9';
 }
 
 void TestTumNumberEdit::refusedKeystrokeRestoresEverything()
 {
+    QFETCH(QTestEventList, moves);
     QFETCH(int, caret);
-    QFETCH(QString, typed);
+    QFETCH(char, digit);
     FEdit->SetMaxValue(255);
-    FEdit->setText("25");
-    FEdit->setCursorPosition(caret);
-    FChanges.clear();
-    FValues.clear();
-    Type(typed, Qt::Key_0 + typed.toInt());
+    FEdit->clear();
+    QTest::keyClicks(FEdit.get(), "25");
+    moves.simulate(FEdit.get());
+    QCOMPARE(FEdit->cursorPosition(), caret);
+    QStringList seen; // text and Value at each Change
+    connect(FEdit.get(), &TumNumberEdit::Change, this,
+        [&] { seen << QString("%1=%2").arg(FEdit->text()).arg(FEdit->Value()); });
+    QTest::keyClick(FEdit.get(), digit);
     QCOMPARE(FEdit->text(), QString("25"));
     QCOMPARE(FEdit->Value(), 25);
     QCOMPARE(FEdit->cursorPosition(), caret);
     QVERIFY(!FEdit->hasSelectedText());
-    // Raised for the put-back text (from inside the put-back), then once more.
-    QCOMPARE(FChanges, QStringList({ "25", "25" }));
-    QCOMPARE(FValues, QList<int>({ 25, 25 }));
-    QCOMPARE(FEdit->LastText(), QString("25"));
-    QCOMPARE(FEdit->LastSelStart(), caret);
+    // Raised for the text put back (from inside the put-back), then once more for the key.
+    QCOMPARE(seen, QStringList({ "25=25", "25=25" }));
 }
 
-void TestTumNumberEdit::acceptedKeystrokeRaisesOnChangeOnce()
+void TestTumNumberEdit::acceptedKeystrokeRaisesChangeOnce()
 {
     FEdit->SetMaxValue(255);
-    FEdit->setText("25");
-    FEdit->setCursorPosition(2);
-    FChanges.clear();
-    Type("5", Qt::Key_5);
+    FEdit->clear();
+    QTest::keyClicks(FEdit.get(), "25");
+    QSignalSpy changed(FEdit.get(), &TumNumberEdit::Change);
+    QTest::keyClick(FEdit.get(), '5');
     QCOMPARE(FEdit->text(), QString("255"));
     QCOMPARE(FEdit->Value(), 255);
-    QCOMPARE(FChanges, QStringList({ "255" }));
-    // LastText follows the accepted text; LastSelStart is the caret before the key.
-    QCOMPARE(FEdit->LastText(), QString("255"));
-    QCOMPARE(FEdit->LastSelStart(), 2);
+    QCOMPARE(changed.count(), 1);
+}
+
+void TestTumNumberEdit::droppedKeyStillSetsCaretToComeBackTo()
+{
+    // Every character, dropped or not, first remembers the text and caret that a refused
+    // change later puts back.
+    FEdit->clear();
+    QTest::keyClicks(FEdit.get(), "10");
+    QTest::keyClick(FEdit.get(), Qt::Key_Left);
+    QTest::keyClick(FEdit.get(), '-');
+    QCOMPARE(FEdit->text(), QString("10"));
+    PasteOver("x");
+    QCOMPARE(FEdit->text(), QString("10"));
+    QCOMPARE(FEdit->cursorPosition(), 1);
 }
 
 void TestTumNumberEdit::keyFilter_data()
 {
     QTest::addColumn<int>("kind");
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<int>("key");
-    QTest::addColumn<int>("modifiers");
-    QTest::addColumn<QString>("after"); // text after the key, starting from "10" caret at end
+    QTest::addColumn<QTestEventList>("keys"); // typed after "10", caret at the end
+    QTest::addColumn<QString>("after");
 
-    QTest::newRow("dec: digit passes") << int(neDec) << "7" << int(Qt::Key_7) << 0 << "107";
-    QTest::newRow("dec: minus dropped") << int(neDec) << "-" << int(Qt::Key_Minus) << 0 << "10";
-    QTest::newRow("dec: plus dropped") << int(neDec) << "+" << int(Qt::Key_Plus) << 0 << "10";
-    QTest::newRow("dec: letter dropped") << int(neDec) << "a" << int(Qt::Key_A) << 0 << "10";
-    QTest::newRow("dec: backspace passes")
-        << int(neDec) << "\b" << int(Qt::Key_Backspace) << 0 << "1";
-    QTest::newRow("hex: a passes") << int(neHex) << "a" << int(Qt::Key_A) << 0 << "10a";
-    QTest::newRow("hex: F passes") << int(neHex) << "F" << int(Qt::Key_F) << 0 << "10F";
-    QTest::newRow("hex: g dropped") << int(neHex) << "g" << int(Qt::Key_G) << 0 << "10";
-    QTest::newRow("hex: backspace passes")
-        << int(neHex) << "\b" << int(Qt::Key_Backspace) << 0 << "1";
-    QTest::newRow("bin: 1 passes") << int(neBin) << "1" << int(Qt::Key_1) << 0 << "101";
-    QTest::newRow("bin: 2 dropped") << int(neBin) << "2" << int(Qt::Key_2) << 0 << "10";
-    QTest::newRow("bin: backspace passes")
-        << int(neBin) << "\b" << int(Qt::Key_Backspace) << 0 << "1";
-    // A character counts by its Windows-1251 code: Cyrillic a is 0xE0, not its Unicode low
-    // byte 0x30 ('0').
-    QTest::newRow("dec: Cyrillic a dropped, not taken for '0'")
-        << int(neDec) << QString::fromUtf8("а") << 0 << 0 << "10";
-    // Control characters other than backspace are dropped: Ctrl+V types character 22.
-    QTest::newRow("dec: Ctrl+V (character 22) dropped, nothing pasted")
-        << int(neDec) << "\x16" << int(Qt::Key_V) << int(Qt::ControlModifier) << "10";
-    QTest::newRow("dec: Enter (character 13) dropped")
-        << int(neDec) << "\r" << int(Qt::Key_Return) << 0 << "10";
+    const auto chars = [](const char *text) {
+        QTestEventList list;
+        list.addKeyClicks(text);
+        return list;
+    };
+    const auto key = [](Qt::Key k) {
+        QTestEventList list;
+        list.addKeyClick(k);
+        return list;
+    };
+    QTest::newRow("dec: digit passes") << int(neDec) << chars("7") << "107";
+    QTest::newRow("dec: minus dropped") << int(neDec) << chars("-") << "10";
+    QTest::newRow("dec: plus dropped") << int(neDec) << chars("+") << "10";
+    QTest::newRow("dec: letter dropped") << int(neDec) << chars("a") << "10";
+    QTest::newRow("dec: space dropped") << int(neDec) << chars(" ") << "10";
+    QTest::newRow("dec: backspace passes") << int(neDec) << key(Qt::Key_Backspace) << "1";
+    QTest::newRow("dec: Enter dropped") << int(neDec) << key(Qt::Key_Return) << "10";
+    QTest::newRow("hex: a passes") << int(neHex) << chars("a") << "10a";
+    QTest::newRow("hex: F passes") << int(neHex) << chars("F") << "10F";
+    QTest::newRow("hex: g dropped") << int(neHex) << chars("g") << "10";
+    QTest::newRow("hex: backspace passes") << int(neHex) << key(Qt::Key_Backspace) << "1";
+    QTest::newRow("bin: 1 passes") << int(neBin) << chars("1") << "101";
+    QTest::newRow("bin: 2 dropped") << int(neBin) << chars("2") << "10";
+    QTest::newRow("bin: backspace passes") << int(neBin) << key(Qt::Key_Backspace) << "1";
     // Keys that type no character go to the edit as usual.
-    QTest::newRow("dec: Home then digit: not a character")
-        << int(neDec) << "" << int(Qt::Key_Home) << 0 << "510";
-    QTest::newRow("dec: Delete, even with text 127, is no character")
-        << int(neDec) << "\x7f" << int(Qt::Key_Delete) << 0 << "1";
+    QTestEventList homeThenDigit = key(Qt::Key_Home);
+    homeThenDigit.addKeyClicks("5");
+    QTest::newRow("dec: Home moves the caret") << int(neDec) << homeThenDigit << "510";
+    QTestEventList leftThenDelete = key(Qt::Key_Left);
+    leftThenDelete.addKeyClick(Qt::Key_Delete);
+    QTest::newRow("dec: Delete deletes") << int(neDec) << leftThenDelete << "1";
 }
 
 void TestTumNumberEdit::keyFilter()
 {
     QFETCH(int, kind);
+    QFETCH(QTestEventList, keys);
+    QFETCH(QString, after);
+    FEdit->SetKind(TumNumberEditKind(kind));
+    FEdit->clear();
+    QTest::keyClicks(FEdit.get(), "10");
+    keys.simulate(FEdit.get());
+    QCOMPARE(FEdit->text(), after);
+}
+
+void TestTumNumberEdit::windowSystemCharacters_data()
+{
+    // Key presses with the characters a window system attaches to them, which QTest's own key
+    // clicks do not produce.
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("after"); // starting from "10", caret at the end
+
+    // A character counts by its Windows-1251 code: Cyrillic a is 0xE0, not its Unicode low
+    // byte 0x30 ('0').
+    QTest::newRow("Cyrillic a dropped, not taken for '0'")
+        << QString::fromUtf8("а") << 0 << 0 << "10";
+    // Control characters other than backspace are dropped: Ctrl+V types character 22.
+    QTest::newRow("Ctrl+V (character 22) dropped, nothing pasted")
+        << "\x16" << int(Qt::Key_V) << int(Qt::ControlModifier) << "10";
+    QTest::newRow("Delete carrying character 127 still deletes")
+        << "\x7f" << int(Qt::Key_Delete) << 0 << "1";
+}
+
+void TestTumNumberEdit::windowSystemCharacters()
+{
     QFETCH(QString, typed);
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(QString, after);
     QApplication::clipboard()->setText("7");
-    FEdit->SetKind(TumNumberEditKind(kind));
-    FEdit->setText("10");
-    FEdit->setCursorPosition(2);
+    FEdit->clear();
+    QTest::keyClicks(FEdit.get(), "10");
     if (key == Qt::Key_Delete)
-        FEdit->setCursorPosition(1);
-    Type(typed, key, Qt::KeyboardModifiers(modifiers));
-    if (key == Qt::Key_Home)
-        Type("5", Qt::Key_5);
+        QTest::keyClick(FEdit.get(), Qt::Key_Left);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), typed);
+    QApplication::sendEvent(FEdit.get(), &press);
     QCOMPARE(FEdit->text(), after);
-    if (!typed.isEmpty() && key != Qt::Key_Delete) {
-        // Every character, dropped or not, first remembers the text and caret.
-        QCOMPARE(FEdit->LastSelStart(), 2);
-    }
+}
+
+void TestTumNumberEdit::programTextShownAsGiven_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("maxValue");
+    QTest::addColumn<QString>("text");
+    // The display boxes: what the window computed is shown, never read back or refused.
+    QTest::newRow("dec: a number") << int(neDec) << 0 << "55";
+    QTest::newRow("dec: a negative number") << int(neDec) << 0 << "-55";
+    QTest::newRow("dec max 255: above the bound") << int(neDec) << 255 << "256";
+    QTest::newRow("bin: not a binary text") << int(neBin) << 0 << "1960.141";
+    QTest::newRow("dec: empty") << int(neDec) << 0 << "";
+}
+
+void TestTumNumberEdit::programTextShownAsGiven()
+{
+    QFETCH(int, kind);
+    QFETCH(int, maxValue);
+    QFETCH(QString, text);
+    FEdit->SetKind(TumNumberEditKind(kind));
+    FEdit->SetMaxValue(maxValue);
+    FEdit->SetValue(3);
+    QSignalSpy changed(FEdit.get(), &TumNumberEdit::Change);
+    FEdit->setText(text);
+    QCOMPARE(FEdit->text(), text);
+    QCOMPARE(FEdit->Value(), 3);
+    QCOMPARE(changed.count(), 0);
+}
+
+void TestTumNumberEdit::typingAfterProgramTextReadsWholeText()
+{
+    FEdit->SetMaxValue(255);
+    FEdit->setText("25");
+    FEdit->end(false);
+    QTest::keyClick(FEdit.get(), '5');
+    QCOMPARE(FEdit->Value(), 255);
+    // A refused key puts back the text it was typed into, the program's text included.
+    FEdit->setText("30");
+    FEdit->end(false);
+    QTest::keyClick(FEdit.get(), '0');
+    QCOMPARE(FEdit->text(), QString("30"));
+    QCOMPARE(FEdit->Value(), 30);
 }
 
 void TestTumNumberEdit::valueWriter_data()
@@ -305,9 +417,11 @@ void TestTumNumberEdit::valueWriter()
     QFETCH(QString, shown);
     FEdit->SetKind(TumNumberEditKind(kind));
     FEdit->SetMaxValue(maxValue);
+    QSignalSpy changed(FEdit.get(), &TumNumberEdit::Change);
     FEdit->SetValue(written);
     QCOMPARE(FEdit->Value(), value);
     QCOMPARE(FEdit->text(), shown);
+    QCOMPARE(changed.count(), 0); // the program's write, not the user's
 }
 
 void TestTumNumberEdit::maxValueWriter()
@@ -316,43 +430,44 @@ void TestTumNumberEdit::maxValueWriter()
     FEdit->SetMaxValue(100); // below Value: lowers it and rewrites the text
     QCOMPARE(FEdit->Value(), 100);
     QCOMPARE(FEdit->text(), QString("100"));
-    FChanges.clear();
     FEdit->SetMaxValue(0); // no bound: nothing changes
     QCOMPARE(FEdit->Value(), 100);
     QCOMPARE(FEdit->text(), QString("100"));
-    QVERIFY(FChanges.isEmpty());
     FEdit->SetMaxValue(500); // above Value: nothing changes
     QCOMPARE(FEdit->Value(), 100);
-    // Writing the same text again changes nothing and raises nothing.
-    FEdit->SetValue(100);
-    QVERIFY(FChanges.isEmpty());
+    QCOMPARE(FEdit->text(), QString("100"));
+    // The written number is the text a refused change puts back.
+    FEdit->SetMaxValue(255);
+    PasteOver("300");
+    QCOMPARE(FEdit->text(), QString("100"));
 }
 
 void TestTumNumberEdit::kindSwitchKeepsTextAndValue()
 {
-    FEdit->setText("10");
+    FEdit->clear();
+    QTest::keyClicks(FEdit.get(), "10");
     FEdit->SetKind(neBin);
     QCOMPARE(FEdit->text(), QString("10"));
     QCOMPARE(FEdit->Value(), 10);
-    QCOMPARE(FEdit->AllowedChars(), std::string("01"));
-    // The next change is read as binary.
-    FEdit->setCursorPosition(2);
-    Type("1", Qt::Key_1);
+    // From now on typing is read in base 2, and only 0 and 1 get through.
+    QTest::keyClicks(FEdit.get(), "21");
     QCOMPARE(FEdit->text(), QString("101"));
     QCOMPARE(FEdit->Value(), 5);
 }
 
 void TestTumNumberEdit::emptyTextStaysEmpty()
 {
-    FEdit->setText("7");
-    FEdit->setCursorPosition(1);
-    FChanges.clear();
-    Type("\b", Qt::Key_Backspace);
+    FEdit->clear();
+    QTest::keyClicks(FEdit.get(), "7");
+    QSignalSpy changed(FEdit.get(), &TumNumberEdit::Change);
+    QTest::keyClick(FEdit.get(), Qt::Key_Backspace);
     QCOMPARE(FEdit->text(), QString());
     QCOMPARE(FEdit->Value(), 0);
-    QCOMPARE(FChanges, QStringList({ "" }));
-    // An empty text leaves LastText as the keystroke set it.
-    QCOMPARE(FEdit->LastText(), QString("7"));
+    QCOMPARE(changed.count(), 1);
+    // The empty text is not one to come back to: a refused paste brings back the text the
+    // backspace was typed into.
+    PasteOver("x");
+    QCOMPARE(FEdit->text(), QString("7"));
 }
 
 QTEST_MAIN(TestTumNumberEdit)
