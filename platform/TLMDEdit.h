@@ -4,6 +4,7 @@
 
 #include <QClipboard>
 #include <QLineEdit>
+#include <functional>
 
 // The entry box's key handler gets the typed character by reference and may replace it;
 // a null QChar swallows the key. Enter arrives as 13 and Backspace as 8.
