@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Vestrel: `make run` builds and starts the program, `make test` builds and runs every test,
 # `make deb` builds the Debian package. They install the Debian packages they need first (as
 # root, on Debian 12). A bare `make` only lists the targets.

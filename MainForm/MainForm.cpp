@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "MainForm.h"
 
 #include "Cp1251Text.h"

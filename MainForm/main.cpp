@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "MainForm.h"
 #include "TForm1.h"
 #include "TForm2.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Throughput of vestrel-qrb scoring an EDI log, against its plain locator mode in the same run:
 // one generated log of COUNT QSO records (every call distinct, the worst case for the memory of
 // calls already scored) and the same locators as a plain list. The log should go at least half

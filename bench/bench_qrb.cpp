@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Throughput of locator decoding + distance in the library, and of the whole vestrel-qrb command
 // over one million generated locators (from a file and through a pipe).
 //   bench_qrb [COUNT]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up cost of the main window: the time from entering the event loop to the window's
 // first paint (settings file present, so the first activation loads it and shows the own
 // position), and the process's peak memory. The same is measured for a bare Qt window with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "WriteAll.h"
 
 #include <cerrno>

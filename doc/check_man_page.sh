@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Checks a manual page as Debian's tools read it: groff with every warning on, for the
 # terminal devices man uses, must print nothing, and lexgrog must find its NAME line.
 #   check_man_page.sh <page>

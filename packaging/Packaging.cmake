@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Debian package, built by CPack: `make deb`, or `cpack -G DEB` in a build folder.
 # Its Depends are what dpkg-shlibdeps finds in the binaries, plus what the linker cannot see:
 #  - libqt6svg6: the SVG image plugin (imageformats/libqsvg.so) that draws every picture;

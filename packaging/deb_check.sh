@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # Builds the Debian package from a configured build folder with CPack and checks it as an
 # archive: control fields, the Depends that the linker cannot see, the installed files, no
 # RUNPATH, and no error tag from lintian.

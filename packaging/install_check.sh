@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # Installs the built Debian package with apt-get as a user would, checks the installed
 # programs, menu entry, icon, metadata and manual pages, starts the window under Xvfb from a
 # folder holding a settings file and checks a button picture is drawn, then removes the

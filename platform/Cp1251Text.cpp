@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Cp1251Text.h"
 
 #include "Cp1251.h"

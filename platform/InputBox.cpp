@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "InputBox.h"
 
 #include "Dispatch.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Makes the program's keyboard type US English. On X11 it locks the keyboard group to the

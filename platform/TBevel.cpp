@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "TBevel.h"
 
 TBevel::TBevel(QWidget *parent)

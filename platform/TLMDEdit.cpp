@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "TLMDEdit.h"
 
 #include "Cp1251Text.h"

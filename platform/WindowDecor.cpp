@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "WindowDecor.h"
 
 #include <QGuiApplication>

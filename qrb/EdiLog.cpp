@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "EdiLog.h"
 
 #include "ExitStatus.h"

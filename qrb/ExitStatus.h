@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // vestrel-qrb's exit statuses. When several conditions hold, the status is the first of

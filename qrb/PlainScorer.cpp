@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "PlainScorer.h"
 
 #include "Cp1251.h"

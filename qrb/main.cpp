@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // vestrel-qrb: positions and distances of correspondents' WW-Locators from the own one, with the
 // window's arithmetic and texts, for a terminal or a script; and the scoring of whole contest
 // logs in the EDI (REG1TEST) format.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "PasswordCharStyle.h"
 
 PasswordCharStyle::PasswordCharStyle(QChar passwordChar)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "TumEdit.h"
 
 #include "Cp1251Text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feeds arbitrary bytes, as a log file, through the line reader and the EDI scorer, and checks
 // that every line written is well-formed: no control byte but the TAB separators, and the
 // number of fields of a record line or of a summary line.

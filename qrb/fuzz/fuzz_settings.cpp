@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loads arbitrary bytes as the settings file: no crash, no leak, no undefined behaviour, and
 // values within their capacities.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The About window: credit texts, layout, the mail request, "Back" and activation.
 
 #include "PlatformTypes.h"

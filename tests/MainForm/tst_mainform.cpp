@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window at work, driven as the operator drives it: start-up and the settings
 // prompts, the own position, correspondents typed into the entry box, point counting, the
 // activation rule and the About round trip.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window's look right after creation: every control's place, size, text, font,
 // colours, visibility and state, and what a user sees in a rendered picture.
 

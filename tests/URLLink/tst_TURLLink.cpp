@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "TURLLink.h"
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Answers the modal dialogs a test expects, one step per dialog, from a timer that runs

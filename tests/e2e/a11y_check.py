@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Reads Vestrel's windows the way a screen reader does (AT-SPI) and checks named texts.
 
   a11y_check.py --pid PID [--timeout S] [NAME=TEXT | NAME^=PREFIX ...]

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # End-to-end test: the real vestrel on a virtual X server (Xvfb), driven with xdotool as a
 # user would, read back over AT-SPI as a screen reader would. It runs on the bare server, or
 # with the openbox window manager running as on a desktop.

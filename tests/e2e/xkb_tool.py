@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Keyboard group and raw key helper for the end-to-end test (X display from $DISPLAY).
 
   xkb_tool.py get            prints the locked keyboard group (0-3)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window-side stand-ins: activation tracking, the error box, the input box, the
 // dispatch point and the radio group.
 

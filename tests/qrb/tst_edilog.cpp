@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The EDI log scorer as a unit: the band names, the set of calls already scored, and the log
 // fed line by line without a file.
 

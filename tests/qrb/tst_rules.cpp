@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scoring rules beside the window's distance: the IARU Region 1 distance and points, the
 // beam heading and its text, and the Maidenhead range check.
 

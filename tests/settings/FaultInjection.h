@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Faults the settings tests inject into the system calls the settings file makes. The test
