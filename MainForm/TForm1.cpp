@@ -43,10 +43,12 @@ void SetTextColor(QWidget *w, const QColor &color)
     w->setPalette(p);
 }
 
-QLabel *MakeLabel(QWidget *parent, QRect geometry, const QString &text, const QFont &font,
-    const QColor &color, Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop, bool wordWrap = false)
+QLabel *MakeLabel(QWidget *parent, const char *name, QRect geometry, const QString &text,
+    const QFont &font, const QColor &color, Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop,
+    bool wordWrap = false)
 {
     auto *label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
     label->setGeometry(geometry);
     label->setFont(font);
     SetTextColor(label, color);
@@ -69,17 +71,19 @@ void StyleDisplayBox(TumEdit *box, QRect geometry, const QFont &font)
     box->setFocusPolicy(Qt::ClickFocus);
 }
 
-TumEdit *MakeAlignedEdit(QWidget *parent, QRect geometry, const QFont &font)
+TumEdit *MakeAlignedEdit(QWidget *parent, const char *name, QRect geometry, const QFont &font)
 {
     auto *box = new TumEdit(parent);
+    box->setObjectName(QLatin1String(name));
     StyleDisplayBox(box, geometry, font);
     return box;
 }
 
-TumNumberEdit *MakeNumberEdit(
-    QWidget *parent, QRect geometry, const QFont &font, const QString &accessibleName)
+TumNumberEdit *MakeNumberEdit(QWidget *parent, const char *name, QRect geometry, const QFont &font,
+    const QString &accessibleName)
 {
     auto *box = new TumNumberEdit(parent);
+    box->setObjectName(QLatin1String(name));
     StyleDisplayBox(box, geometry, font);
     box->setReadOnly(true);
     box->setAccessibleName(accessibleName);
@@ -105,10 +109,11 @@ void FitCaption(QCheckBox *box)
     }
 }
 
-QPushButton *MakePictureButton(QWidget *parent, QRect geometry, const QString &icon,
-    const QString &hint, const QString &accessibleName)
+QPushButton *MakePictureButton(QWidget *parent, const char *name, QRect geometry,
+    const QString &icon, const QString &hint, const QString &accessibleName)
 {
     auto *button = new QPushButton(parent);
+    button->setObjectName(QLatin1String(name));
     button->setGeometry(geometry);
     button->setIcon(QIcon(icon));
     button->setIconSize(QSize(32, 32));
@@ -148,46 +153,50 @@ void TForm1::CreateControls()
 
     // Own position.
     Bevel1 = new TBevel(this);
+    Bevel1->setObjectName(QStringLiteral("Bevel1"));
     Bevel1->setGeometry(8, 8, 185, 113);
     Bevel1->setToolTip(QStringLiteral("Мои координаты"));
     // The caption breaks at its space only (a word joiner after the hyphen), as it was laid out.
-    Label1 = MakeLabel(this, { 11, 16, 72, 26 }, QStringLiteral("Мой WW-\u2060Locator"),
+    Label1 = MakeLabel(this, "Label1", { 11, 16, 72, 26 }, QStringLiteral("Мой WW-\u2060Locator"),
         Fonts::MSSansSerif(11, true), black, Qt::AlignCenter, true);
     Label1->setAccessibleName(QStringLiteral("Мой WW-Locator"));
-    umEdit1 = MakeAlignedEdit(this, { 88, 16, 97, 27 }, Fonts::Arial(19, true));
+    umEdit1 = MakeAlignedEdit(this, "umEdit1", { 88, 16, 97, 27 }, Fonts::Arial(19, true));
     umEdit1->setReadOnly(true);
     umEdit1->SetCharCase(ecUpperCase);
     umEdit1->setToolTip(QStringLiteral("Мой WW-Locator"));
     umEdit1->setAccessibleName(QStringLiteral("Мой WW-Locator"));
-    umNumberEdit1 = MakeNumberEdit(
-        this, { 40, 56, 33, 20 }, Fonts::Arial(12, true), QStringLiteral("Моя широта, градусы"));
-    Label2 = MakeLabel(
-        this, { 72, 48, 8, 13 }, QStringLiteral("o"), Fonts::MSSansSerif(11, true), black, centre);
-    umNumberEdit2 = MakeNumberEdit(
-        this, { 80, 56, 25, 20 }, Fonts::Arial(12, true), QStringLiteral("Моя широта, минуты"));
-    Label3 = MakeLabel(
-        this, { 104, 48, 4, 24 }, QStringLiteral("'"), Fonts::MSSansSerif(19), black, centre);
-    umNumberEdit3 = MakeNumberEdit(
-        this, { 112, 56, 25, 20 }, Fonts::Arial(12, true), QStringLiteral("Моя широта, секунды"));
-    Label4 = MakeLabel(
-        this, { 136, 48, 9, 13 }, QStringLiteral("\""), Fonts::MSSansSerif(19), black, centre);
-    Label5 = MakeLabel(this, { 144, 56, 33, 20 }, QString(), Fonts::Arial(13, true), black, centre);
-    umNumberEdit4 = MakeNumberEdit(
-        this, { 40, 88, 33, 20 }, Fonts::Arial(12, true), QStringLiteral("Моя долгота, градусы"));
-    Label6 = MakeLabel(
-        this, { 72, 80, 8, 13 }, QStringLiteral("o"), Fonts::MSSansSerif(12, true), black, centre);
-    umNumberEdit5 = MakeNumberEdit(
-        this, { 80, 88, 25, 20 }, Fonts::Arial(12, true), QStringLiteral("Моя долгота, минуты"));
-    Label7 = MakeLabel(
-        this, { 104, 80, 4, 24 }, QStringLiteral("'"), Fonts::MSSansSerif(19), black, centre);
-    umNumberEdit6 = MakeNumberEdit(
-        this, { 112, 88, 25, 20 }, Fonts::Arial(12, true), QStringLiteral("Моя долгота, секунды"));
-    Label8 = MakeLabel(
-        this, { 136, 80, 7, 24 }, QStringLiteral("\""), Fonts::MSSansSerif(19), black, centre);
-    Label9 = MakeLabel(this, { 144, 88, 33, 20 }, QString(), Fonts::Arial(13, true), black, centre);
+    umNumberEdit1 = MakeNumberEdit(this, "umNumberEdit1", { 40, 56, 33, 20 },
+        Fonts::Arial(12, true), QStringLiteral("Моя широта, градусы"));
+    Label2 = MakeLabel(this, "Label2", { 72, 48, 8, 13 }, QStringLiteral("o"),
+        Fonts::MSSansSerif(11, true), black, centre);
+    umNumberEdit2 = MakeNumberEdit(this, "umNumberEdit2", { 80, 56, 25, 20 },
+        Fonts::Arial(12, true), QStringLiteral("Моя широта, минуты"));
+    Label3 = MakeLabel(this, "Label3", { 104, 48, 4, 24 }, QStringLiteral("'"),
+        Fonts::MSSansSerif(19), black, centre);
+    umNumberEdit3 = MakeNumberEdit(this, "umNumberEdit3", { 112, 56, 25, 20 },
+        Fonts::Arial(12, true), QStringLiteral("Моя широта, секунды"));
+    Label4 = MakeLabel(this, "Label4", { 136, 48, 9, 13 }, QStringLiteral("\""),
+        Fonts::MSSansSerif(19), black, centre);
+    Label5 = MakeLabel(
+        this, "Label5", { 144, 56, 33, 20 }, QString(), Fonts::Arial(13, true), black, centre);
+    umNumberEdit4 = MakeNumberEdit(this, "umNumberEdit4", { 40, 88, 33, 20 },
+        Fonts::Arial(12, true), QStringLiteral("Моя долгота, градусы"));
+    Label6 = MakeLabel(this, "Label6", { 72, 80, 8, 13 }, QStringLiteral("o"),
+        Fonts::MSSansSerif(12, true), black, centre);
+    umNumberEdit5 = MakeNumberEdit(this, "umNumberEdit5", { 80, 88, 25, 20 },
+        Fonts::Arial(12, true), QStringLiteral("Моя долгота, минуты"));
+    Label7 = MakeLabel(this, "Label7", { 104, 80, 4, 24 }, QStringLiteral("'"),
+        Fonts::MSSansSerif(19), black, centre);
+    umNumberEdit6 = MakeNumberEdit(this, "umNumberEdit6", { 112, 88, 25, 20 },
+        Fonts::Arial(12, true), QStringLiteral("Моя долгота, секунды"));
+    Label8 = MakeLabel(this, "Label8", { 136, 80, 7, 24 }, QStringLiteral("\""),
+        Fonts::MSSansSerif(19), black, centre);
+    Label9 = MakeLabel(
+        this, "Label9", { 144, 88, 33, 20 }, QString(), Fonts::Arial(13, true), black, centre);
 
     // Points.
     RadioGroup1 = new TRadioGroup(this);
+    RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
     RadioGroup1->setGeometry(8, 144, 185, 73);
     RadioGroup1->setFont(Fonts::MSSansSerif(11, true));
     SetTextColor(RadioGroup1, black);
@@ -197,6 +206,7 @@ void TForm1::CreateControls()
     RadioGroup1->setToolTip(QStringLiteral("Выбор диапазона для подсчёта очков"));
     RadioGroup1->setAccessibleName(QStringLiteral("Диапазон"));
     CheckBox1 = new QCheckBox(QStringLiteral("Считать очки"), this);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     CheckBox1->setGeometry(16, 128, 97, 17);
     CheckBox1->setFont(Fonts::MSSansSerif(12, true));
     SetTextColor(CheckBox1, black);
@@ -206,10 +216,13 @@ void TForm1::CreateControls()
 
     // Correspondent.
     Bevel2 = new TBevel(this);
+    Bevel2->setObjectName(QStringLiteral("Bevel2"));
     Bevel2->setGeometry(200, 8, 217, 209);
-    Label11 = MakeLabel(this, { 208, 16, 98, 26 }, QStringLiteral("WW-Locator корреспондента"),
-        Fonts::MSSansSerif(11, true), windowText, centre, true);
+    Label11 = MakeLabel(this, "Label11", { 208, 16, 98, 26 },
+        QStringLiteral("WW-Locator корреспондента"), Fonts::MSSansSerif(11, true), windowText,
+        centre, true);
     LMDEdit1 = new TLMDEdit(this);
+    LMDEdit1->setObjectName(QStringLiteral("LMDEdit1"));
     LMDEdit1->setGeometry(312, 16, 98, 27);
     LMDEdit1->setFont(Fonts::Arial(19, true));
     {
@@ -224,59 +237,61 @@ void TForm1::CreateControls()
     LMDEdit1->setFocusPolicy(Qt::StrongFocus);
     LMDEdit1->setAccessibleName(QStringLiteral("WW-Locator корреспондента"));
 
-    umNumberEdit7 = MakeNumberEdit(this, { 264, 56, 33, 20 }, Fonts::MSSansSerif(11, true),
-        QStringLiteral("Широта корреспондента, градусы"));
-    Label12 = MakeLabel(
-        this, { 296, 48, 8, 13 }, QStringLiteral("o"), Fonts::MSSansSerif(11, true), windowText);
-    umNumberEdit8 = MakeNumberEdit(this, { 304, 56, 25, 20 }, Fonts::MSSansSerif(11, true),
-        QStringLiteral("Широта корреспондента, минуты"));
-    Label13 = MakeLabel(
-        this, { 328, 48, 4, 24 }, QStringLiteral("'"), Fonts::MSSansSerif(19), windowText);
-    umNumberEdit9 = MakeNumberEdit(this, { 336, 56, 25, 20 }, Fonts::MSSansSerif(11, true),
-        QStringLiteral("Широта корреспондента, секунды"));
-    Label14 = MakeLabel(
-        this, { 360, 48, 7, 24 }, QStringLiteral("\""), Fonts::MSSansSerif(19), windowText);
-    Label18 = MakeLabel(
-        this, { 368, 56, 38, 20 }, QString(), Fonts::MSSansSerif(13, true), windowText, centre);
-    umNumberEdit10 = MakeNumberEdit(this, { 264, 88, 33, 20 }, Fonts::MSSansSerif(11, true),
-        QStringLiteral("Долгота корреспондента, градусы"));
-    Label15 = MakeLabel(
-        this, { 296, 80, 8, 13 }, QStringLiteral("o"), Fonts::MSSansSerif(11, true), windowText);
-    umNumberEdit11 = MakeNumberEdit(this, { 304, 88, 25, 20 }, Fonts::MSSansSerif(11, true),
-        QStringLiteral("Долгота корреспондента, минуты"));
-    Label16 = MakeLabel(
-        this, { 328, 80, 4, 24 }, QStringLiteral("'"), Fonts::MSSansSerif(19), windowText);
-    umNumberEdit12 = MakeNumberEdit(this, { 336, 88, 25, 20 }, Fonts::MSSansSerif(11, true),
-        QStringLiteral("Долгота корреспондента, секунды"));
-    Label17 = MakeLabel(
-        this, { 360, 80, 7, 24 }, QStringLiteral("\""), Fonts::MSSansSerif(19), windowText);
-    Label19 = MakeLabel(
-        this, { 368, 88, 38, 20 }, QString(), Fonts::MSSansSerif(13, true), windowText, centre);
-    umEdit2 = MakeAlignedEdit(this, { 264, 112, 97, 25 }, Fonts::Arial(19, true));
+    umNumberEdit7 = MakeNumberEdit(this, "umNumberEdit7", { 264, 56, 33, 20 },
+        Fonts::MSSansSerif(11, true), QStringLiteral("Широта корреспондента, градусы"));
+    Label12 = MakeLabel(this, "Label12", { 296, 48, 8, 13 }, QStringLiteral("o"),
+        Fonts::MSSansSerif(11, true), windowText);
+    umNumberEdit8 = MakeNumberEdit(this, "umNumberEdit8", { 304, 56, 25, 20 },
+        Fonts::MSSansSerif(11, true), QStringLiteral("Широта корреспондента, минуты"));
+    Label13 = MakeLabel(this, "Label13", { 328, 48, 4, 24 }, QStringLiteral("'"),
+        Fonts::MSSansSerif(19), windowText);
+    umNumberEdit9 = MakeNumberEdit(this, "umNumberEdit9", { 336, 56, 25, 20 },
+        Fonts::MSSansSerif(11, true), QStringLiteral("Широта корреспондента, секунды"));
+    Label14 = MakeLabel(this, "Label14", { 360, 48, 7, 24 }, QStringLiteral("\""),
+        Fonts::MSSansSerif(19), windowText);
+    Label18 = MakeLabel(this, "Label18", { 368, 56, 38, 20 }, QString(),
+        Fonts::MSSansSerif(13, true), windowText, centre);
+    umNumberEdit10 = MakeNumberEdit(this, "umNumberEdit10", { 264, 88, 33, 20 },
+        Fonts::MSSansSerif(11, true), QStringLiteral("Долгота корреспондента, градусы"));
+    Label15 = MakeLabel(this, "Label15", { 296, 80, 8, 13 }, QStringLiteral("o"),
+        Fonts::MSSansSerif(11, true), windowText);
+    umNumberEdit11 = MakeNumberEdit(this, "umNumberEdit11", { 304, 88, 25, 20 },
+        Fonts::MSSansSerif(11, true), QStringLiteral("Долгота корреспондента, минуты"));
+    Label16 = MakeLabel(this, "Label16", { 328, 80, 4, 24 }, QStringLiteral("'"),
+        Fonts::MSSansSerif(19), windowText);
+    umNumberEdit12 = MakeNumberEdit(this, "umNumberEdit12", { 336, 88, 25, 20 },
+        Fonts::MSSansSerif(11, true), QStringLiteral("Долгота корреспондента, секунды"));
+    Label17 = MakeLabel(this, "Label17", { 360, 80, 7, 24 }, QStringLiteral("\""),
+        Fonts::MSSansSerif(19), windowText);
+    Label19 = MakeLabel(this, "Label19", { 368, 88, 38, 20 }, QString(),
+        Fonts::MSSansSerif(13, true), windowText, centre);
+    umEdit2 = MakeAlignedEdit(this, "umEdit2", { 264, 112, 97, 25 }, Fonts::Arial(19, true));
     umEdit2->setAccessibleName(QStringLiteral("Последний корреспондент"));
-    Label21 = MakeLabel(this, { 224, 150, 33, 16 }, QStringLiteral("QRB"),
+    Label21 = MakeLabel(this, "Label21", { 224, 150, 33, 16 }, QStringLiteral("QRB"),
         Fonts::MSSansSerif(13, true), windowText);
-    umEdit3 = MakeAlignedEdit(this, { 264, 144, 97, 28 }, Fonts::MSSansSerif(16, true));
+    umEdit3 = MakeAlignedEdit(this, "umEdit3", { 264, 144, 97, 28 }, Fonts::MSSansSerif(16, true));
     umEdit3->setText(QStringLiteral("0"));
     umEdit3->setToolTip(QStringLiteral("Куда ж тебя занесло"));
     umEdit3->setAccessibleName(QStringLiteral("Расстояние, км"));
-    Label20 = MakeLabel(this, { 368, 150, 23, 16 }, QStringLiteral("км."),
+    Label20 = MakeLabel(this, "Label20", { 368, 150, 23, 16 }, QStringLiteral("км."),
         Fonts::MSSansSerif(13, true), windowText);
-    Label10 = MakeLabel(this, { 224, 190, 41, 17 }, QStringLiteral("Очки"),
+    Label10 = MakeLabel(this, "Label10", { 224, 190, 41, 17 }, QStringLiteral("Очки"),
         Fonts::MSSansSerif(13, true), windowText, centre);
     Label10->hide();
-    umNumberEdit14 = MakeNumberEdit(
-        this, { 264, 184, 97, 28 }, Fonts::MSSansSerif(16, true), QStringLiteral("Очки"));
+    umNumberEdit14 = MakeNumberEdit(this, "umNumberEdit14", { 264, 184, 97, 28 },
+        Fonts::MSSansSerif(16, true), QStringLiteral("Очки"));
     umNumberEdit14->setToolTip(QStringLiteral("Заработанные очки"));
     umNumberEdit14->hide();
 
     // Buttons.
-    BitBtn2 = MakePictureButton(this, { 424, 8, 44, 42 }, QStringLiteral(":/icons/about.svg"),
-        QStringLiteral("Автора !!!"), QStringLiteral("Об авторах"));
-    BitBtn3 = MakePictureButton(this, { 424, 60, 44, 42 }, QStringLiteral(":/icons/settings.svg"),
-        QStringLiteral("Изменить данные в ini файле"), QStringLiteral("Изменить настройки"));
-    BitBtn1 = MakePictureButton(this, { 424, 176, 44, 42 }, QStringLiteral(":/icons/close.svg"),
-        QStringLiteral("Good bye!"), QStringLiteral("Выход"));
+    BitBtn2 = MakePictureButton(this, "BitBtn2", { 424, 8, 44, 42 },
+        QStringLiteral(":/icons/about.svg"), QStringLiteral("Автора !!!"),
+        QStringLiteral("Об авторах"));
+    BitBtn3 = MakePictureButton(this, "BitBtn3", { 424, 60, 44, 42 },
+        QStringLiteral(":/icons/settings.svg"), QStringLiteral("Изменить данные в ini файле"),
+        QStringLiteral("Изменить настройки"));
+    BitBtn1 = MakePictureButton(this, "BitBtn1", { 424, 176, 44, 42 },
+        QStringLiteral(":/icons/close.svg"), QStringLiteral("Good bye!"), QStringLiteral("Выход"));
 
     // A screen reader reads the marks as words, and each hemisphere label with the degrees
     // box of its row.
@@ -295,57 +310,6 @@ void TForm1::CreateControls()
     Label9->setAccessibleDescription(QStringLiteral("Моя долгота, полушарие"));
     Label18->setAccessibleDescription(QStringLiteral("Широта корреспондента, полушарие"));
     Label19->setAccessibleDescription(QStringLiteral("Долгота корреспондента, полушарие"));
-
-    // Object names as the program names its controls (tests and tools find them by these).
-    const std::pair<QObject *, const char *> names[] = {
-        { Bevel1, "Bevel1" },
-        { Label1, "Label1" },
-        { umEdit1, "umEdit1" },
-        { umNumberEdit1, "umNumberEdit1" },
-        { Label2, "Label2" },
-        { umNumberEdit2, "umNumberEdit2" },
-        { Label3, "Label3" },
-        { umNumberEdit3, "umNumberEdit3" },
-        { Label4, "Label4" },
-        { Label5, "Label5" },
-        { umNumberEdit4, "umNumberEdit4" },
-        { Label6, "Label6" },
-        { umNumberEdit5, "umNumberEdit5" },
-        { Label7, "Label7" },
-        { umNumberEdit6, "umNumberEdit6" },
-        { Label8, "Label8" },
-        { Label9, "Label9" },
-        { RadioGroup1, "RadioGroup1" },
-        { CheckBox1, "CheckBox1" },
-        { Bevel2, "Bevel2" },
-        { Label11, "Label11" },
-        { LMDEdit1, "LMDEdit1" },
-        { umNumberEdit7, "umNumberEdit7" },
-        { Label12, "Label12" },
-        { umNumberEdit8, "umNumberEdit8" },
-        { Label13, "Label13" },
-        { umNumberEdit9, "umNumberEdit9" },
-        { Label14, "Label14" },
-        { Label18, "Label18" },
-        { umNumberEdit10, "umNumberEdit10" },
-        { Label15, "Label15" },
-        { umNumberEdit11, "umNumberEdit11" },
-        { Label16, "Label16" },
-        { umNumberEdit12, "umNumberEdit12" },
-        { Label17, "Label17" },
-        { Label19, "Label19" },
-        { umEdit2, "umEdit2" },
-        { Label21, "Label21" },
-        { umEdit3, "umEdit3" },
-        { Label20, "Label20" },
-        { Label10, "Label10" },
-        { umNumberEdit14, "umNumberEdit14" },
-        { BitBtn2, "BitBtn2" },
-        { BitBtn3, "BitBtn3" },
-        { BitBtn1, "BitBtn1" },
-    };
-    for (const auto &[object, name] : names)
-        object->setObjectName(QString::fromLatin1(name));
 
     LMDEdit1->setFocus();
 }
