@@ -108,9 +108,6 @@ TForm2::TForm2(QWidget *mainWindow)
     // The only control that takes the focus: first in the tab order, focused on opening.
     BitBtn1->setFocus();
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(BitBtn1); });
-    // The caption's look is asked for once the native window exists, before it is mapped.
-    winId();
-    RequestBareCaption(this);
 }
 
 void TForm2::FormActivate(QObject *)
@@ -140,6 +137,14 @@ bool TForm2::event(QEvent *e)
     if (e->type() == QEvent::WindowActivate)
         FormActivate(this);
     return QWidget::event(e);
+}
+
+void TForm2::showEvent(QShowEvent *e)
+{
+    // The native window exists now and is mapped right after this: the caption's look is
+    // asked for in time. (Only the window made at start is never shown, so it never asks.)
+    RequestBareCaption(this);
+    QWidget::showEvent(e);
 }
 
 void TForm2::closeEvent(QCloseEvent *e)

@@ -45,6 +45,7 @@ public:
 
 protected:
     bool event(QEvent *e) override;
+    void showEvent(QShowEvent *e) override;
     // Refuses every close but the one "Back" asks for (a window manager may offer its own).
     void closeEvent(QCloseEvent *e) override;
 
