@@ -73,27 +73,24 @@ void TLMDEdit::keyPressEvent(QKeyEvent *event)
         QLineEdit::keyPressEvent(event);
         return;
     }
-    QChar key = typed;
-    if (FOnKeyPress)
-        FOnKeyPress(this, key);
+    if (typed.unicode() < 32) {
+        // Enter and Backspace: the handler sees them; unless it swallows them they keep their
+        // usual meaning (Backspace deletes).
+        QChar key = typed;
+        if (FOnKeyPress)
+            FOnKeyPress(this, key);
+        if (key.isNull())
+            event->accept();
+        else
+            QLineEdit::keyPressEvent(event);
+        return;
+    }
+    const QChar key = Filter(typed);
     if (key.isNull()) {
         event->accept();
         return;
     }
-    if (typed.unicode() < 32) {
-        // Enter and Backspace keep their usual meaning (Backspace deletes).
-        QLineEdit::keyPressEvent(event);
-        return;
-    }
-    if (key.unicode() < 32 || key.unicode() == 0x7F) {
-        event->accept();
-        return;
-    }
-    QString text(key);
-    if (FCharCase == ecUpperCase)
-        text = UpperCaseText(text);
-    else if (FCharCase == ecLowerCase)
-        text = text.toLower();
+    const QString text(key);
     QKeyEvent changed(event->type(), event->key(), event->modifiers(), text, event->isAutoRepeat(),
         static_cast<ushort>(event->count()));
     QLineEdit::keyPressEvent(&changed);

@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <functional>
 
 #include <sys/fsuid.h>
 #include <unistd.h>
@@ -134,6 +135,11 @@ private slots:
 
 private:
     void Start(const QByteArray &ini);
+    // Runs step in a folder nobody may write to, as an ordinary user (root writes anything).
+    void InReadOnlyFolder(const std::function<void()> &step);
+    // An evaluated KO85UR, then the focus in another window while the own locator in the file
+    // changes to KO85UR.
+    void LeaveWhileOwnLocatorChanges(QWidget &other);
 
     QString FOldDir;
     QTemporaryDir *FDir = nullptr;
@@ -170,6 +176,30 @@ void TestMainForm::Start(const QByteArray &ini)
     Form1 = new TForm1;
     Form1->show();
     ActivateMain();
+}
+
+void TestMainForm::InReadOnlyFolder(const std::function<void()> &step)
+{
+    QFile::setPermissions(FDir->path(),
+        QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup
+            | QFile::ExeGroup);
+    const bool root = geteuid() == 0;
+    if (root)
+        setfsuid(65534);
+    step();
+    if (root)
+        setfsuid(0);
+    QFile::setPermissions(FDir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void TestMainForm::LeaveWhileOwnLocatorChanges(QWidget &other)
+{
+    Start(JO62QM);
+    Type("KO85UR");
+    Enter();
+    other.show();
+    Focus(&other);
+    WriteIni("KO85UR\r\n2\r\n8\r\n20\r\n");
 }
 
 void TestMainForm::initialLook()
@@ -540,19 +570,9 @@ void TestMainForm::writeProtectedFileReportsAndKeepsAll()
     Start(JO62QM);
     QFile::setPermissions(
         QStringLiteral("Vestrel.ini"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
-    QFile::setPermissions(FDir->path(),
-        QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup
-            | QFile::ExeGroup);
-    // Root writes anything: check as an ordinary user would be checked.
-    const bool root = geteuid() == 0;
-    if (root)
-        setfsuid(65534);
     ModalScript script;
     script.Add(ModalScript::Ok());
-    Form1->BitBtn3->click();
-    if (root)
-        setfsuid(0);
-    QFile::setPermissions(FDir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    InReadOnlyFolder([] { Form1->BitBtn3->click(); });
     QCOMPARE(script.Seen(), QStringList({ "Vestrel|File access denied." })); // no prompt came
     QCOMPARE(ReadIni(), JO62QM);
     QCOMPARE(MyLocator, QStringLiteral("JO62QM"));
@@ -560,13 +580,8 @@ void TestMainForm::writeProtectedFileReportsAndKeepsAll()
 
 void TestMainForm::returnFromAnotherWindowReloadsAndReevaluates()
 {
-    Start(JO62QM);
-    Type("KO85UR");
-    Enter();
     QWidget other;
-    other.show();
-    Focus(&other);
-    WriteIni("KO85UR\r\n2\r\n8\r\n20\r\n");
+    LeaveWhileOwnLocatorChanges(other);
     Form1->LMDEdit1->setText(QStringLiteral("KO85UR")); // what the entry box holds is evaluated
     ActivateMain();
     QCOMPARE(Form1->umEdit1->text(), QStringLiteral("KO85UR"));
@@ -667,16 +682,9 @@ void TestMainForm::disabledBandsLookDisabled()
 // A first start whose settings could not be saved measured distances from 0° N 0° E.
 void TestMainForm::noOwnPositionNoDistance()
 {
-    const bool root = geteuid() == 0;
-    QFile::setPermissions(FDir->path(), QFile::ReadOwner | QFile::ExeOwner);
-    if (root)
-        setfsuid(65534);
     ModalScript script;
     script.Add(ModalScript::Ok());
-    Start(QByteArray());
-    if (root)
-        setfsuid(0);
-    QFile::setPermissions(FDir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    InReadOnlyFolder([this] { Start(QByteArray()); });
     QCOMPARE(script.Seen(), QStringList({ "Vestrel|File access denied." }));
     Type("KO85UR");
     Enter();
@@ -689,13 +697,8 @@ void TestMainForm::noOwnPositionNoDistance()
 // it), the distance stayed computed against the old own position beside the new one.
 void TestMainForm::reevaluationKeepsNumbersTogether()
 {
-    Start(JO62QM);
-    Type("KO85UR");
-    Enter();
     QWidget other;
-    other.show();
-    Focus(&other);
-    WriteIni("KO85UR\r\n2\r\n8\r\n20\r\n");
+    LeaveWhileOwnLocatorChanges(other);
     Form1->LMDEdit1->setText(QStringLiteral("KO8")); // no whole locator in the box
     ActivateMain();
     QCOMPARE(Form1->umEdit1->text(), QStringLiteral("KO85UR"));
