@@ -312,6 +312,9 @@ void TForm1::CreateControls()
     Label19->setAccessibleDescription(QStringLiteral("Долгота корреспондента, полушарие"));
 
     LMDEdit1->setFocus();
+    // Every activation switches the keyboard to US English; the group is found now, while
+    // nothing waits for the display.
+    FindUSEnglishGroup();
 }
 
 void TForm1::BindEvents()

@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: MIT
 // Start-up cost of the main window: the time from entering the event loop to the window's
 // first paint (settings file present, so the first activation loads it and shows the own
-// position), and the process's peak memory. The same is measured for a bare Qt window with
-// the same number and kinds of plain widgets, built the same way, so the figures can be read
-// as ratios on any machine.
+// position), and the process's peak memory. The same is measured for two windows of plain
+// Qt widgets, built the same way, so the figures can be read as ratios on any machine:
+//   bare    the same number and kinds of widgets, default font, no pictures;
+//   styled  the same widgets with the main window's fonts, texts and pictures, so the ratio
+//           against it is what the program's own code adds to what its look costs in Qt.
 //
-//   bench_startup            runs both, several times each, and prints medians and ratios
+//   bench_startup            runs all three, several times each, and prints medians and ratios
 //   bench_startup --vestrel  one run of the main window (prints "ms kB")
 //   bench_startup --bare     one run of the bare window
+//   bench_startup --styled   one run of the styled window
 
 #include "MainForm.h"
 #include "TForm1.h"
@@ -79,6 +82,63 @@ QWidget *MakeBareWindow()
     return w;
 }
 
+// The main window's controls copied one by one into plain Qt widgets of their base classes,
+// with the same geometry, fonts, alignment, pictures and the texts the window shows after its
+// first activation. Nothing of the program runs after the copy: this is what the window's look
+// alone costs in Qt.
+QWidget *MakeStyledBareWindow()
+{
+    auto *model = new TForm1;
+    Form1 = model;
+    model->FormActivate(model);
+    auto *w = new QWidget;
+    w->setFixedSize(model->size());
+    const auto copyLook = [](const QWidget *from, QWidget *to) {
+        to->setGeometry(from->geometry());
+        to->setFont(from->font());
+        to->setVisible(!from->isHidden());
+    };
+    for (QObject *child : model->children()) {
+        auto *from = qobject_cast<QWidget *>(child);
+        if (!from)
+            continue;
+        QWidget *to = nullptr;
+        if (auto *label = qobject_cast<QLabel *>(from)) {
+            auto *copy = new QLabel(label->text(), w);
+            copy->setAlignment(label->alignment());
+            to = copy;
+        } else if (auto *edit = qobject_cast<QLineEdit *>(from)) {
+            auto *copy = new QLineEdit(edit->text(), w);
+            copy->setAlignment(edit->alignment());
+            to = copy;
+        } else if (auto *button = qobject_cast<QPushButton *>(from)) {
+            auto *copy = new QPushButton(button->icon(), button->text(), w);
+            copy->setIconSize(button->iconSize());
+            to = copy;
+        } else if (auto *check = qobject_cast<QCheckBox *>(from)) {
+            auto *copy = new QCheckBox(check->text(), w);
+            copy->setChecked(check->isChecked());
+            to = copy;
+        } else if (auto *group = qobject_cast<QGroupBox *>(from)) {
+            auto *copy = new QGroupBox(group->title(), w);
+            for (QObject *item : group->children()) {
+                if (auto *radio = qobject_cast<QRadioButton *>(item)) {
+                    auto *radioCopy = new QRadioButton(radio->text(), copy);
+                    radioCopy->setChecked(radio->isChecked());
+                    copyLook(radio, radioCopy);
+                }
+            }
+            to = copy;
+        } else {
+            to = new QFrame(w);
+        }
+        copyLook(from, to);
+    }
+    Form1 = nullptr;
+    delete model;
+    return w;
+}
+
 long PeakKilobytes()
 {
     rusage usage {};
@@ -86,7 +146,7 @@ long PeakKilobytes()
     return usage.ru_maxrss;
 }
 
-int RunOnce(int argc, char *argv[], bool vestrel)
+int RunOnce(int argc, char *argv[], bool vestrel, bool styled = false)
 {
     QTemporaryDir dir;
     QDir::setCurrent(dir.path());
@@ -106,7 +166,7 @@ int RunOnce(int argc, char *argv[], bool vestrel)
         Form2 = new TForm2(Form1);
         window = Form1;
     } else {
-        window = MakeBareWindow();
+        window = styled ? MakeStyledBareWindow() : MakeBareWindow();
     }
     window->installEventFilter(&probe);
     window->show();
@@ -124,24 +184,30 @@ struct Figures
     double Kb;
 };
 
-Figures Median(const QString &self, const QString &mode, int runs)
+struct Samples
 {
-    QList<double> ms, kb;
-    for (int i = 0; i < runs; ++i) {
-        QProcess p;
-        p.start(self, { mode });
-        p.waitForFinished(30000);
-        const QStringList f = QString::fromLatin1(p.readAllStandardOutput()).split(u' ');
-        if (f.size() == 2) {
-            ms.append(f[0].toDouble());
-            kb.append(f[1].toDouble());
-        }
+    QList<double> Ms, Kb;
+
+    Figures Median()
+    {
+        if (Ms.isEmpty())
+            return { 0, 0 };
+        std::sort(Ms.begin(), Ms.end());
+        std::sort(Kb.begin(), Kb.end());
+        return { Ms[Ms.size() / 2], Kb[Kb.size() / 2] };
     }
-    if (ms.isEmpty())
-        return { 0, 0 };
-    std::sort(ms.begin(), ms.end());
-    std::sort(kb.begin(), kb.end());
-    return { ms[ms.size() / 2], kb[kb.size() / 2] };
+};
+
+void RunChild(const QString &self, const QString &mode, Samples &into)
+{
+    QProcess p;
+    p.start(self, { mode });
+    p.waitForFinished(30000);
+    const QStringList f = QString::fromLatin1(p.readAllStandardOutput()).split(u' ');
+    if (f.size() == 2) {
+        into.Ms.append(f[0].toDouble());
+        into.Kb.append(f[1].toDouble());
+    }
 }
 
 } // namespace
@@ -150,17 +216,30 @@ int main(int argc, char *argv[])
 {
     if (argc > 1 && QByteArray(argv[1]) == "--vestrel")
         return RunOnce(argc, argv, true);
+    if (argc > 1 && QByteArray(argv[1]) == "--styled")
+        return RunOnce(argc, argv, false, true);
     if (argc > 1 && QByteArray(argv[1]) == "--bare")
         return RunOnce(argc, argv, false);
 
     const QString self = QString::fromLocal8Bit(argv[0]);
     const int runs = 15;
-    const Figures v = Median(self, QStringLiteral("--vestrel"), runs);
-    const Figures b = Median(self, QStringLiteral("--bare"), runs);
+    // The three kinds take turns, so a busy moment of the machine falls on all of them alike.
+    Samples vestrel, bare, styled;
+    for (int i = 0; i < runs; ++i) {
+        RunChild(self, QStringLiteral("--vestrel"), vestrel);
+        RunChild(self, QStringLiteral("--bare"), bare);
+        RunChild(self, QStringLiteral("--styled"), styled);
+    }
+    const Figures v = vestrel.Median();
+    const Figures b = bare.Median();
+    const Figures st = styled.Median();
     std::printf("median of %d runs       exec to first paint   peak memory\n", runs);
     std::printf("Vestrel main window     %8.2f ms           %8.0f kB\n", v.Ms, v.Kb);
     std::printf("bare Qt window          %8.2f ms           %8.0f kB\n", b.Ms, b.Kb);
+    std::printf("styled Qt window        %8.2f ms           %8.0f kB\n", st.Ms, st.Kb);
     if (b.Ms > 0 && b.Kb > 0)
-        std::printf("ratio                   %8.2f              %8.2f\n", v.Ms / b.Ms, v.Kb / b.Kb);
+        std::printf("ratio to bare           %8.2f              %8.2f\n", v.Ms / b.Ms, v.Kb / b.Kb);
+    if (st.Ms > 0 && st.Kb > 0)
+        std::printf("ratio to styled         %8.2f              %8.2f\n", v.Ms / st.Ms, v.Kb / st.Kb);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -61,22 +62,80 @@ int GroupFromNames(Display *dpy)
     return found;
 }
 
+// The group the last look-up found: -1 when there is none, Unknown before the first look-up.
+constexpr int Unknown = -2;
+int KnownGroup = Unknown;
+bool CheckPending = false;
+
+// Runs a look-up or a lock on Qt's own X connection when it has an Xlib display, else on a
+// connection of its own. Opening a connection costs milliseconds, mostly in the set-up.
+template <typename Work>
+void WithDisplay(Work work)
+{
+    if (QGuiApplication::platformName() != u"xcb")
+        return;
+    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (Display *shared = x11 ? x11->display() : nullptr) {
+        work(shared);
+        return;
+    }
+    int major = XkbMajorVersion, minor = XkbMinorVersion, event = 0, error = 0, reason = 0;
+    Display *own = XkbOpenDisplay(nullptr, &event, &error, &major, &minor, &reason);
+    if (!own)
+        return;
+    work(own);
+    XCloseDisplay(own);
+}
+
+void LookUp(Display *dpy)
+{
+    KnownGroup = GroupFromRules(dpy);
+    if (KnownGroup < 0)
+        KnownGroup = GroupFromNames(dpy);
+}
+
+void Lock(Display *dpy, int group)
+{
+    XkbLockGroup(dpy, XkbUseCoreKbd, static_cast<unsigned>(group));
+    XFlush(dpy);
+}
+
 } // namespace
+
+void FindUSEnglishGroup()
+{
+    WithDisplay(LookUp);
+}
 
 void SwitchKeyboardToUSEnglish()
 {
     if (QGuiApplication::platformName() != u"xcb")
         return;
-    int major = XkbMajorVersion, minor = XkbMinorVersion, event = 0, error = 0, reason = 0;
-    Display *dpy = XkbOpenDisplay(nullptr, &event, &error, &major, &minor, &reason);
-    if (!dpy)
+    if (KnownGroup == Unknown) {
+        WithDisplay([](Display *dpy) {
+            LookUp(dpy);
+            if (KnownGroup >= 0)
+                Lock(dpy, KnownGroup);
+        });
         return;
-    int group = GroupFromRules(dpy);
-    if (group < 0)
-        group = GroupFromNames(dpy);
-    if (group >= 0) {
-        XkbLockGroup(dpy, XkbUseCoreKbd, static_cast<unsigned>(group));
-        XSync(dpy, False);
     }
-    XCloseDisplay(dpy);
+    // The lock request goes out at once and the server carries it out before any key that
+    // follows. The layouts are looked up again once the events waiting now are handled: a
+    // look-up here would wait for the server to finish everything queued before it, which at
+    // start-up is the whole new window. If the layouts changed meanwhile, the new group is
+    // locked then.
+    if (KnownGroup >= 0)
+        WithDisplay([](Display *dpy) { Lock(dpy, KnownGroup); });
+    if (CheckPending)
+        return;
+    CheckPending = true;
+    QTimer::singleShot(0, qApp, [] {
+        CheckPending = false;
+        WithDisplay([](Display *dpy) {
+            const int before = KnownGroup;
+            LookUp(dpy);
+            if (KnownGroup >= 0 && KnownGroup != before)
+                Lock(dpy, KnownGroup);
+        });
+    });
 }

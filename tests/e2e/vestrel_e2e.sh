@@ -366,12 +366,18 @@ a11y "Мой WW-Locator=KO85UR" "Расстояние, км=$from_ko85ur" "WW-Lo
 
 step "Enter on Back: the main window evaluates again against the changed own locator"
 ini JO62QM
+# Meanwhile the user reorders the layouts: US English is now the first group.
+setxkbmap -layout us,ru || fail "setxkbmap failed"
+lock_group 1
 xdotool key Return
 one_about() { [ "$(count_windows "$ABOUT_TITLE")" = 1 ]; }
 wait_until 10 one_about || fail "Enter did not close the About window"
 wait_focus "$MAIN"
 a11y "Мой WW-Locator=JO62QM" "Последний корреспондент=JO72QM" "Расстояние, км=135.235" \
     "WW-Locator корреспондента="
+group_is() { [ "$(group)" = "$1" ]; }
+wait_until 5 group_is 0 || fail "keyboard group is $(group), expected 0 (the activation finds the reordered US English group)"
+setxkbmap -layout ru,us || fail "setxkbmap failed"
 
 step "quick click on the settings button while About is active and Vestrel.ini is gone"
 OLD=$(window_id "$ABOUT_TITLE")
