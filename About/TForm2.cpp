@@ -7,14 +7,16 @@
 #include "PlatformTypes.h"
 #include "ShellOpen.h"
 #include "TBevel.h"
+#include "TCaptionBar.h"
 #include "TURLLink.h"
-#include "WindowDecor.h"
 
 #include <QCloseEvent>
 #include <QEvent>
 #include <QIcon>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+#include <qdrawutil.h>
 
 // The personal data below is invented: Q call-sign prefixes are never issued to amateur
 // stations, the postal code and town do not exist, and example.org is a reserved domain.
@@ -57,13 +59,14 @@ QLabel *MakeCreditLabel(QWidget *parent, const QString &placeholder, int pixelHe
 } // namespace
 
 TForm2::TForm2(QWidget *mainWindow)
-    : QWidget(mainWindow, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QWidget(mainWindow, Qt::Window | Qt::FramelessWindowHint)
 {
     // Nothing can show a closed About window again, so it frees itself.
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Автора!"));
     CentreOnFirstShow(this);
-    setFixedSize(226, 215);
+    const QSize clientSize(226, 215);
+    setFixedSize(clientSize + QSize(2 * FrameWidth, 2 * FrameWidth + CaptionHeight));
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Colors::clBtnFace());
     pal.setColor(QPalette::WindowText, Colors::clWindowText());
@@ -71,17 +74,24 @@ TForm2::TForm2(QWidget *mainWindow)
     setAutoFillBackground(true);
     setFont(Fonts::MSSansSerif(11));
 
-    Bevel1 = new TBevel(this);
-    Bevel1->setGeometry(rect());
+    Caption = new TCaptionBar(this);
+    Caption->setGeometry(FrameWidth, FrameWidth, clientSize.width(), CaptionHeight);
+    Caption->setFont(Fonts::MSSansSerif(11, true));
 
-    Label1 = MakeCreditLabel(this, QStringLiteral("Label1"), 12);
+    Client = new QWidget(this);
+    Client->setGeometry(QRect(QPoint(FrameWidth, FrameWidth + CaptionHeight), clientSize));
+
+    Bevel1 = new TBevel(Client);
+    Bevel1->setGeometry(Client->rect());
+
+    Label1 = MakeCreditLabel(Client, QStringLiteral("Label1"), 12);
     Label1->setGeometry(8, 8, 209, 57);
     Label1->setToolTip(QStringLiteral("Это про меня"));
 
-    Label3 = MakeCreditLabel(this, QStringLiteral("Label3"), 11);
+    Label3 = MakeCreditLabel(Client, QStringLiteral("Label3"), 11);
     Label3->setGeometry(8, 72, 209, 129);
 
-    URLLink1 = new TURLLink(this);
+    URLLink1 = new TURLLink(Client);
     URLLink1->setTextFormat(Qt::PlainText);
     URLLink1->setAlignment(Qt::AlignCenter);
     URLLink1->setFont(Fonts::MSSansSerif(12, true));
@@ -99,7 +109,7 @@ TForm2::TForm2(QWidget *mainWindow)
     URLLink1->move(98 + (31 - URLLink1->width()) / 2, 61);
 
     BitBtn1
-        = new QPushButton(QIcon(QStringLiteral(":/icons/back.svg")), QStringLiteral("Back"), this);
+        = new QPushButton(QIcon(QStringLiteral(":/icons/back.svg")), QStringLiteral("Back"), Client);
     BitBtn1->setIconSize(QSize(16, 16));
     BitBtn1->setGeometry(80, 180, 73, 25);
     BitBtn1->setCursor(Qt::PointingHandCursor);
@@ -139,19 +149,18 @@ bool TForm2::event(QEvent *e)
     return QWidget::event(e);
 }
 
-void TForm2::showEvent(QShowEvent *e)
+void TForm2::paintEvent(QPaintEvent *)
 {
-    // The native window exists now and is mapped right after this: the caption's look is
-    // asked for in time. (Only the window made at start is never shown, so it never asks.)
-    RequestBareCaption(this);
-    QWidget::showEvent(e);
+    // The fixed border: a raised edge two pixels wide and a line of the face colour inside.
+    QPainter painter(this);
+    qDrawWinPanel(&painter, rect(), palette(), false);
 }
 
 void TForm2::closeEvent(QCloseEvent *e)
 {
-    // Some window managers draw a close button whatever the window asks for; the window
-    // still leaves only by "Back", or with the main window (the program's end closes every
-    // window once the main window is gone).
+    // A window manager may still offer to close it (a key, a task list); the window leaves
+    // only by "Back", or with the main window (the program's end closes every window once
+    // the main window is gone).
     const QWidget *mainWindow = parentWidget();
     if (!FLeaving && mainWindow && mainWindow->isVisible()) {
         e->ignore();

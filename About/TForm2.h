@@ -8,6 +8,7 @@
 class QLabel;
 class QPushButton;
 class TBevel;
+class TCaptionBar;
 class TURLLink;
 
 // The author's e-mail address: the link's hint and the mail request both use it.
@@ -19,8 +20,11 @@ extern const QString CreditText2;
 
 // The About window: the credits, a link that asks the desktop to compose a mail to the
 // author, and "Back", which closes this window and brings the main window back.
-// A top-level window owned by (and transient for) the main window; fixed client area
-// 226 x 215 pixels; it frees itself when closed.
+// A top-level window owned by (and transient for) the main window; it frees itself when
+// closed. Its caption bar offers no buttons and no window menu, which window managers do not
+// grant to a caption of their own, so the window is frameless and draws its own: a fixed
+// border of FrameWidth pixels round the caption bar (CaptionHeight pixels high) and the
+// client area of 226 x 215 pixels below it, which holds the controls.
 class TForm2 : public QWidget
 {
     Q_OBJECT
@@ -28,6 +32,12 @@ public:
     // mainWindow: the window that "Back" shows again; it owns this window.
     explicit TForm2(QWidget *mainWindow);
 
+    static constexpr int FrameWidth = 3;
+    static constexpr int CaptionHeight = 18;
+
+    TCaptionBar *Caption;
+    // The client area: the controls' parent, at (FrameWidth, FrameWidth + CaptionHeight).
+    QWidget *Client;
     // Controls, in creation order (later ones lie above earlier ones).
     TBevel *Bevel1;
     QLabel *Label1;
@@ -45,7 +55,7 @@ public:
 
 protected:
     bool event(QEvent *e) override;
-    void showEvent(QShowEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
     // Refuses every close but the one "Back" asks for (a window manager may offer its own).
     void closeEvent(QCloseEvent *e) override;
 

@@ -3,6 +3,7 @@
 
 #include "PlatformTypes.h"
 #include "TBevel.h"
+#include "TCaptionBar.h"
 #include "TForm2.h"
 #include "TURLLink.h"
 
@@ -20,6 +21,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStyleOptionTitleBar>
 #include <QSvgRenderer>
 #include <QTest>
 #include <QUrl>
@@ -62,6 +64,8 @@ private slots:
     void backOnOlderWindowLeavesNewerOpen();
     void enterPressesBack();
     void windowManagerCannotCloseIt();
+    void captionFollowsActivation();
+    void captionDragMovesTheWindow();
 };
 
 namespace {
@@ -171,7 +175,7 @@ void TestAbout::everyActivationSetsTheSameTexts()
     QCOMPARE(about->Label1->text(), text1);
     QCOMPARE(about->Label3->text(), text3);
     QCOMPARE(about->URLLink1->geometry(), linkGeometry);
-    QCOMPARE(about->size(), QSize(226, 215));
+    QCOMPARE(about->Client->size(), QSize(226, 215));
     // Owned by the main window: it stays with it and dies with it.
     QCOMPARE(about->windowHandle()->transientParent(), main.windowHandle());
 }
@@ -183,17 +187,27 @@ void TestAbout::window()
     QCOMPARE(about.windowTitle(), QStringLiteral("Автора!"));
     QVERIFY(about.isWindow());
     QCOMPARE(about.parentWidget(), &main);
-    QCOMPARE(about.minimumSize(), QSize(226, 215));
-    QCOMPARE(about.maximumSize(), QSize(226, 215));
+    // A fixed border round the caption bar and the 226 x 215 client area; not resizable.
+    const int frame = TForm2::FrameWidth;
+    QCOMPARE(about.Client->geometry(), QRect(frame, frame + TForm2::CaptionHeight, 226, 215));
+    QCOMPARE(about.Caption->geometry(), QRect(frame, frame, 226, TForm2::CaptionHeight));
+    const QSize outer(226 + 2 * frame, 215 + TForm2::CaptionHeight + 2 * frame);
+    QCOMPARE(about.minimumSize(), outer);
+    QCOMPARE(about.maximumSize(), outer);
     QVERIFY(about.testAttribute(Qt::WA_DeleteOnClose));
 
-    // Caption only: no system menu, no minimise, maximise or close button.
-    const Qt::WindowFlags flags = about.windowFlags();
-    QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
-    QVERIFY(flags.testFlag(Qt::WindowTitleHint));
+    // No caption of the window manager's (which may carry buttons whatever the window asks
+    // for); its own shows the title alone: no system menu, no minimise, maximise or close.
+    QVERIFY(about.windowFlags().testFlag(Qt::FramelessWindowHint));
+    QStyleOptionTitleBar caption;
+    about.Caption->InitStyleOption(&caption);
+    QCOMPARE(caption.text, QStringLiteral("Автора!"));
+    QCOMPARE(caption.subControls, QStyle::SC_TitleBarLabel);
     for (Qt::WindowType hint : { Qt::WindowSystemMenuHint, Qt::WindowMinimizeButtonHint,
-             Qt::WindowMaximizeButtonHint, Qt::WindowCloseButtonHint })
-        QVERIFY(!flags.testFlag(hint));
+             Qt::WindowMaximizeButtonHint, Qt::WindowCloseButtonHint,
+             Qt::WindowContextHelpButtonHint, Qt::WindowShadeButtonHint })
+        QVERIFY(!caption.titleBarFlags.testFlag(hint));
+    QCOMPARE(about.Caption->focusPolicy(), Qt::NoFocus);
 
     QCOMPARE(about.palette().color(QPalette::Window), Colors::clBtnFace());
     QVERIFY(about.autoFillBackground());
@@ -202,7 +216,7 @@ void TestAbout::window()
 
     // Creation order decides what is drawn above what (the link above Label1).
     QList<QWidget *> order;
-    for (QObject *o : about.children())
+    for (QObject *o : about.Client->children())
         if (auto *w = qobject_cast<QWidget *>(o))
             order << w;
     const QList<QWidget *> expected { about.Bevel1, about.Label1, about.Label3, about.URLLink1,
@@ -349,7 +363,7 @@ void TestAbout::screenshot()
 {
     TForm2 about(nullptr);
     about.FormActivate(&about);
-    const QImage shot = about.grab().toImage();
+    const QImage shot = about.Client->grab().toImage();
     if (const QByteArray dir = qgetenv("VESTREL_SCREENSHOT_DIR"); !dir.isEmpty())
         shot.save(QString::fromLocal8Bit(dir) + QStringLiteral("/about.png"));
     QCOMPARE(shot.size(), QSize(226, 215) * shot.devicePixelRatio());
@@ -477,6 +491,59 @@ void TestAbout::windowManagerCannotCloseIt()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(about);
     QVERIFY(about->isVisible());
+}
+
+void TestAbout::captionFollowsActivation()
+{
+    QWidget main;
+    main.show();
+    auto *about = new TForm2(&main);
+    about->show();
+    QVERIFY(Activate(about));
+    const auto captionShot = [about] { return about->Caption->grab().toImage(); };
+    QStyleOptionTitleBar option;
+    about->Caption->InitStyleOption(&option);
+    QVERIFY(option.state.testFlag(QStyle::State_Active));
+    const QImage active = captionShot();
+
+    QVERIFY(Activate(&main));
+    about->Caption->InitStyleOption(&option);
+    QVERIFY(!option.state.testFlag(QStyle::State_Active));
+    QTRY_VERIFY(captionShot() != active); // repainted in the inactive look
+
+    // The title is drawn: the bar is not one flat colour.
+    const QColor corner = active.pixelColor(active.width() / 2, 1);
+    int other = 0;
+    for (int x = 0; x < active.width(); ++x)
+        other += active.pixelColor(x, active.height() / 2) != corner;
+    QVERIFY2(other > 10, qPrintable(QString::number(other)));
+}
+
+void TestAbout::captionDragMovesTheWindow()
+{
+    QWidget main;
+    main.show();
+    auto *about = new TForm2(&main);
+    about->show();
+    QVERIFY(QTest::qWaitForWindowExposed(about));
+    const QPoint before = about->pos();
+    // The pointer's path on the screen; the bar under it moves along.
+    const QPoint start = about->Caption->mapToGlobal(QPoint(60, TForm2::CaptionHeight / 2));
+    const auto at = [about](QPoint global) { return about->Caption->mapFromGlobal(global); };
+    QTest::mousePress(about->Caption, Qt::LeftButton, {}, at(start));
+    QTest::mouseMove(about->Caption, at(start + QPoint(15, 10)));
+    QCOMPARE(about->pos(), before + QPoint(15, 10));
+    QTest::mouseMove(about->Caption, at(start + QPoint(40, 25)));
+    QTest::mouseRelease(about->Caption, Qt::LeftButton, {}, at(start + QPoint(40, 25)));
+    QCOMPARE(about->pos(), before + QPoint(40, 25));
+
+    // Without the button held the bar moves nothing; a right button press does nothing.
+    const QPoint grab(60, TForm2::CaptionHeight / 2);
+    QTest::mouseMove(about->Caption, grab + QPoint(50, 30));
+    QTest::mousePress(about->Caption, Qt::RightButton, {}, grab);
+    QTest::mouseMove(about->Caption, grab + QPoint(10, 10));
+    QTest::mouseRelease(about->Caption, Qt::RightButton, {}, grab + QPoint(10, 10));
+    QCOMPARE(about->pos(), before + QPoint(40, 25));
 }
 
 QTEST_MAIN(TestAbout)

@@ -125,6 +125,10 @@ check_centred() {
 
 # A click at a user's speed: press and release with no pause between them.
 click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
+# The About window draws its own border (3 pixels) and caption bar (18 pixels); its client
+# area of 226 x 215 pixels, where its controls lie, starts at 3,21.
+ABOUT_W=232 ABOUT_H=239
+about_click() { click "$1" $(($2 + 3)) $(($3 + 21)); }
 # Hands the keyboard to a window as the user would (the window manager's activation), or
 # directly on the bare server.
 focus_window() {
@@ -291,12 +295,34 @@ shot 02-correspondent
 step "About window: opened by the About button"
 click "$MAIN" 446 29
 wait_window ABOUT "$ABOUT_TITLE"
-check_centred "$ABOUT" 226 215
+check_centred "$ABOUT" $ABOUT_W $ABOUT_H
 # A new About window becomes the active one: it takes the keyboard and its activation
 # fills in the credits (the labels hold placeholders until then).
 wait_focus "$ABOUT"
 a11y "WW-Locator корреспондента=JO62QM" "Back=Back" "Это про меня^=Программировал"
 shot 03-about
+
+step "About window: its own caption bar, the title in the active look, dragged by the pointer"
+# Motif hints: decorations given and none, so no window manager draws a caption on it.
+IFS=', ' read -r mflags _ mdecor _ <<<"$(motif "$ABOUT")"
+((mflags & 2)) && [ "$mdecor" = 0x0 ] || fail "About window's Motif hints: $(motif "$ABOUT")"
+import -window "$ABOUT" "$TMP/about.png" || fail "screenshot of the About window failed"
+# The caption bar (3,3 to 228,20): the active look's blue, with the white title on it.
+bar() { convert "$TMP/about.png" -crop 226x18+3+3 -format "$1" info:; }
+[ "$(bar '%[fx:mean.b > mean.r + 0.15 ? 1 : 0]')" = 1 ] || fail "the caption bar is not blue"
+[ "$(bar '%[fx:maxima.r > 0.95 && maxima.g > 0.95 && maxima.b > 0.95 ? 1 : 0]')" = 1 ] \
+    || fail "no title drawn on the caption bar"
+eval "$(xdotool getwindowgeometry --shell "$ABOUT" | grep -E '^[XY]=')"
+x0=$X y0=$Y
+xdotool mousemove --window "$ABOUT" 60 10 mousedown 1
+for _ in 1 2 3 4 5; do xdotool mousemove_relative 8 5; done
+xdotool mouseup 1
+moved() {
+    eval "$(xdotool getwindowgeometry --shell "$ABOUT" | grep -E '^[XY]=')"
+    [ "$X" = $((x0 + 40)) ] && [ "$Y" = $((y0 + 25)) ]
+}
+wait_until 5 moved || fail "dragging the caption by 40,25 moved the About window from $x0,$y0 to $X,$Y"
+wait_focus "$ABOUT"
 
 step "About window: the user switches to Russian, the own locator changes on disk"
 lock_group 0
@@ -305,7 +331,7 @@ expect_group 0 "nothing switches the group while the About window has the focus"
 printf 'JO62QM\r\n2\r\n8\r\n20\r\n' >"$WORK/Vestrel.ini"
 
 step "About window: Back returns to the main window, which evaluates the correspondent again"
-click "$ABOUT" 116 192
+about_click "$ABOUT" 116 192
 wait_until 10 has_no_window "$ABOUT_TITLE" || fail "the About window is still open after Back"
 wait_focus "$MAIN"
 a11y "Мой WW-Locator=JO62QM" \
@@ -402,7 +428,7 @@ cmp -s "$WORK/Vestrel.ini" <(printf 'JO62QM\r\n2\r\n8\r\n20\r\n') \
 # The main window now lies over it: bring it up as a user would, then press its Back.
 xdotool windowraise "$OLD"
 focus_window "$OLD"
-click "$OLD" 116 192
+about_click "$OLD" 116 192
 wait_until 10 has_no_window "$ABOUT_TITLE" || fail "Back did not close the older About window"
 wait_focus "$MAIN"
 
@@ -415,13 +441,12 @@ if [ "$WM" = openbox ]; then
     grep -qE 'MAXIMIZE|_NET_WM_ACTION_RESIZE' <<<"$main_actions" \
         && fail "main window can be maximised or resized ($main_actions)"
 
-    step "window manager: the About window asks for a caption with no buttons and no menu"
+    step "window manager: the About window has no frame of the manager's, so no buttons"
     click "$MAIN" 446 29
     wait_window ABOUT "$ABOUT_TITLE"
     wait_focus "$ABOUT"
-    # Motif hints: functions and decorations given; move only; border and title only.
-    [ "$(motif "$ABOUT")" = "0x3, 0x4, 0xa, 0x0, 0x0" ] \
-        || fail "About window's Motif hints: $(motif "$ABOUT")"
+    [ "$(xprop -id "$ABOUT" _NET_FRAME_EXTENTS | sed 's/.*= *//')" = "0, 0, 0, 0" ] \
+        || fail "the window manager frames the About window: $(xprop -id "$ABOUT" _NET_FRAME_EXTENTS)"
     about_actions=$(actions "$ABOUT")
     grep -qE 'MAXIMIZE|_NET_WM_ACTION_RESIZE' <<<"$about_actions" \
         && fail "About window can be maximised or resized ($about_actions)"

@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: MIT
+#include "TCaptionBar.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QStyleOptionTitleBar>
+#include <QStylePainter>
+
+TCaptionBar::TCaptionBar(QWidget *window)
+    : QWidget(window)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setContextMenuPolicy(Qt::PreventContextMenu);
+    setAccessibleName(window->windowTitle());
+    // A new title or icon of the window is drawn at once.
+    window->installEventFilter(this);
+}
+
+void TCaptionBar::InitStyleOption(QStyleOptionTitleBar *option) const
+{
+    option->initFrom(this);
+    const QWidget *w = window();
+    option->text = w->windowTitle();
+    option->titleBarFlags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    option->subControls = QStyle::SC_TitleBarLabel;
+    option->activeSubControls = QStyle::SC_None;
+    // Styles read the active look from the state flag in either field.
+    if (w->isActiveWindow()) {
+        option->state |= QStyle::State_Active;
+        option->titleBarState = Qt::WindowActive | QStyle::State_Active;
+    } else {
+        option->state &= ~QStyle::State_Active;
+        option->titleBarState = Qt::WindowNoState;
+    }
+}
+
+bool TCaptionBar::event(QEvent *e)
+{
+    if (e->type() == QEvent::WindowActivate || e->type() == QEvent::WindowDeactivate)
+        update();
+    return QWidget::event(e);
+}
+
+bool TCaptionBar::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == window() && e->type() == QEvent::WindowTitleChange) {
+        setAccessibleName(window()->windowTitle());
+        update();
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void TCaptionBar::paintEvent(QPaintEvent *)
+{
+    QStylePainter painter(this);
+    QStyleOptionTitleBar option;
+    InitStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_TitleBar, option);
+}
+
+void TCaptionBar::mousePressEvent(QMouseEvent *e)
+{
+    if (e->button() != Qt::LeftButton) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+    // The bar moves the window itself: handing the drag to the window manager
+    // (QWindow::startSystemMove) places the window wrongly under some X11 window managers,
+    // and does nothing without one.
+    FDragging = true;
+    FGrab = e->globalPosition().toPoint() - window()->frameGeometry().topLeft();
+}
+
+void TCaptionBar::mouseMoveEvent(QMouseEvent *e)
+{
+    if (!FDragging || !(e->buttons() & Qt::LeftButton)) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+    window()->move(e->globalPosition().toPoint() - FGrab);
+}
+
+void TCaptionBar::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (e->button() != Qt::LeftButton) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+    FDragging = false;
+}
