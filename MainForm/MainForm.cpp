@@ -33,14 +33,18 @@ SplitAngles LastSplit {};
 
 namespace {
 
-QString FromUtf8(const std::string &text) { return QString::fromStdString(text); }
+QString Digits(const TNumberText &text)
+{
+    const std::string_view v = text.View();
+    return QString::fromLatin1(v.data(), static_cast<qsizetype>(v.size()));
+}
 
 // The display rule: absolute values in the three boxes, the hemisphere in the label.
 void ShowAngle(const std::array<TumNumberEdit *, 3> &boxes, QLabel *label, const TAngleTexts &texts)
 {
-    boxes[0]->setText(FromUtf8(texts.Deg));
-    boxes[1]->setText(FromUtf8(texts.Min));
-    boxes[2]->setText(FromUtf8(texts.Sec));
+    boxes[0]->setText(Digits(texts.Deg));
+    boxes[1]->setText(Digits(texts.Min));
+    boxes[2]->setText(Digits(texts.Sec));
     label->setText(QString::fromUtf8(texts.Label));
 }
 

@@ -3,32 +3,35 @@
 
 #include <charconv>
 
-namespace {
-
-std::string AbsText(std::int32_t v)
+void TNumberText::Assign(std::int32_t value)
 {
-    const std::int64_t a = v < 0 ? -static_cast<std::int64_t>(v) : v;
-    char buf[24];
-    return std::string(buf, std::to_chars(buf, buf + sizeof buf, a).ptr);
+    const std::int64_t magnitude = value < 0 ? -static_cast<std::int64_t>(value) : value;
+    FLength = static_cast<std::size_t>(
+        std::to_chars(FDigits, FDigits + sizeof FDigits, magnitude).ptr - FDigits);
 }
-
-TAngleTexts Texts(std::int32_t deg, std::int32_t min, std::int32_t sec, const char *label)
-{
-    return { AbsText(deg), AbsText(min), AbsText(sec), label };
-}
-
-} // namespace
 
 std::optional<TEvaluation> Evaluate(
     std::string_view locator, const TQsoRules *rules, bool withBearing)
 {
     const std::optional<LocatorPosition> position = DecodeLocator(locator);
+    // Filled in place and returned as it stands: a record copied right after its fields were
+    // written costs the scorer a tenth of its speed (the copy's wide loads wait for the
+    // narrow stores).
+    std::optional<TEvaluation> result;
     if (!position)
-        return std::nullopt;
-    TEvaluation e { *position, SplitToDMS(position->Lat, position->Lon), {}, {}, std::nullopt };
-    e.Lat = Texts(e.Split.LatDeg, e.Split.LatMin, e.Split.LatSec, LatLabel(position->Lat));
-    e.Lon = Texts(e.Split.LonDeg, e.Split.LonMin, e.Split.LonSec, LonLabel(position->Lon));
+        return result;
+    TEvaluation &e = result.emplace();
+    e.Position = *position;
+    e.Split = SplitToDMS(position->Lat, position->Lon);
+    e.Lat.Deg.Assign(e.Split.LatDeg);
+    e.Lat.Min.Assign(e.Split.LatMin);
+    e.Lat.Sec.Assign(e.Split.LatSec);
+    e.Lat.Label = LatLabel(position->Lat);
+    e.Lon.Deg.Assign(e.Split.LonDeg);
+    e.Lon.Min.Assign(e.Split.LonMin);
+    e.Lon.Sec.Assign(e.Split.LonSec);
+    e.Lon.Label = LonLabel(position->Lon);
     if (rules)
-        e.Score = rules->Score(*position, withBearing);
-    return e;
+        e.Score.emplace(rules->Score(*position, withBearing));
+    return result;
 }

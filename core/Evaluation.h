@@ -9,12 +9,25 @@
 #include <string>
 #include <string_view>
 
+// The decimal text of a whole number's magnitude, held in place (a scorer evaluates millions
+// of locators; no text of one needs the heap).
+class TNumberText
+{
+public:
+    void Assign(std::int32_t value);
+    std::string_view View() const { return { FDigits, FLength }; }
+
+private:
+    char FDigits[12] {};
+    std::size_t FLength = 0;
+};
+
 // A split angle ready to show: unsigned degrees, minutes and seconds as decimal texts, and
 // the hemisphere label (UTF-8) that carries the sign.
 struct TAngleTexts
 {
-    std::string Deg, Min, Sec;
-    const char *Label;
+    TNumberText Deg, Min, Sec;
+    const char *Label = "";
 };
 
 // One locator evaluated: the centre of its subsquare, the position split into degrees,

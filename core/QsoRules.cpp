@@ -10,23 +10,6 @@ TQsoRules::TQsoRules(
     , FPointsPerKm(pointsPerKm)
 { }
 
-TQsoScore TQsoRules::Score(const LocatorPosition &pos, bool withBearing) const
-{
-    TQsoScore s {};
-    if (FRule == TRule::Iaru) {
-        const long double km = CalcIaruQRB(FOrigin, pos.Lon, pos.Lat);
-        s.Km = static_cast<double>(km);
-        s.Points = IaruPoints(km);
-    } else {
-        s.Km = static_cast<double>(CalcQRB(FOrigin, pos.Lon, pos.Lat));
-        if (FPointsPerKm)
-            s.Points = ContestPoints(s.Km, *FPointsPerKm);
-    }
-    if (withBearing)
-        s.Bearing = CalcBearing(FOrigin, pos.Lon, pos.Lat);
-    return s;
-}
-
 std::int32_t ContestPoints(double km, std::int32_t pointsPerKm)
 {
     const auto whole = static_cast<std::int32_t>(km);

@@ -47,6 +47,25 @@ std::string BearingText(const std::optional<long double> &bearing);
 // figure of four characters and at most 20004 km it never wraps).
 std::int32_t ContestPoints(double km, std::int32_t pointsPerKm);
 
+// Defined here so that a caller's copy of the result is built in place: a scorer runs this
+// millions of times, and a returned record copied through memory slows it by a tenth.
+inline TQsoScore TQsoRules::Score(const LocatorPosition &pos, bool withBearing) const
+{
+    TQsoScore s {};
+    if (FRule == TRule::Iaru) {
+        const long double km = CalcIaruQRB(FOrigin, pos.Lon, pos.Lat);
+        s.Km = static_cast<double>(km);
+        s.Points = IaruPoints(km);
+    } else {
+        s.Km = static_cast<double>(CalcQRB(FOrigin, pos.Lon, pos.Lat));
+        if (FPointsPerKm)
+            s.Points = ContestPoints(s.Km, *FPointsPerKm);
+    }
+    if (withBearing)
+        s.Bearing = CalcBearing(FOrigin, pos.Lon, pos.Lat);
+    return s;
+}
+
 // The range of points per kilometre a band's figure of four characters can hold.
 constexpr std::int32_t MinPointsPerKm = -999;
 constexpr std::int32_t MaxPointsPerKm = 9999;

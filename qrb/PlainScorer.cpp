@@ -20,11 +20,11 @@ void AppendInt(std::string &out, std::int64_t n)
 void AppendAngle(std::string &out, const TAngleTexts &t)
 {
     out += '\t';
-    out += t.Deg;
+    out += t.Deg.View();
     out += ' ';
-    out += t.Min;
+    out += t.Min.View();
     out += ' ';
-    out += t.Sec;
+    out += t.Sec.View();
     out += ' ';
     out += t.Label;
 }
