@@ -395,7 +395,8 @@ ini JO62QM
 # Meanwhile the user reorders the layouts: US English is now the first group.
 setxkbmap -layout us,ru || fail "setxkbmap failed"
 lock_group 1
-xdotool key Return
+# A raw keycode: xdotool would lock the group of its key and put the old group back after.
+raw_keys Return
 one_about() { [ "$(count_windows "$ABOUT_TITLE")" = 1 ]; }
 wait_until 10 one_about || fail "Enter did not close the About window"
 wait_focus "$MAIN"
