@@ -12,7 +12,7 @@ TCaptionBar::TCaptionBar(QWidget *window)
     setFocusPolicy(Qt::NoFocus);
     setContextMenuPolicy(Qt::PreventContextMenu);
     setAccessibleName(window->windowTitle());
-    // A new title or icon of the window is drawn at once.
+    // A new title of the window is drawn at once.
     window->installEventFilter(this);
 }
 
