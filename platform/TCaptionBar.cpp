@@ -2,9 +2,11 @@
 #include "TCaptionBar.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QStyleOptionTitleBar>
 #include <QStylePainter>
+#include <QWindow>
 
 TCaptionBar::TCaptionBar(QWidget *window)
     : QWidget(window)
@@ -65,9 +67,14 @@ void TCaptionBar::mousePressEvent(QMouseEvent *e)
         return;
     }
     e->accept();
-    // The bar moves the window itself: handing the drag to the window manager
-    // (QWindow::startSystemMove) places the window wrongly under some X11 window managers,
-    // and does nothing without one.
+    // On X11 the bar moves the window itself: handing the drag to the window manager
+    // (QWindow::startSystemMove) places the window wrongly under some window managers, and
+    // does nothing without one. Wayland lets only the compositor move a window.
+    if (QGuiApplication::platformName().startsWith(u"wayland")) {
+        if (QWindow *handle = window()->windowHandle())
+            handle->startSystemMove();
+        return;
+    }
     FDragging = true;
     FGrab = e->globalPosition().toPoint() - window()->frameGeometry().topLeft();
 }

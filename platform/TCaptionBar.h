@@ -11,8 +11,8 @@ class QStyleOptionTitleBar;
 // a caption whatever a window asks for, so such a window does without their caption.
 //
 // It shows its window's title in the style's title-bar look, active or inactive with the
-// window, and it moves the window when dragged. It takes no focus and offers nothing on a
-// right click or a double click.
+// window, and it moves the window when dragged (on Wayland through the compositor). It takes
+// no focus and offers nothing on a right click or a double click.
 class TCaptionBar : public QWidget
 {
     Q_OBJECT
