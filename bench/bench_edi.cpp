@@ -5,6 +5,8 @@
 // as fast as the list; the exit status is 2 when it does not.
 //   bench_edi [COUNT]
 
+#include "RandomLocators.h"
+
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -68,19 +71,9 @@ int main(int argc, char **argv)
         e << "[REG1TEST;1]\r\nTName=Benchmark\r\nPCall=OK1TST\r\nPWWLo=JO62QM\r\n"
              "PBand=144 MHz\r\n[Remarks]\r\n[QSORecords;"
           << count << "]\r\n";
-        std::uint64_t state = 0x9E3779B97F4A7C15ULL;
-        auto next = [&](unsigned n) {
-            state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-            return static_cast<char>((state >> 33) % n);
-        };
+        const std::vector<std::string> locators = RandomLocators(count);
         for (std::size_t i = 0; i < count; ++i) {
-            std::string loc(6, ' ');
-            loc[0] = static_cast<char>('A' + next(18));
-            loc[1] = static_cast<char>('A' + next(18));
-            loc[2] = static_cast<char>('0' + next(10));
-            loc[3] = static_cast<char>('0' + next(10));
-            loc[4] = static_cast<char>('A' + next(24));
-            loc[5] = static_cast<char>('A' + next(24));
+            const std::string &loc = locators[i];
             p << loc << '\n';
             char rec[128];
             std::snprintf(rec, sizeof rec,

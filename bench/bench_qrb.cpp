@@ -4,6 +4,7 @@
 //   bench_qrb [COUNT]
 
 #include "Locator.h"
+#include "RandomLocators.h"
 
 #include <chrono>
 #include <cstdint>
@@ -23,28 +24,6 @@ double Seconds(Clock::time_point from)
     return std::chrono::duration<double>(Clock::now() - from).count();
 }
 
-std::vector<std::string> Locators(std::size_t count)
-{
-    std::uint64_t state = 0x9E3779B97F4A7C15ULL;
-    auto next = [&](unsigned n) {
-        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-        return static_cast<char>((state >> 33) % n);
-    };
-    std::vector<std::string> out;
-    out.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        std::string s(6, ' ');
-        s[0] = static_cast<char>('A' + next(18));
-        s[1] = static_cast<char>('A' + next(18));
-        s[2] = static_cast<char>('0' + next(10));
-        s[3] = static_cast<char>('0' + next(10));
-        s[4] = static_cast<char>('A' + next(24));
-        s[5] = static_cast<char>('A' + next(24));
-        out.push_back(std::move(s));
-    }
-    return out;
-}
-
 template <typename F> double Best(int runs, F f)
 {
     double best = 1e30;
@@ -62,7 +41,7 @@ template <typename F> double Best(int runs, F f)
 int main(int argc, char **argv)
 {
     const std::size_t count = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 1000000;
-    const std::vector<std::string> locs = Locators(count);
+    const std::vector<std::string> locs = RandomLocators(count);
     const LocatorPosition own = *DecodeLocator("JO62QM");
 
     double sink = 0;
