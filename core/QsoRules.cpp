@@ -5,7 +5,8 @@
 
 TQsoRules::TQsoRules(
     const LocatorPosition &own, TRule rule, std::optional<std::int32_t> pointsPerKm)
-    : FOrigin(MakeQRBOrigin(own.Lon, own.Lat))
+    : FOwn(own)
+    , FOrigin(MakeQRBOrigin(own.Lon, own.Lat))
     , FRule(rule)
     , FPointsPerKm(pointsPerKm)
 { }

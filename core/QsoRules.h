@@ -33,6 +33,7 @@ public:
     TQsoScore Score(const LocatorPosition &pos, bool withBearing) const;
 
 private:
+    LocatorPosition FOwn;
     QRBOrigin FOrigin;
     TRule FRule;
     std::optional<std::int32_t> FPointsPerKm;
@@ -56,6 +57,11 @@ inline TQsoScore TQsoRules::Score(const LocatorPosition &pos, bool withBearing) 
         const long double km = CalcIaruQRB(FOrigin, pos.Lon, pos.Lat);
         s.Km = static_cast<double>(km);
         s.Points = IaruPoints(km);
+        // A distance that is exactly whole counts as that number, not the hair below it.
+        if (const std::optional<std::int32_t> whole = IaruExactWholeKm(FOwn, pos)) {
+            s.Km = *whole;
+            s.Points = *whole + 1;
+        }
     } else {
         s.Km = static_cast<double>(CalcQRB(FOrigin, pos.Lon, pos.Lat));
         if (FPointsPerKm)

@@ -2,6 +2,7 @@
 #include "Locator.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 // The displayed seconds and the last digits of the distance depend on every intermediate
@@ -127,6 +128,30 @@ long double CalcIaruQRB(const QRBOrigin &origin, long double lon2, long double l
 }
 
 std::int32_t IaruPoints(long double km) { return static_cast<std::int32_t>(km) + 1; }
+
+std::optional<std::int32_t> IaruExactWholeKm(const LocatorPosition &a, const LocatorPosition &b)
+{
+    // Subsquare centres are odd multiples of 1/24 degree of longitude and 1/48 of latitude; the
+    // doubles lie far closer to them than half a step, so rounding recovers them exactly.
+    const long long lonA = std::llround(a.Lon * 24.0), lonB = std::llround(b.Lon * 24.0);
+    const long long latA = std::llround(a.Lat * 48.0), latB = std::llround(b.Lat * 48.0);
+    constexpr long long HalfTurn = 180 * 24, Pole = 90 * 48;
+    if (std::llabs(lonA) > HalfTurn || std::llabs(lonB) > HalfTurn || std::llabs(latA) > Pole
+        || std::llabs(latB) > Pole)
+        return std::nullopt;
+    const long long dLon = std::llabs(lonA - lonB);
+    long long arc; // the central angle in 1/48 degree
+    if (dLon == 0)
+        arc = std::llabs(latA - latB);
+    else if (dLon == HalfTurn)
+        arc = 2 * Pole - std::llabs(latA + latB);
+    else
+        return std::nullopt;
+    // km = arc / 48 * 111.2 = arc * 1112 / 480
+    if (arc * 1112 % 480 != 0)
+        return std::nullopt;
+    return static_cast<std::int32_t>(arc * 1112 / 480);
+}
 
 std::optional<long double> CalcBearing(const QRBOrigin &origin, long double lon2, long double lat2)
 {

@@ -64,6 +64,15 @@ long double CalcIaruQRB(const QRBOrigin &origin, long double lon2, long double l
 // whole number, plus 1 (km >= 0).
 std::int32_t IaruPoints(long double km);
 
+// The IARU distance in whole kilometres when it is exactly a whole number, worked out in exact
+// arithmetic from the two subsquare centres (positions as DecodeLocator gives them, within
+// -180..180 and -90..90): on one meridian, or on opposite meridians over a pole, the arc is a
+// whole multiple of 1/48 degree and the distance a rational number of km. No result for any
+// other pair, or when the exact distance is not whole: the floating-point value then stands,
+// a hair below a whole number or not. The 80-bit arithmetic can land just below an exact whole
+// distance (KN12KR to KN13KX is 1.25 degrees, exactly 139 km, computed as 138.99999...).
+std::optional<std::int32_t> IaruExactWholeKm(const LocatorPosition &a, const LocatorPosition &b);
+
 // Short-path initial bearing from the origin to the second position (degrees), on the sphere,
 // in degrees clockwise from true north, 0 <= result < 360. No result (std::nullopt) when the
 // two positions coincide or are antipodal, where every heading leads there.

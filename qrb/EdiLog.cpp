@@ -52,11 +52,6 @@ bool EqualNoCase(std::string_view a, std::string_view b)
     return true;
 }
 
-bool StartsNoCase(std::string_view s, std::string_view prefix)
-{
-    return s.size() >= prefix.size() && EqualNoCase(s.substr(0, prefix.size()), prefix);
-}
-
 // A claimed points text as a number; none when it is not a plain decimal integer.
 std::optional<std::int64_t> ClaimValue(std::string_view text)
 {
@@ -85,18 +80,8 @@ std::optional<std::string> LocatorField(std::string_view text)
 
 int BandFromEdi(std::string_view pband)
 {
-    std::string t = UpperAscii(Trim(pband));
-    std::string compact;
-    for (char c : t)
-        if (c != ' ')
-            compact += c;
-    if (compact == "144" || compact == "145" || compact == "144MHZ" || compact == "145MHZ")
-        return 144;
-    if (compact == "432" || compact == "435" || compact == "432MHZ" || compact == "435MHZ")
-        return 432;
-    if (compact == "1296" || compact == "1296MHZ" || compact == "1.3GHZ" || compact == "1,3GHZ")
-        return 1296;
-    return 0;
+    const int key = EdiBandKey(pband);
+    return key == 144 || key == 432 || key == 1296 ? key : 0;
 }
 
 TEdiLog::TEdiLog(const TEdiOptions &options, std::string_view displayName, std::string &out)
@@ -121,45 +106,28 @@ void TEdiLog::Message(std::string_view text, bool withLine)
 void TEdiLog::Line(std::string_view line)
 {
     ++FLineNo;
-    if (FLineNo == 1 && line.substr(0, 3) == "\xEF\xBB\xBF") // UTF-8 byte-order mark
-        line.remove_prefix(3);
-    const std::string_view t = Trim(line);
-    if (t.empty())
-        return;
-    if (t[0] == '[') {
-        if (StartsNoCase(t, "[QSORecords"))
-            FSection = TSection::Records;
-        else if (StartsNoCase(t, "[REG1TEST"))
-            FSection = TSection::Header;
-        else
-            FSection = TSection::Other;
-        return;
-    }
+    std::string_view key, value;
+    const TEdiReader::TKind kind = FReader.Next(line, key, value);
     // Header lines after the first record (a second header in one file) change nothing: the
     // records were already scored against the first.
-    if (FSection == TSection::Header && FState == TState::Pending)
-        HeaderLine(t);
-    else if (FSection == TSection::Records)
+    if (kind == TEdiReader::TKind::Header && FState == TState::Pending)
+        HeaderLine(key, value);
+    else if (kind == TEdiReader::TKind::Record)
         Record(line);
 }
 
 void TEdiLog::OverlongLine()
 {
     ++FLineNo;
-    if (FSection == TSection::Records && FState != TState::Skipped) {
+    if (FReader.InRecords() && FState != TState::Skipped) {
         ++FRecords;
         FUnscored = true;
         Message("longer than " + std::to_string(LineReader::MaxLine) + " bytes; not scored", true);
     }
 }
 
-void TEdiLog::HeaderLine(std::string_view line)
+void TEdiLog::HeaderLine(std::string_view key, std::string_view value)
 {
-    const std::size_t eq = line.find('=');
-    if (eq == line.npos)
-        return;
-    const std::string_view key = Trim(line.substr(0, eq));
-    const std::string_view value = Trim(line.substr(eq + 1));
     if (EqualNoCase(key, "PCall"))
         FCall = value;
     else if (EqualNoCase(key, "PWWLo"))
@@ -219,18 +187,7 @@ void TEdiLog::Record(std::string_view line)
     ++FRecords;
 
     std::string_view fields[FieldDupe + 1];
-    std::size_t count = 0;
-    for (std::size_t start = 0;;) {
-        const std::size_t semi = line.find(';', start);
-        const std::string_view field
-            = line.substr(start, semi == line.npos ? line.npos : semi - start);
-        if (count < std::size(fields))
-            fields[count] = field;
-        ++count;
-        if (semi == line.npos)
-            break;
-        start = semi + 1;
-    }
+    const std::size_t count = SplitEdiRecord(line, fields, std::size(fields));
     if (count < MinFields) {
         FUnscored = true;
         Message("a QSO record needs at least " + std::to_string(MinFields)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "CallSet.h"
+#include "EdiReader.h"
 #include "QsoRules.h"
 
 #include <cstddef>
@@ -52,10 +53,9 @@ public:
     int Status() const;
 
 private:
-    enum class TSection { Header, Records, Other };
     enum class TState { Pending, Ready, Skipped };
 
-    void HeaderLine(std::string_view line);
+    void HeaderLine(std::string_view key, std::string_view value);
     void Record(std::string_view line);
     bool Prepare();
     void Skip(const std::string &why);
@@ -64,7 +64,7 @@ private:
     const TEdiOptions &FOpt;
     std::string FName; // made safe for output
     std::size_t FLineNo = 0;
-    TSection FSection = TSection::Header;
+    TEdiReader FReader;
     TState FState = TState::Pending;
     std::string FCall, FWwl, FBand; // header values as written (bytes)
     std::string FOwn; // the checked own locator the records are scored from
