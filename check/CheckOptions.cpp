@@ -1,0 +1,158 @@
+// SPDX-License-Identifier: MIT
+#include "CheckOptions.h"
+
+#include "EdiReader.h"
+
+#include <charconv>
+
+namespace {
+
+std::optional<long long> Number(std::string_view text, long long lo, long long hi)
+{
+    long long v = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size() || v < lo
+        || v > hi)
+        return std::nullopt;
+    return v;
+}
+
+// "144=2,432=8,1296=20": a figure per band, the band as PBand names it.
+std::map<int, std::int32_t> BandFigures(const std::string &option, std::string_view text)
+{
+    std::map<int, std::int32_t> out;
+    while (!text.empty()) {
+        const std::size_t comma = text.find(',');
+        const std::string_view item = text.substr(0, comma);
+        text = comma == text.npos ? std::string_view() : text.substr(comma + 1);
+        const std::size_t eq = item.find('=');
+        const int band = eq == item.npos ? 0 : EdiBandKey(item.substr(0, eq));
+        const std::optional<long long> figure
+            = eq == item.npos ? std::nullopt : Number(item.substr(eq + 1), 0, 9999);
+        if (band == 0 || !figure)
+            throw EUsageError(option + ": '" + std::string(item)
+                + "' is not BAND=N (a band such as 144, 432 or 1296 and a whole number 0 to 9999)");
+        out[band] = static_cast<std::int32_t>(*figure);
+    }
+    return out;
+}
+
+} // namespace
+
+bool ValidDate(int year, int month, int day)
+{
+    static constexpr int Days[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
+    if (month < 1 || month > 12 || day < 1)
+        return false;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return day <= Days[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+std::int64_t MinutesOf(int year, int month, int day, int hour, int minute)
+{
+    // Days from the civil date (proleptic Gregorian calendar).
+    const int y = year - (month <= 2 ? 1 : 0);
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const int yoe = y - era * 400;
+    const int doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    const std::int64_t days = std::int64_t(era) * 146097 + doe - 719468;
+    return days * 1440 + hour * 60 + minute;
+}
+
+std::optional<std::int64_t> ParseStamp(std::string_view text)
+{
+    if (text.size() != 12 || text.find_first_not_of("0123456789") != text.npos)
+        return std::nullopt;
+    auto part = [&](std::size_t at, std::size_t n) {
+        return static_cast<int>(*Number(text.substr(at, n), 0, 9999));
+    };
+    const int year = part(0, 4), month = part(4, 2), day = part(6, 2);
+    const int hour = part(8, 2), minute = part(10, 2);
+    if (!ValidDate(year, month, day) || hour > 23 || minute > 59)
+        return std::nullopt;
+    return MinutesOf(year, month, day, hour, minute);
+}
+
+std::int32_t TCheckOptions::BandFigure(int band) const
+{
+    const auto &figures = Rule == TPointsRule::Iaru ? Multiplier : Ppk;
+    const auto it = figures.find(band);
+    return it == figures.end() ? 1 : it->second;
+}
+
+TCheckOptions ParseCheckOptions(const std::vector<std::string> &args)
+{
+    TCheckOptions o;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string &arg = args[i];
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+            o.Paths.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (arg == "--check-rst" || arg == "--check-mode" || arg == "--ignore-suffix") {
+            (arg == "--check-rst" ? o.CheckRst
+                                  : arg == "--check-mode" ? o.CheckMode : o.IgnoreSuffix)
+                = true;
+            continue;
+        }
+        std::string name = arg, value;
+        if (const std::size_t eq = arg.find('='); eq != arg.npos) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+        } else {
+            static const char *const Valued[] = { "--out", "--window", "--tolerance", "--start",
+                "--end", "--unique", "--nolog", "--rule", "--multiplier", "--ppk" };
+            bool known = false;
+            for (const char *v : Valued)
+                known = known || name == v;
+            if (!known)
+                throw EUsageError("unknown option '" + arg + "'; see vestrel-check --help");
+            if (i + 1 >= args.size())
+                throw EUsageError(
+                    "option " + name + " needs a value; see vestrel-check --help");
+            value = args[++i];
+        }
+        if (name == "--out") {
+            if (value.empty())
+                throw EUsageError("--out needs a folder");
+            o.OutDir = value;
+        } else if (name == "--window" || name == "--tolerance") {
+            const std::optional<long long> n = Number(value, 0, 1440);
+            if (!n)
+                throw EUsageError(name + " '" + value + "' is not a whole number of minutes 0 to 1440");
+            (name == "--window" ? o.WindowMinutes : o.ToleranceMinutes) = static_cast<int>(*n);
+        } else if (name == "--start" || name == "--end") {
+            const std::optional<std::int64_t> t = ParseStamp(value);
+            if (!t)
+                throw EUsageError(name + " '" + value + "' is not a time YYYYMMDDhhmm (UTC)");
+            (name == "--start" ? o.Start : o.End) = t;
+        } else if (name == "--unique" || name == "--nolog") {
+            if (value != "drop" && value != "keep")
+                throw EUsageError(name + " '" + value + "': give drop or keep");
+            (name == "--unique" ? o.UniqueDrop : o.NologDrop) = value == "drop";
+        } else if (name == "--rule") {
+            if (value != "iaru" && value != "vestrel")
+                throw EUsageError("unknown rule '" + value + "'; give --rule iaru or --rule vestrel");
+            o.Rule = value == "iaru" ? TPointsRule::Iaru : TPointsRule::Vestrel;
+        } else if (name == "--multiplier") {
+            o.Multiplier = BandFigures(name, value);
+        } else if (name == "--ppk") {
+            o.Ppk = BandFigures(name, value);
+        } else {
+            throw EUsageError("unknown option '" + arg + "'; see vestrel-check --help");
+        }
+    }
+    if (o.Paths.empty())
+        throw EUsageError("give the EDI files or folders of the contest; see vestrel-check --help");
+    if (o.ToleranceMinutes > o.WindowMinutes)
+        throw EUsageError("--tolerance is longer than --window");
+    if (o.Start && o.End && *o.End <= *o.Start)
+        throw EUsageError("--end is not after --start");
+    return o;
+}

@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "Errors.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+// A bad option or value on vestrel-check's command line; what() is the message (UTF-8).
+class EUsageError : public EVestrelError
+{
+public:
+    using EVestrelError::EVestrelError;
+};
+
+enum class TPointsRule {
+    Iaru, // (whole km + 1) x the band's multiplier
+    Vestrel, // whole km x the band's points per km
+};
+
+// What vestrel-check is asked to do.
+struct TCheckOptions
+{
+    std::vector<std::string> Paths; // EDI files and folders, as given
+    std::optional<std::string> OutDir;
+    int WindowMinutes = 180; // records further apart are never paired
+    int ToleranceMinutes = 5; // paired records further apart are both "time"
+    std::optional<std::int64_t> Start, End; // minutes since 1970-01-01 00:00 UTC; End excluded
+    bool CheckRst = false, CheckMode = false, IgnoreSuffix = false;
+    bool UniqueDrop = false, NologDrop = false;
+    TPointsRule Rule = TPointsRule::Iaru;
+    std::map<int, std::int32_t> Multiplier; // band key -> multiplier (iaru), default 1
+    std::map<int, std::int32_t> Ppk; // band key -> points per km (vestrel), default 1
+
+    std::int32_t BandFigure(int band) const;
+};
+
+// Reads the options and paths (argv[1..]); throws EUsageError. --help and --version are the
+// caller's.
+TCheckOptions ParseCheckOptions(const std::vector<std::string> &args);
+
+// A time written YYYYMMDDhhmm (UTC) as minutes since 1970-01-01 00:00; none when it is not one.
+std::optional<std::int64_t> ParseStamp(std::string_view text);
+// Minutes since 1970-01-01 00:00 UTC of a civil date and time (no range checks).
+std::int64_t MinutesOf(int year, int month, int day, int hour, int minute);
+// True when day is a day of that month.
+bool ValidDate(int year, int month, int day);

@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: MIT
+#include "Contest.h"
+
+#include "EdiReader.h"
+
+std::string_view ClassName(TQsoClass c)
+{
+    static constexpr std::string_view Names[] = { "malformed", "outside", "self", "badloc",
+        "dupe", "ok", "busted-loc", "busted-exch", "time", "busted-call", "band", "nil", "nolog",
+        "unique", "-" };
+    return Names[static_cast<std::size_t>(c)];
+}
+
+std::uint32_t TContest::LogOf(std::uint32_t callKey, int band) const
+{
+    const auto it = LogIndex.find(std::uint64_t(callKey) << 32 | std::uint32_t(band));
+    return it == LogIndex.end() ? NoRecord : it->second;
+}
+
+std::string UpperTrim(std::string_view text)
+{
+    std::string out(EdiTrim(text));
+    for (char &c : out)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 32);
+    return out;
+}
+
+std::string CallKeyText(std::string_view call, bool ignoreSuffix)
+{
+    std::string key = UpperTrim(call);
+    if (ignoreSuffix) {
+        for (const std::string_view suffix : { "/P", "/M", "/MM", "/A", "/QRP" }) {
+            if (key.size() > suffix.size()
+                && std::string_view(key).substr(key.size() - suffix.size()) == suffix) {
+                key.resize(key.size() - suffix.size());
+                break;
+            }
+        }
+    }
+    return key;
+}

@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "CheckOptions.h"
+#include "Locator.h"
+#include "TextPool.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+// The class of a QSO record: the first in this order that applies.
+enum class TQsoClass : std::uint8_t {
+    Malformed,
+    Outside,
+    Self,
+    BadLoc,
+    Dupe,
+    Ok,
+    BustedLoc,
+    BustedExch,
+    Time,
+    BustedCall,
+    Band,
+    Nil,
+    Nolog,
+    Unique,
+    Unset, // not classified yet; superseded and rejected logs' records stay so
+};
+constexpr std::size_t ClassCount = static_cast<std::size_t>(TQsoClass::Unset);
+// The class's name as the results show it ("busted-loc", ...).
+std::string_view ClassName(TQsoClass c);
+
+constexpr std::uint32_t NoRecord = 0xFFFFFFFF;
+
+// One QSO record, packed: texts are ids in the contest's text pool.
+struct TRecord
+{
+    std::int32_t Minute = 0; // minutes since 1970-01-01 00:00 UTC
+    std::uint32_t Line = 0; // line number in its file
+    std::uint32_t Log = 0; // index of its log
+    std::uint32_t Worked = 0; // the call as logged, upper-cased and trimmed
+    std::uint32_t WorkedKey = 0; // the call compared (without /P etc. with --ignore-suffix)
+    std::uint32_t Locator = 0; // the locator as logged, upper-cased and trimmed
+    std::uint32_t SentNumber = 0, ReceivedNumber = 0; // serials, leading zeros removed
+    std::uint32_t SentRst = 0, ReceivedRst = 0;
+    std::uint32_t Partner = NoRecord; // the paired record of the worked station
+    std::uint8_t Mode = 0; // the mode code as logged (a byte)
+    TQsoClass Class = TQsoClass::Unset;
+};
+
+enum class TLogStatus : std::uint8_t { Ranked, Checklog, Superseded, Rejected };
+
+// One file read: its header, its status and the range of its records.
+struct TLog
+{
+    std::string Path; // as found (folder + "/" + name for a folder's files)
+    std::uint32_t Call = 0, CallKey = 0; // pool ids of PCall
+    std::string Wwl; // PWWLo upper-cased and trimmed
+    std::uint32_t WwlId = 0;
+    LocatorPosition Own {};
+    std::string Category; // PSect trimmed, upper-cased, UTF-8
+    std::string PBand; // as written
+    int Band = 0; // band key (144, 432, ...), 0 when PBand names none
+    TLogStatus Status = TLogStatus::Ranked;
+    std::string Reason; // why rejected, or the file that supersedes it
+    std::uint32_t First = 0, Count = 0; // its records in TContest::Records
+    std::int64_t Claimed = 0; // the sum of the points the log claims
+
+    // Results
+    std::int64_t Points = 0;
+    std::uint32_t Rank = 0; // 0: not ranked
+    std::uint32_t RankOf = 0; // ranked logs of its band and category
+    std::array<std::uint32_t, ClassCount> ByClass {};
+    std::uint32_t OdxRecord = NoRecord;
+    double OdxKm = -1;
+};
+
+// Every log of a contest and their records, in the order of the files' paths.
+struct TContest
+{
+    TTextPool Pool;
+    std::vector<TLog> Logs;
+    std::vector<TRecord> Records;
+
+    bool Active(const TLog &log) const
+    {
+        return log.Status == TLogStatus::Ranked || log.Status == TLogStatus::Checklog;
+    }
+    // The active log of a call key on a band; NoRecord when none.
+    std::uint32_t LogOf(std::uint32_t callKey, int band) const;
+    std::unordered_map<std::uint64_t, std::uint32_t> LogIndex;
+};
+
+// A call as compared: upper-cased, trimmed; with ignoreSuffix, without a trailing /P, /M, /MM,
+// /A or /QRP.
+std::string CallKeyText(std::string_view call, bool ignoreSuffix);
+// Text upper-cased (ASCII letters) and trimmed of blanks.
+std::string UpperTrim(std::string_view text);

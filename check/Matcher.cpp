@@ -1,0 +1,449 @@
+// SPDX-License-Identifier: MIT
+#include "Matcher.h"
+
+#include "QsoRules.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+
+namespace {
+
+std::uint64_t Key(std::uint32_t call, int band) { return std::uint64_t(call) << 32 | std::uint32_t(band); }
+
+// True when a and b differ by one character changed, added or removed.
+bool OneEdit(std::string_view a, std::string_view b)
+{
+    if (a == b)
+        return false;
+    if (a.size() > b.size())
+        std::swap(a, b);
+    if (b.size() - a.size() > 1)
+        return false;
+    std::size_t i = 0;
+    while (i < a.size() && a[i] == b[i])
+        ++i;
+    if (a.size() == b.size())
+        return a.substr(i + 1) == b.substr(i + 1);
+    return a.substr(i) == b.substr(i + 1);
+}
+
+std::string_view WithoutSuffix(std::string_view call)
+{
+    const std::size_t slash = call.rfind('/');
+    return slash == call.npos || slash == 0 ? call : call.substr(0, slash);
+}
+
+// Z's call could be what was meant by the logged one: one edit away, or equal once a "/"
+// suffix is removed.
+bool NearCall(std::string_view logged, std::string_view z)
+{
+    return OneEdit(logged, z)
+        || (logged != z && WithoutSuffix(logged) == WithoutSuffix(z));
+}
+
+} // namespace
+
+TMatcher::TMatcher(const TCheckOptions &options, TContest &contest)
+    : FOpt(options)
+    , FC(contest)
+{ }
+
+void TMatcher::Run()
+{
+    BuildIndex();
+    PairLogs();
+    MarkDupes();
+    PairBustedCalls();
+    Classify();
+    Score();
+}
+
+void TMatcher::BuildIndex()
+{
+    FBegin.assign(FC.Logs.size() + 1, 0);
+    for (std::uint32_t l = 0; l < FC.Logs.size(); ++l) {
+        const TLog &log = FC.Logs[l];
+        FBegin[l] = FSorted.size();
+        if (!FC.Active(log))
+            continue;
+        FBandLogs[log.Band].push_back(l);
+        for (std::uint32_t i = log.First; i < log.First + log.Count; ++i) {
+            TRecord &r = FC.Records[i];
+            if (r.Class != TQsoClass::Unset)
+                continue;
+            if (r.WorkedKey == log.CallKey) {
+                r.Class = TQsoClass::Self;
+                continue;
+            }
+            const std::string_view loc = FC.Pool.Text(r.Locator);
+            if (loc.size() != 6 || !IsMaidenheadLocator(loc))
+                r.Class = TQsoClass::BadLoc; // still paired: the partner's copy may be right
+            FSorted.push_back(i);
+        }
+        std::sort(FSorted.begin() + static_cast<std::ptrdiff_t>(FBegin[l]), FSorted.end(),
+            [&](std::uint32_t a, std::uint32_t b) {
+                const TRecord &x = FC.Records[a], &y = FC.Records[b];
+                if (x.WorkedKey != y.WorkedKey)
+                    return x.WorkedKey < y.WorkedKey;
+                if (x.Minute != y.Minute)
+                    return x.Minute < y.Minute;
+                return x.Line < y.Line;
+            });
+        for (std::size_t k = FBegin[l]; k < FSorted.size(); ++k) {
+            const TRecord &r = FC.Records[FSorted[k]];
+            TWorked &w = FWorkedBy[Key(r.WorkedKey, log.Band)];
+            ++w.Qsos;
+            if (k == FBegin[l] || FC.Records[FSorted[k - 1]].WorkedKey != r.WorkedKey)
+                ++w.Logs;
+        }
+    }
+    FBegin[FC.Logs.size()] = FSorted.size();
+    for (const auto &[band, logs] : FBandLogs)
+        FBands.push_back(band);
+    std::sort(FBands.begin(), FBands.end());
+}
+
+void TMatcher::Group(
+    std::uint32_t log, std::uint32_t callKey, std::size_t &first, std::size_t &last) const
+{
+    const auto b = FSorted.begin() + static_cast<std::ptrdiff_t>(FBegin[log]);
+    const auto e = FSorted.begin() + static_cast<std::ptrdiff_t>(FBegin[log + 1]);
+    const auto lo = std::lower_bound(b, e, callKey,
+        [&](std::uint32_t i, std::uint32_t key) { return FC.Records[i].WorkedKey < key; });
+    auto hi = lo;
+    while (hi != e && FC.Records[*hi].WorkedKey == callKey)
+        ++hi;
+    first = static_cast<std::size_t>(lo - FSorted.begin());
+    last = static_cast<std::size_t>(hi - FSorted.begin());
+}
+
+void TMatcher::PairLogs()
+{
+    struct TCandidate
+    {
+        std::int32_t Dt;
+        std::uint32_t LineA, LineB, A, B;
+    };
+    std::vector<TCandidate> candidates;
+    for (std::uint32_t x = 0; x < FC.Logs.size(); ++x) {
+        const TLog &lx = FC.Logs[x];
+        if (!FC.Active(lx))
+            continue;
+        for (std::size_t k = FBegin[x]; k < FBegin[x + 1];) {
+            const std::uint32_t worked = FC.Records[FSorted[k]].WorkedKey;
+            std::size_t end = k;
+            while (end < FBegin[x + 1] && FC.Records[FSorted[end]].WorkedKey == worked)
+                ++end;
+            const std::uint32_t y = FC.LogOf(worked, lx.Band);
+            if (y != NoRecord && y > x) { // each pair of logs once
+                std::size_t yb, ye;
+                Group(y, lx.CallKey, yb, ye);
+                candidates.clear();
+                for (std::size_t i = k; i < end; ++i)
+                    for (std::size_t j = yb; j < ye; ++j) {
+                        const TRecord &a = FC.Records[FSorted[i]], &b = FC.Records[FSorted[j]];
+                        const std::int32_t dt = std::abs(a.Minute - b.Minute);
+                        if (dt <= FOpt.WindowMinutes)
+                            candidates.push_back({ dt, a.Line, b.Line, FSorted[i], FSorted[j] });
+                    }
+                // The smallest time difference first; ties go to the lower line numbers.
+                std::sort(candidates.begin(), candidates.end(),
+                    [](const TCandidate &p, const TCandidate &q) {
+                        if (p.Dt != q.Dt)
+                            return p.Dt < q.Dt;
+                        if (p.LineA != q.LineA)
+                            return p.LineA < q.LineA;
+                        return p.LineB < q.LineB;
+                    });
+                for (const TCandidate &c : candidates) {
+                    TRecord &a = FC.Records[c.A], &b = FC.Records[c.B];
+                    if (a.Partner == NoRecord && b.Partner == NoRecord) {
+                        a.Partner = c.B;
+                        b.Partner = c.A;
+                    }
+                }
+            }
+            k = end;
+        }
+    }
+}
+
+void TMatcher::MarkDupes()
+{
+    for (std::uint32_t x = 0; x < FC.Logs.size(); ++x) {
+        for (std::size_t k = FBegin[x]; k < FBegin[x + 1];) {
+            const std::uint32_t worked = FC.Records[FSorted[k]].WorkedKey;
+            std::size_t end = k;
+            while (end < FBegin[x + 1] && FC.Records[FSorted[end]].WorkedKey == worked)
+                ++end;
+            // The one that counts: the first paired with the partner's record, else the first.
+            std::size_t counts = k;
+            for (std::size_t i = k; i < end; ++i)
+                if (FC.Records[FSorted[i]].Partner != NoRecord) {
+                    counts = i;
+                    break;
+                }
+            for (std::size_t i = k; i < end; ++i) {
+                TRecord &r = FC.Records[FSorted[i]];
+                if (i != counts && r.Class == TQsoClass::Unset)
+                    r.Class = TQsoClass::Dupe;
+            }
+            k = end;
+        }
+    }
+}
+
+const std::vector<std::uint32_t> &TMatcher::BustedCandidates(std::uint32_t workedKey, int band)
+{
+    const auto [it, added] = FCandidates.try_emplace(Key(workedKey, band));
+    if (added) {
+        const std::string_view logged = FC.Pool.Text(workedKey);
+        for (const std::uint32_t z : FBandLogs[band])
+            if (NearCall(logged, FC.Pool.Text(FC.Logs[z].CallKey)))
+                it->second.push_back(z);
+    }
+    return it->second;
+}
+
+void TMatcher::PairBustedCalls()
+{
+    for (std::uint32_t x = 0; x < FC.Logs.size(); ++x) {
+        const TLog &lx = FC.Logs[x];
+        if (!FC.Active(lx))
+            continue;
+        for (std::uint32_t i = lx.First; i < lx.First + lx.Count; ++i) {
+            TRecord &r = FC.Records[i];
+            if (r.Class != TQsoClass::Unset || r.Partner != NoRecord)
+                continue;
+            std::uint32_t best = NoRecord;
+            std::int32_t bestDt = 0;
+            for (const std::uint32_t z : BustedCandidates(r.WorkedKey, lx.Band)) {
+                if (z == x)
+                    continue;
+                std::size_t b, e;
+                Group(z, lx.CallKey, b, e);
+                for (std::size_t k = b; k < e; ++k) {
+                    const TRecord &q = FC.Records[FSorted[k]];
+                    const std::int32_t dt = std::abs(q.Minute - r.Minute);
+                    if (q.Partner != NoRecord || q.Class != TQsoClass::Unset
+                        || dt > FOpt.ToleranceMinutes)
+                        continue;
+                    if (best == NoRecord || dt < bestDt) {
+                        best = FSorted[k];
+                        bestDt = dt;
+                    }
+                }
+            }
+            if (best != NoRecord) {
+                r.Partner = best;
+                r.Class = TQsoClass::BustedCall;
+                FC.Records[best].Partner = i;
+            }
+        }
+    }
+}
+
+int TMatcher::OtherBand(
+    std::uint32_t callKey, std::uint32_t theirKey, int band, std::int32_t minute) const
+{
+    for (const int other : FBands) {
+        if (other == band)
+            continue;
+        const std::uint32_t y = FC.LogOf(callKey, other);
+        if (y == NoRecord)
+            continue;
+        std::size_t b, e;
+        Group(y, theirKey, b, e);
+        for (std::size_t k = b; k < e; ++k)
+            if (std::abs(FC.Records[FSorted[k]].Minute - minute) <= FOpt.ToleranceMinutes)
+                return other;
+    }
+    return 0;
+}
+
+void TMatcher::Classify()
+{
+    for (std::uint32_t x = 0; x < FC.Logs.size(); ++x) {
+        const TLog &lx = FC.Logs[x];
+        if (!FC.Active(lx))
+            continue;
+        for (std::uint32_t i = lx.First; i < lx.First + lx.Count; ++i) {
+            TRecord &r = FC.Records[i];
+            if (r.Class != TQsoClass::Unset)
+                continue;
+            if (r.Partner != NoRecord) {
+                const TRecord &p = FC.Records[r.Partner];
+                const TLog &ly = FC.Logs[p.Log];
+                if (std::abs(r.Minute - p.Minute) > FOpt.ToleranceMinutes)
+                    r.Class = TQsoClass::Time;
+                else if (r.Locator != ly.WwlId)
+                    r.Class = TQsoClass::BustedLoc;
+                else if (r.ReceivedNumber != p.SentNumber
+                    || (FOpt.CheckRst && r.ReceivedRst != p.SentRst)
+                    || (FOpt.CheckMode && r.Mode != p.Mode))
+                    r.Class = TQsoClass::BustedExch;
+                else
+                    r.Class = TQsoClass::Ok;
+                continue;
+            }
+            if (OtherBand(r.WorkedKey, lx.CallKey, lx.Band, r.Minute))
+                r.Class = TQsoClass::Band;
+            else if (FC.LogOf(r.WorkedKey, lx.Band) != NoRecord)
+                r.Class = TQsoClass::Nil;
+            else if (FWorkedBy[Key(r.WorkedKey, lx.Band)].Logs >= 2)
+                r.Class = TQsoClass::Nolog;
+            else
+                r.Class = TQsoClass::Unique;
+        }
+    }
+}
+
+bool TMatcher::Km(std::uint32_t record, double &km) const
+{
+    const TRecord &r = FC.Records[record];
+    const std::string_view loc = FC.Pool.Text(r.Locator);
+    const TLog &log = FC.Logs[r.Log];
+    if (loc.size() != 6 || !IsMaidenheadLocator(loc) || log.Wwl.size() != 6
+        || !IsMaidenheadLocator(log.Wwl))
+        return false;
+    const TQsoRules rules(log.Own, FOpt.Rule == TPointsRule::Iaru ? TRule::Iaru : TRule::Vestrel,
+        std::nullopt);
+    km = rules.Score(*DecodeLocator(loc), false).Km;
+    return true;
+}
+
+std::int64_t TMatcher::Points(std::uint32_t record) const
+{
+    const TRecord &r = FC.Records[record];
+    const bool earns = r.Class == TQsoClass::Ok
+        || (r.Class == TQsoClass::Nolog && !FOpt.NologDrop)
+        || (r.Class == TQsoClass::Unique && !FOpt.UniqueDrop);
+    if (!earns)
+        return 0;
+    const TLog &log = FC.Logs[r.Log];
+    const std::int32_t figure = FOpt.BandFigure(log.Band);
+    const LocatorPosition pos = *DecodeLocator(FC.Pool.Text(r.Locator));
+    if (FOpt.Rule == TPointsRule::Iaru) {
+        const TQsoRules rules(log.Own, TRule::Iaru, std::nullopt);
+        return std::int64_t(rules.Score(pos, false).Points) * figure;
+    }
+    const TQsoRules rules(log.Own, TRule::Vestrel, figure);
+    return rules.Score(pos, false).Points;
+}
+
+void TMatcher::Score()
+{
+    for (TLog &log : FC.Logs) {
+        if (!FC.Active(log))
+            continue;
+        const TQsoRules iaru(log.Own, TRule::Iaru, std::nullopt);
+        const TQsoRules vestrel(log.Own, TRule::Vestrel, FOpt.BandFigure(log.Band));
+        const std::int32_t figure = FOpt.BandFigure(log.Band);
+        for (std::uint32_t i = log.First; i < log.First + log.Count; ++i) {
+            const TRecord &r = FC.Records[i];
+            ++log.ByClass[static_cast<std::size_t>(r.Class)];
+            const bool earns = r.Class == TQsoClass::Ok
+                || (r.Class == TQsoClass::Nolog && !FOpt.NologDrop)
+                || (r.Class == TQsoClass::Unique && !FOpt.UniqueDrop);
+            if (!earns)
+                continue;
+            const LocatorPosition pos = *DecodeLocator(FC.Pool.Text(r.Locator));
+            const TQsoScore s = (FOpt.Rule == TPointsRule::Iaru ? iaru : vestrel).Score(pos, false);
+            log.Points += FOpt.Rule == TPointsRule::Iaru ? std::int64_t(s.Points) * figure
+                                                         : std::int64_t(s.Points);
+            if (r.Class == TQsoClass::Ok) {
+                if (s.Km > log.OdxKm) {
+                    log.OdxKm = s.Km;
+                    log.OdxRecord = i;
+                }
+            }
+        }
+    }
+    // Ranks per band and category: points descending, equal points share a rank.
+    std::map<std::pair<int, std::string>, std::vector<std::uint32_t>> groups;
+    for (std::uint32_t l = 0; l < FC.Logs.size(); ++l)
+        if (FC.Logs[l].Status == TLogStatus::Ranked)
+            groups[{ FC.Logs[l].Band, FC.Logs[l].Category }].push_back(l);
+    for (auto &[key, logs] : groups) {
+        std::stable_sort(logs.begin(), logs.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return FC.Logs[a].Points > FC.Logs[b].Points;
+        });
+        for (std::size_t k = 0; k < logs.size(); ++k) {
+            TLog &log = FC.Logs[logs[k]];
+            log.Rank = k > 0 && FC.Logs[logs[k - 1]].Points == log.Points
+                ? FC.Logs[logs[k - 1]].Rank
+                : static_cast<std::uint32_t>(k + 1);
+            log.RankOf = static_cast<std::uint32_t>(logs.size());
+        }
+    }
+}
+
+std::string TMatcher::Detail(std::uint32_t record) const
+{
+    const TRecord &r = FC.Records[record];
+    const TLog &log = FC.Logs[r.Log];
+    std::string d;
+    auto add = [&](std::string_view what, std::string_view got, std::string_view sent) {
+        if (!d.empty())
+            d += ' ';
+        d += what;
+        d += "got=";
+        d += got;
+        d += " sent=";
+        d += sent;
+    };
+    if (r.Partner != NoRecord) {
+        const TRecord &p = FC.Records[r.Partner];
+        const TLog &ly = FC.Logs[p.Log];
+        if (r.Class == TQsoClass::BustedCall)
+            add("", FC.Pool.Text(r.Worked), FC.Pool.Text(ly.Call));
+        else if (r.WorkedKey != ly.CallKey)
+            add("call ", FC.Pool.Text(r.Worked), FC.Pool.Text(ly.Call));
+        if (r.Locator != ly.WwlId)
+            add("", FC.Pool.Text(r.Locator), ly.Wwl);
+        if (r.ReceivedNumber != p.SentNumber)
+            add("nr ", FC.Pool.Text(r.ReceivedNumber), FC.Pool.Text(p.SentNumber));
+        if (r.ReceivedRst != p.SentRst)
+            add("rst ", FC.Pool.Text(r.ReceivedRst), FC.Pool.Text(p.SentRst));
+        if (r.Mode != p.Mode)
+            add("mode ", std::string(1, static_cast<char>(r.Mode)),
+                std::string(1, static_cast<char>(p.Mode)));
+        if (r.Minute != p.Minute) {
+            if (!d.empty())
+                d += ' ';
+            const std::int32_t dt = r.Minute - p.Minute;
+            d += "dt=";
+            d += dt > 0 ? "+" : "";
+            d += std::to_string(dt);
+        }
+    } else if (r.Class == TQsoClass::Band) {
+        d = "band=" + std::to_string(OtherBand(r.WorkedKey, log.CallKey, log.Band, r.Minute));
+    }
+    return d.empty() ? "-" : d;
+}
+
+int TMatcher::ClockOffset(std::uint32_t log, std::uint32_t &sharing, std::uint32_t &pairs) const
+{
+    const TLog &l = FC.Logs[log];
+    std::map<int, std::uint32_t> hours;
+    pairs = 0;
+    for (std::uint32_t i = l.First; i < l.First + l.Count; ++i) {
+        const TRecord &r = FC.Records[i];
+        if (r.Partner == NoRecord)
+            continue;
+        ++pairs;
+        const std::int32_t dt = r.Minute - FC.Records[r.Partner].Minute;
+        const int h = (dt >= 0 ? dt + 30 : dt - 30) / 60;
+        if (h != 0 && std::abs(dt - h * 60) <= FOpt.ToleranceMinutes)
+            ++hours[h];
+    }
+    sharing = 0;
+    int best = 0;
+    for (const auto &[h, n] : hours)
+        if (n > sharing) {
+            sharing = n;
+            best = h;
+        }
+    return sharing * 2 > pairs ? best : 0;
+}

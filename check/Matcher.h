@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "CheckOptions.h"
+#include "Contest.h"
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// Pairs the QSO records of a contest across its logs, gives every record of an active log its
+// class and every log its points and rank. Two passes over the packed records: an index of each
+// log's records sorted by worked call and time, then the pairing and the classes from it.
+class TMatcher
+{
+public:
+    TMatcher(const TCheckOptions &options, TContest &contest);
+    void Run();
+
+    // What differed in a record against its partner's and the partner's log ("got=KN16AB
+    // sent=KN16AA", "dt=+7", "band=432"); "-" when nothing did.
+    std::string Detail(std::uint32_t record) const;
+    // The distance from the log's own locator to the locator as logged; false when that is
+    // no locator.
+    bool Km(std::uint32_t record, double &km) const;
+    std::int64_t Points(std::uint32_t record) const;
+
+    struct TWorked
+    {
+        std::uint32_t Logs = 0, Qsos = 0;
+    };
+    // How many active logs of a band worked a call (key: call key << 32 | band).
+    const std::unordered_map<std::uint64_t, TWorked> &WorkedBy() const { return FWorkedBy; }
+    // The whole-hour clock offset most of a log's pairs share (hours, log minus partner), with
+    // the pairs that share it and all pairs; 0 when none.
+    int ClockOffset(std::uint32_t log, std::uint32_t &sharing, std::uint32_t &pairs) const;
+
+private:
+    void BuildIndex();
+    void PairLogs();
+    void MarkDupes();
+    void PairBustedCalls();
+    void Classify();
+    void Score();
+
+    // The records of log that worked callKey, sorted by time: [first, last) in FSorted.
+    void Group(std::uint32_t log, std::uint32_t callKey, std::size_t &first, std::size_t &last) const;
+    // The band of another log of callKey with a record of theirKey within tolerance of minute;
+    // 0 when none.
+    int OtherBand(std::uint32_t callKey, std::uint32_t theirKey, int band, std::int32_t minute) const;
+    const std::vector<std::uint32_t> &BustedCandidates(std::uint32_t workedKey, int band);
+    bool Pairable(const TRecord &r) const
+    {
+        return r.Class == TQsoClass::Unset || r.Class == TQsoClass::BadLoc;
+    }
+
+    const TCheckOptions &FOpt;
+    TContest &FC;
+    std::vector<std::uint32_t> FSorted; // per log, its pairable records by (call, time, line)
+    std::vector<std::size_t> FBegin; // FSorted range of log i: [FBegin[i], FBegin[i + 1])
+    std::vector<int> FBands; // the bands of the active logs
+    std::unordered_map<int, std::vector<std::uint32_t>> FBandLogs;
+    std::unordered_map<std::uint64_t, TWorked> FWorkedBy;
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> FCandidates;
+};

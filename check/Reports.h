@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "CheckOptions.h"
+#include "Contest.h"
+#include "Matcher.h"
+
+#include <string>
+
+// The texts vestrel-check writes, all UTF-8 with fields made safe as vestrel-qrb makes them
+// (SafeField), '.' as the decimal separator, and the same bytes for the same logs whatever the
+// order of the arguments, the folder, the locale or the files' times.
+class TReports
+{
+public:
+    TReports(const TCheckOptions &options, const TContest &contest, const TMatcher &matcher);
+
+    // results.tsv: a line naming the columns, then one line per file.
+    std::string Results() const;
+    // qso.tsv: one line per QSO record of every file read, appended to out; flush is called
+    // whenever out holds a large block.
+    template <typename Flush> void Qsos(std::string &out, Flush flush) const
+    {
+        out += "#FILE:LINE\tBAND\tLOGCALL\tWORKED\tWWL\tKM\tPOINTS\tCLASS\tDETAIL\tPARTNER\n";
+        for (std::uint32_t i = 0; i < FC.Records.size(); ++i) {
+            QsoLine(out, i);
+            if (out.size() >= 1 << 20)
+                flush();
+        }
+    }
+    // The report of one active log (ubn/CALL_BAND.txt) and its file name.
+    std::string Report(std::uint32_t log) const;
+    std::string ReportName(std::uint32_t log) const;
+    // missing.tsv: calls worked by several logs of a band that sent no log for it.
+    std::string Missing() const;
+    // results.html: the rankings on one self-contained page.
+    std::string Html() const;
+
+private:
+    void QsoLine(std::string &out, std::uint32_t record) const;
+    std::string RecordPlace(std::uint32_t record) const; // FILE:LINE, safe
+    std::vector<std::uint32_t> Order() const; // the logs in the results' order
+
+    const TCheckOptions &FOpt;
+    const TContest &FC;
+    const TMatcher &FM;
+};
+
+// The band's name for people: "144 MHz", "1296 MHz", "10368 MHz".
+std::string BandName(int band);

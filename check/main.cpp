@@ -1,0 +1,133 @@
+// SPDX-License-Identifier: MIT
+// vestrel-check: the result of a whole VHF contest from its EDI logs, every QSO record paired
+// with the partner's and classed, with the ranking and a report for every participant.
+
+#include "CheckOptions.h"
+#include "Contest.h"
+#include "ContestReader.h"
+#include "Matcher.h"
+#include "Reports.h"
+#include "SafeText.h"
+#include "VestrelVersion.h"
+#include "WriteAll.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int ExitOk = 0, ExitSomeFiles = 1, ExitUsage = 2;
+
+constexpr std::string_view Usage =
+#include "vestrel-check.usage"
+    ;
+
+void Print(int fd, std::string_view text) { WriteAll(fd, text); }
+
+[[noreturn]] void Refuse(const std::string &message)
+{
+    Print(STDERR_FILENO, "vestrel-check: " + SafeField(message) + "\n");
+    std::exit(ExitUsage);
+}
+
+// Makes dir (and dir/ubn) when missing and checks that files can be written there, before
+// anything is read or written.
+void PrepareOutDir(const std::string &dir)
+{
+    for (const std::string &d : { dir, dir + "/ubn" }) {
+        if (::mkdir(d.c_str(), 0777) != 0 && errno != EEXIST)
+            Refuse("cannot make the folder " + d + ": " + std::strerror(errno));
+        struct stat st {};
+        if (::stat(d.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            Refuse(d + " is not a folder");
+        if (::access(d.c_str(), W_OK | X_OK) != 0)
+            Refuse("cannot write into " + d + ": " + std::strerror(errno));
+    }
+}
+
+// A file of the output folder, written whole; a failure ends the program with status 2.
+class TOutFile
+{
+public:
+    explicit TOutFile(const std::string &path)
+        : FPath(path)
+        , FFd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666))
+    {
+        if (FFd < 0)
+            Refuse("cannot write " + path + ": " + std::strerror(errno));
+    }
+    ~TOutFile() { ::close(FFd); }
+    void Write(std::string &text)
+    {
+        if (const int err = WriteAll(FFd, text))
+            Refuse("cannot write " + FPath + ": " + std::strerror(err));
+        text.clear();
+    }
+
+private:
+    std::string FPath;
+    int FFd;
+};
+
+void WriteFile(const std::string &path, std::string text) { TOutFile(path).Write(text); }
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    for (const std::string &arg : args) {
+        if (arg == "--")
+            break;
+        if (arg == "--help" || arg == "-h") {
+            Print(STDOUT_FILENO, Usage);
+            return ExitOk;
+        }
+        if (arg == "--version") {
+            Print(STDOUT_FILENO, "vestrel-check " VESTREL_VERSION "\n");
+            return ExitOk;
+        }
+    }
+    TCheckOptions opt;
+    try {
+        opt = ParseCheckOptions(args);
+    } catch (const EUsageError &e) {
+        Refuse(e.what());
+    }
+    if (opt.OutDir)
+        PrepareOutDir(*opt.OutDir);
+
+    TContest contest;
+    TContestReader reader(opt, contest);
+    reader.Read();
+    TMatcher matcher(opt, contest);
+    matcher.Run();
+    const TReports reports(opt, contest, matcher);
+
+    Print(STDERR_FILENO, reader.Errors());
+    std::string results = reports.Results();
+    if (const int err = WriteAll(STDOUT_FILENO, results))
+        Refuse(std::string("cannot write the results: ") + std::strerror(err));
+    if (opt.OutDir) {
+        const std::string &dir = *opt.OutDir;
+        WriteFile(dir + "/results.tsv", results);
+        {
+            TOutFile qso(dir + "/qso.tsv");
+            std::string block;
+            reports.Qsos(block, [&] { qso.Write(block); });
+            qso.Write(block);
+        }
+        for (std::uint32_t l = 0; l < contest.Logs.size(); ++l)
+            if (contest.Active(contest.Logs[l]))
+                WriteFile(dir + "/ubn/" + reports.ReportName(l), reports.Report(l));
+        WriteFile(dir + "/missing.tsv", reports.Missing());
+        WriteFile(dir + "/results.html", reports.Html());
+    }
+    return reader.Errors().empty() ? ExitOk : ExitSomeFiles;
+}
