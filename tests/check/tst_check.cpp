@@ -1,0 +1,481 @@
+// SPDX-License-Identifier: MIT
+#include "EdiReader.h"
+#include "Locator.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+#include <memory>
+#include <utime.h>
+
+namespace {
+
+struct Result
+{
+    int Status = -1;
+    QByteArray Out, Err;
+};
+
+// One EDI log: the header, then the records (one REG1TEST line each).
+QByteArray Log(const QByteArray &call, const QByteArray &wwl, const QList<QByteArray> &records,
+    const QByteArray &band = "144 MHz", const QByteArray &sect = "Single",
+    const QByteArray &section = "[REG1TEST;1]")
+{
+    QByteArray text = section + "\nTName=Test\nTDate=20260704;20260705\nPCall=" + call + "\nPWWLo=" + wwl
+        + "\nPSect=" + sect + "\nPBand=" + band + "\n[QSORecords;"
+        + QByteArray::number(records.size()) + "]\n";
+    for (const QByteArray &r : records)
+        text += r + "\n";
+    return text;
+}
+
+// A record: time HHMM on 4 July 2026, the call, serials sent and received, the locator.
+QByteArray Qso(const char *time, const char *call, const char *sent, const char *received,
+    const char *wwl, const char *rst = "59")
+{
+    return QByteArray("260704;") + time + ";" + call + ";1;59;" + sent + ";" + rst + ";"
+        + received + ";;" + wwl + ";;;;;";
+}
+
+} // namespace
+
+class TestCheck : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void classes_data();
+    void classes();
+    void resultIgnoresOrderAndFileTimes();
+    void resubmissionSupersedes();
+    void exactWholeKmInBothPrograms();
+    void misspeltHeaderAndWindows1251();
+    void rejectedFilesAreListed();
+    void refusalsWriteNothing_data();
+    void refusalsWriteNothing();
+    void reportsAndWellFormedPage();
+    void bandNames_data();
+    void bandNames();
+
+private:
+    Result Run(const char *binary, const QStringList &args) const;
+    void Write(const QString &name, const QByteArray &content) const;
+    // CLASS of every line of qso.tsv, by FILE:LINE (the file's name without its folder).
+    QMap<QString, QString> Classes(const QByteArray &qso) const;
+    QString Path(const QString &name) const { return FDir->filePath(name); }
+    std::unique_ptr<QTemporaryDir> FDir;
+};
+
+void TestCheck::init()
+{
+    FDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(FDir->isValid());
+    QVERIFY(QDir(FDir->path()).mkdir("logs"));
+}
+
+Result TestCheck::Run(const char *binary, const QStringList &args) const
+{
+    QProcess p;
+    p.setWorkingDirectory(FDir->path());
+    p.start(binary, args);
+    Result r;
+    if (!p.waitForStarted() || !p.waitForFinished(60000))
+        return r;
+    r.Status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.Out = p.readAllStandardOutput();
+    r.Err = p.readAllStandardError();
+    return r;
+}
+
+void TestCheck::Write(const QString &name, const QByteArray &content) const
+{
+    QFile f(Path(name));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(content), content.size());
+}
+
+QMap<QString, QString> TestCheck::Classes(const QByteArray &qso) const
+{
+    QMap<QString, QString> out;
+    for (const QByteArray &line : qso.split('\n')) {
+        const QList<QByteArray> f = line.split('\t');
+        if (f.size() < 10 || line.startsWith('#'))
+            continue;
+        out[QString::fromUtf8(f[0]).section('/', -1)] = QString::fromUtf8(f[7]);
+    }
+    return out;
+}
+
+// Each row is a small contest of two or three logs (a.edi, b.edi, c.edi: OK1AAA in JO70AA,
+// OK1BBB in JO60AA, OK1CCC in JO80AA, 144 MHz unless said) and the classes of both sides.
+void TestCheck::classes_data()
+{
+    QTest::addColumn<QList<QByteArray>>("logs");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("expected"); // "a.edi:9 ok"
+
+    const QByteArray a = "OK1AAA", b = "OK1BBB", c = "OK1CCC";
+    const QByteArray la = "JO70AA", lb = "JO60AA", lc = "JO80AA";
+    auto row = [](const char *name, const QList<QByteArray> &logs, const QStringList &expected,
+                   const QStringList &options = {}) {
+        QTest::newRow(name) << logs << options << expected;
+    };
+    row("ok: both copies right, a minute apart",
+        { Log(a, la, { Qso("1400", "OK1BBB", "001", "001", "JO60AA") }),
+            Log(b, lb, { Qso("1401", "OK1AAA", "001", "001", "JO70AA") }) },
+        { "a.edi:9 ok", "b.edi:9 ok" });
+    row("busted-loc: the partner miscopied my locator, I keep the QSO",
+        { Log(a, la, { Qso("1400", "OK1BBB", "001", "001", "JO60AB") }),
+            Log(b, lb, { Qso("1400", "OK1AAA", "001", "001", "JO70AA") }) },
+        { "a.edi:9 busted-loc", "b.edi:9 ok" });
+    row("busted-exch: the partner miscopied my serial, I keep the QSO",
+        { Log(a, la, { Qso("1400", "OK1BBB", "001", "007", "JO60AA") }),
+            Log(b, lb, { Qso("1400", "OK1AAA", "001", "001", "JO70AA") }) },
+        { "a.edi:9 busted-exch", "b.edi:9 ok" });
+    row("serials compare as numbers: 001 is 1",
+        { Log(a, la, { Qso("1400", "OK1BBB", "1", "001", "JO60AA") }),
+            Log(b, lb, { Qso("1400", "OK1AAA", "001", "1", "JO70AA") }) },
+        { "a.edi:9 ok", "b.edi:9 ok" });
+    row("report differs: no cost by default",
+        { Log(a, la, { Qso("1400", "OK1BBB", "001", "001", "JO60AA", "57") }),
+            Log(b, lb, { Qso("1400", "OK1AAA", "001", "001", "JO70AA") }) },
+        { "a.edi:9 ok", "b.edi:9 ok" });
+    row("report differs, --check-rst: busted-exch for the side that miscopied",
+        { Log(a, la, { Qso("1400", "OK1BBB", "001", "001", "JO60AA", "57") }),
+            Log(b, lb, { Qso("1400", "OK1AAA", "001", "001", "JO70AA") }) },
+        { "a.edi:9 busted-exch", "b.edi:9 ok" }, { "--check-rst" });
+    row("time: paired 8 minutes apart, both sides lose it",
+        { Log(a, la, { Qso("1400", "OK1BBB", "001", "001", "JO60AA") }),
+            Log(b, lb, { Qso("1408", "OK1AAA", "001", "001", "JO70AA") }) },
+        { "a.edi:9 time", "b.edi:9 time" });
+    row("busted-call: I logged OK1BBC, OK1BBB logged me; OK1BBB keeps the QSO",
+        { Log(a, la, { Qso("1400", "OK1BBC", "001", "001", "JO60AA") }),
+            Log(b, lb, { Qso("1401", "OK1AAA", "001", "001", "JO70AA") }) },
+        { "a.edi:9 busted-call", "b.edi:9 ok" });
+    row("busted-call: a /P suffix the station did not send",
+        { Log(a, la, { Qso("1400", "OK1BBB/P", "001", "001", "JO60AA") }),
+            Log(b, lb, { Qso("1400", "OK1AAA", "001", "001", "JO70AA") }) },
+        { "a.edi:9 busted-call", "b.edi:9 ok" });
+    row("--ignore-suffix: OK1BBB/P is OK1BBB",
+        { Log(a, la, { Qso("1400", "OK1BBB/P", "001", "001", "JO60AA") }),
+            Log(b, lb, { Qso("1400", "OK1AAA", "001", "001", "JO70AA") }) },
+        { "a.edi:9 ok", "b.edi:9 ok" }, { "--ignore-suffix" });
+    row("band: the partner logged me on 432 MHz, both sides",
+        { Log(a, la, { Qso("1400", "OK1BBB", "001", "001", "JO60AA") }),
+            Log(b, lb, { Qso("1500", "OK1CCC", "001", "001", "JO80AA") }),
+            Log(b, lb, { Qso("1401", "OK1AAA", "001", "001", "JO70AA") }, "432 MHz") },
+        { "a.edi:9 band", "b.edi:9 unique", "c.edi:9 band" });
+    row("nil: the partner's log has no record of me",
+        { Log(a, la, { Qso("1400", "OK1BBB", "001", "001", "JO60AA") }),
+            Log(b, lb, { Qso("1500", "OK1CCC", "001", "001", "JO80AA") }) },
+        { "a.edi:9 nil", "b.edi:9 unique" });
+    row("nolog: two logs worked a station that sent none",
+        { Log(a, la, { Qso("1400", "OK1ZZZ", "001", "001", "JO80AA") }),
+            Log(b, lb, { Qso("1410", "OK1ZZZ", "001", "004", "JO80AA") }) },
+        { "a.edi:9 nolog", "b.edi:9 nolog" });
+    row("unique: nobody else worked it",
+        { Log(a, la, { Qso("1400", "OK1ZZZ", "001", "001", "JO80AA") }),
+            Log(b, lb, { Qso("1410", "OK1YYY", "001", "004", "JO80AA") }) },
+        { "a.edi:9 unique", "b.edi:9 unique" });
+    row("dupe: the second of two records of one call, the paired one counts",
+        { Log(a, la,
+              { Qso("1300", "OK1BBB", "001", "009", "JO60AA"),
+                  Qso("1400", "OK1BBB", "002", "001", "JO60AA") }),
+            Log(b, lb, { Qso("1400", "OK1AAA", "001", "002", "JO70AA") }) },
+        { "a.edi:9 dupe", "a.edi:10 ok", "b.edi:9 ok" });
+    row("self: a record of the log's own call",
+        { Log(a, la, { Qso("1400", "OK1AAA", "001", "001", "JO70AA") }),
+            Log(b, lb, {}) },
+        { "a.edi:9 self" });
+    row("badloc: not AA00AA..RR99XX; the partner keeps the QSO",
+        { Log(a, la, { Qso("1400", "OK1BBB", "001", "001", "JO60") }),
+            Log(b, lb, { Qso("1400", "OK1AAA", "001", "001", "JO70AA") }) },
+        { "a.edi:9 badloc", "b.edi:9 ok" });
+    row("malformed: a time that does not parse, too few fields, an empty call",
+        { Log(a, la,
+              { Qso("2460", "OK1BBB", "001", "001", "JO60AA"), "260704;1400;OK1BBB;1",
+                  Qso("1400", " ", "001", "001", "JO60AA") }),
+            Log(b, lb, { Qso("1400", "OK1AAA", "001", "001", "JO70AA") }) },
+        { "a.edi:9 malformed", "a.edi:10 malformed", "a.edi:11 malformed", "b.edi:9 nil" });
+    row("outside: before --start and at --end",
+        { Log(a, la,
+              { Qso("1359", "OK1BBB", "001", "001", "JO60AA"),
+                  Qso("1500", "OK1CCC", "002", "001", "JO80AA") }),
+            Log(b, lb, { Qso("1359", "OK1AAA", "001", "001", "JO70AA") }),
+            Log(c, lc, { Qso("1500", "OK1AAA", "001", "002", "JO70AA") }) },
+        { "a.edi:9 outside", "a.edi:10 outside", "b.edi:9 outside", "c.edi:9 outside" },
+        { "--start", "202607041400", "--end", "202607041500" });
+}
+
+void TestCheck::classes()
+{
+    QFETCH(QList<QByteArray>, logs);
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, expected);
+    const char *names[] = { "a.edi", "b.edi", "c.edi" };
+    for (int i = 0; i < logs.size(); ++i)
+        Write(QString("logs/") + names[i], logs[i]);
+    const Result r = Run(VESTREL_CHECK_BINARY, options + QStringList { "--out", "out", "logs" });
+    QVERIFY2(r.Status == 0, r.Err.constData());
+    QFile qso(Path("out/qso.tsv"));
+    QVERIFY(qso.open(QIODevice::ReadOnly));
+    const QMap<QString, QString> classes = Classes(qso.readAll());
+    QCOMPARE(classes.size(), expected.size());
+    for (const QString &e : expected)
+        QCOMPARE(e.section(' ', 0, 0) + ' ' + classes.value(e.section(' ', 0, 0)), e);
+}
+
+// The result never depends on the order of the arguments, of the folder, or the files' times.
+void TestCheck::resultIgnoresOrderAndFileTimes()
+{
+    Write("logs/a.edi",
+        Log("OK1AAA", "JO70AA",
+            { Qso("1400", "OK1BBB", "001", "001", "JO60AA"),
+                Qso("1410", "OK1CCC", "002", "001", "JO80AB") }));
+    Write("logs/b.edi", Log("OK1BBB", "JO60AA", { Qso("1401", "OK1AAA", "001", "001", "JO70AA") }));
+    Write("logs/c.edi", Log("OK1CCC", "JO80AA", { Qso("1410", "OK1AAA", "001", "002", "JO70AA") }));
+    // Two files of one log: the one that sorts last counts, whatever the times say.
+    Write("logs/c2.edi", Log("OK1CCC", "JO80AA", { Qso("1411", "OK1AAA", "001", "002", "JO70AA") }));
+
+    auto files = [&](const QString &dir) {
+        QMap<QString, QByteArray> out;
+        for (const char *name : { "results.tsv", "qso.tsv", "missing.tsv", "results.html",
+                 "ubn/OK1AAA_144.txt", "ubn/OK1CCC_144.txt" }) {
+            QFile f(Path(dir + "/" + QString(name)));
+            if (f.open(QIODevice::ReadOnly))
+                out[name] = f.readAll();
+        }
+        return out;
+    };
+    const Result first = Run(VESTREL_CHECK_BINARY, { "--out", "one", "logs" });
+    const Result second = Run(VESTREL_CHECK_BINARY,
+        { "--out", "two", "logs/c2.edi", "logs/c.edi", "logs/b.edi", "logs/a.edi" });
+    // Newest first the other way round.
+    const char *byTime[] = { "logs/c2.edi", "logs/b.edi", "logs/c.edi", "logs/a.edi" };
+    for (int i = 0; i < 4; ++i) {
+        const utimbuf t { 1000000000L + i * 1000, 1000000000L + i * 1000 };
+        QCOMPARE(utime(Path(byTime[i]).toLocal8Bit().constData(), &t), 0);
+    }
+    const Result third = Run(VESTREL_CHECK_BINARY, { "--out", "three", "logs" });
+    QCOMPARE(first.Status, 1); // c.edi superseded
+    QCOMPARE(second.Out, first.Out);
+    QCOMPARE(third.Out, first.Out);
+    QCOMPARE(second.Err, first.Err);
+    const QMap<QString, QByteArray> one = files("one");
+    QCOMPARE(one.size(), 6);
+    QCOMPARE(files("two"), one);
+    QCOMPARE(files("three"), one);
+}
+
+void TestCheck::resubmissionSupersedes()
+{
+    Write("logs/a.edi", Log("OK1AAA", "JO70AA", { Qso("1400", "OK1BBB", "001", "001", "JO60AA") }));
+    Write("logs/b-first.edi",
+        Log("OK1BBB", "JO60AA", { Qso("1400", "OK1AAA", "001", "009", "JO70AA") }));
+    Write("logs/b-second.edi",
+        Log("ok1bbb", "JO60AA", { Qso("1400", "OK1AAA", "001", "001", "JO70AA") }));
+    const Result r = Run(VESTREL_CHECK_BINARY, { "--out", "out", "logs" });
+    QCOMPARE(r.Status, 1);
+    QCOMPARE(r.Err,
+        QByteArray("vestrel-check: logs/b-first.edi: superseded by logs/b-second.edi\n"));
+    QVERIFY2(r.Out.contains("\tOK1BBB\tJO60AA\tsuperseded\t1\t-\t-\t0\t-\t-\t-\t"), r.Out);
+    QVERIFY2(r.Out.contains("144\tSINGLE\t1\tOK1AAA\tJO70AA\tranked\t1\t1\t"), r.Out);
+    QVERIFY2(r.Out.contains("144\tSINGLE\t1\tOK1BBB\tJO60AA\tranked\t1\t1\t"), r.Out);
+    QFile qso(Path("out/qso.tsv"));
+    QVERIFY(qso.open(QIODevice::ReadOnly));
+    const QMap<QString, QString> classes = Classes(qso.readAll());
+    QCOMPARE(classes.value("b-first.edi:9"), QString("superseded"));
+    QCOMPARE(classes.value("b-second.edi:9"), QString("ok"));
+}
+
+// KN12KR to KN13KX lies on one meridian, 1.25 degrees apart: exactly 139 km by the IARU rule,
+// 140 points, though the 80-bit arithmetic lands a hair below 139.
+void TestCheck::exactWholeKmInBothPrograms()
+{
+    const LocatorPosition a = *DecodeLocator("KN12KR"), b = *DecodeLocator("KN13KX");
+    QCOMPARE(IaruExactWholeKm(a, b), std::optional<std::int32_t>(139));
+    QCOMPARE(IaruExactWholeKm(b, a), std::optional<std::int32_t>(139));
+    QCOMPARE(IaruExactWholeKm(*DecodeLocator("JR00AX"), *DecodeLocator("JR00AX")),
+        std::optional<std::int32_t>(0));
+    // On one meridian but not a whole km (1/48 degree apart): no exact value.
+    QCOMPARE(IaruExactWholeKm(a, *DecodeLocator("KN12KS")), std::nullopt);
+    // Not on one meridian: no exact value, the arithmetic stands.
+    QCOMPARE(IaruExactWholeKm(a, *DecodeLocator("KN13LX")), std::nullopt);
+
+    Write("logs/a.edi",
+        Log("OK1AAA", "KN12KR",
+            { "260704;1400;OK1ZZZ;1;59;001;59;001;;KN13KX;140;;;;" }));
+    const Result check = Run(VESTREL_CHECK_BINARY, { "--out", "out", "logs/a.edi" });
+    QCOMPARE(check.Status, 0);
+    QVERIFY2(check.Out.contains("\tOK1AAA\tKN12KR\tranked\t1\t0\t140\t140\t"), check.Out);
+    const Result qrb = Run(VESTREL_QRB_BINARY, { "--edi", "--rule", "iaru", "logs/a.edi" });
+    QCOMPARE(qrb.Status, 0);
+    QVERIFY2(qrb.Out.startsWith("logs/a.edi:9\tOK1ZZZ\tKN13KX\t139.000\t140\t140\tok\n"), qrb.Out);
+}
+
+// The misspelt section line of some loggers, and a header in Windows-1251: both programs read
+// the log; the category is shown in UTF-8.
+void TestCheck::misspeltHeaderAndWindows1251()
+{
+    const QByteArray sect = "\xCE\xE4\xE8\xED \xee\xef\xe5\xf0\xe0\xf2\xee\xf0"; // "Один оператор"
+    Write("logs/a.edi",
+        Log("OK1AAA", "JO70AA", { Qso("1400", "OK1BBB", "001", "001", "JO60AA") }, "144 MHz",
+            sect, "[REGITEST;1]")
+            .replace("TName=Test", "TName=\xD2\xE5\xF1\xF2 \xE2 cp1251"));
+    Write("logs/b.edi",
+        Log("OK1BBB", "JO60AA", { Qso("1400", "OK1AAA", "001", "001", "JO70AA") }, "145",
+            "single", "[REGITEST;1]"));
+    const Result check = Run(VESTREL_CHECK_BINARY, { "logs" });
+    QVERIFY2(check.Status == 0, check.Err.constData());
+    QVERIFY2(check.Out.contains(QString("144\tОДИН ОПЕРАТОР\t1\tOK1AAA\tJO70AA\tranked\t1\t1\t")
+                                    .toUtf8()),
+        check.Out);
+    QVERIFY2(check.Out.contains("144\tSINGLE\t1\tOK1BBB\tJO60AA\tranked\t1\t1\t"), check.Out);
+    const Result qrb = Run(VESTREL_QRB_BINARY, { "--edi", "--rule", "iaru", "logs/a.edi" });
+    QCOMPARE(qrb.Status, 4); // scored: the log claims no points
+    QVERIFY2(qrb.Out.contains("#\tlogs/a.edi\tOK1AAA\tJO70AA\t144\t1\t1\t"), qrb.Out);
+}
+
+void TestCheck::rejectedFilesAreListed()
+{
+    Write("logs/a.edi", Log("OK1AAA", "JO70AA", { Qso("1400", "OK1BBB", "001", "001", "JO60AA") }));
+    Write("logs/nowwl.edi", Log("OK1BBB", "", { Qso("1400", "OK1AAA", "001", "001", "JO70AA") }));
+    Write("logs/noband.edi",
+        Log("OK1CCC", "JO80AA", { Qso("1400", "OK1AAA", "001", "001", "JO70AA") }, "28 MHz"));
+    Write("logs/nocall.edi", Log("", "JO80AA", {}));
+    const Result r = Run(VESTREL_CHECK_BINARY, { "logs", "logs/missing.edi" });
+    QCOMPARE(r.Status, 1);
+    QCOMPARE(r.Err,
+        QByteArray("vestrel-check: logs/missing.edi: rejected: cannot read: No such file or "
+                   "directory\n"
+                   "vestrel-check: logs/noband.edi: rejected: PBand '28 MHz' names no band\n"
+                   "vestrel-check: logs/nocall.edi: rejected: no PCall\n"
+                   "vestrel-check: logs/nowwl.edi: rejected: no PWWLo\n"));
+    const QList<QByteArray> lines = r.Out.split('\n');
+    QCOMPARE(lines.size(), 7); // the column line, five files, the final line end
+    QVERIFY(lines[0].startsWith("#BAND\tCATEGORY\tRANK\tCALL\tWWL\tSTATUS\tRECORDS\tCONFIRMED"
+                                "\tPOINTS\t"));
+    QVERIFY(lines[0].endsWith("\tFILE"));
+    QVERIFY2(lines[1].startsWith("144\tSINGLE\t1\tOK1AAA\tJO70AA\tranked\t1\t0\t"), lines[1]);
+    QVERIFY2(r.Out.contains("\tOK1BBB\t-\trejected:no PWWLo\t1\t"), r.Out);
+    QVERIFY2(r.Out.contains("\trejected:cannot read: No such file or directory\t0\t"), r.Out);
+}
+
+void TestCheck::refusalsWriteNothing_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("unknown option") << QStringList { "--fast", "logs" }
+                                    << QByteArray("unknown option '--fast'");
+    QTest::newRow("window not a number") << QStringList { "--window", "3h", "logs" }
+                                         << QByteArray("--window '3h' is not a whole number");
+    QTest::newRow("start not a time") << QStringList { "--start", "2026070414", "logs" }
+                                      << QByteArray("--start '2026070414' is not a time");
+    QTest::newRow("multiplier of no band") << QStringList { "--multiplier", "28=2", "logs" }
+                                           << QByteArray("--multiplier: '28=2' is not BAND=N");
+    QTest::newRow("no paths") << QStringList {} << QByteArray("give the EDI files or folders");
+    QTest::newRow("out is a file") << QStringList { "--out", "logs/a.edi", "logs" }
+                                   << QByteArray("logs/a.edi is not a folder");
+}
+
+void TestCheck::refusalsWriteNothing()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, message);
+    Write("logs/a.edi", Log("OK1AAA", "JO70AA", { Qso("1400", "OK1BBB", "001", "001", "JO60AA") }));
+    const Result r = Run(VESTREL_CHECK_BINARY, args);
+    QCOMPARE(r.Status, 2);
+    QVERIFY2(r.Err.startsWith("vestrel-check: " + message), r.Err);
+    QCOMPARE(r.Out, QByteArray());
+    QCOMPARE(QDir(FDir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+        QStringList { "logs" });
+}
+
+// The participant's report names what was lost and what the partner got wrong; the page
+// parses as XML and links every call to its report.
+void TestCheck::reportsAndWellFormedPage()
+{
+    // OK1AAA/P's clock is an hour fast: two of its three pairs are 60 minutes off.
+    Write("logs/a.edi",
+        Log("OK1AAA/P", "JO70AA",
+            { Qso("1500", "OK1BBB", "001", "001", "JO60AA"),
+                Qso("1600", "OK1CCC", "002", "001", "JO80AB"),
+                Qso("1700", "OK1DDD", "003", "001", "JO90AA") },
+            "144 MHz", "Multi <&> \"ops\""));
+    Write("logs/b.edi", Log("OK1BBB", "JO60AA", { Qso("1400", "OK1AAA/P", "001", "001", "JO70AA") }));
+    Write("logs/c.edi",
+        Log("OK1CCC", "JO80AA", { Qso("1600", "OK1AAA/P", "001", "002", "JO70AA") }, "144 MHz",
+            "Checklog"));
+    Write("logs/d.edi", Log("OK1DDD", "JO90AA", { Qso("1600", "OK1AAA/P", "001", "003", "JO70AA") }));
+    const Result r = Run(VESTREL_CHECK_BINARY, { "--out", "out", "logs" });
+    QCOMPARE(r.Status, 0);
+
+    QFile report(Path("out/ubn/OK1AAA-P_144.txt"));
+    QVERIFY(report.open(QIODevice::ReadOnly));
+    const QByteArray text = report.readAll();
+    QVERIFY2(text.contains("Busted locators (what you logged against what was sent): 1\n"
+                           "  line 10  16:00  OK1CCC  JO80AB  got=JO80AB sent=JO80AA\n"),
+        text);
+    QVERIFY2(text.contains("  line 9  15:00  OK1BBB  JO60AA  dt=+60\n"), text);
+    QVERIFY2(text.contains("Clock: 2 of your 3 paired QSOs are logged 1 hour later"), text);
+    QFile partner(Path("out/ubn/OK1CCC_144.txt"));
+    QVERIFY(partner.open(QIODevice::ReadOnly));
+    const QByteArray partnerText = partner.readAll();
+    QVERIFY2(partnerText.contains("Errors your partners made that cost you nothing:\n"
+                                  "  line 9  16:00  OK1AAA/P logged busted-loc: got=JO80AB "
+                                  "sent=JO80AA\n"),
+        partnerText);
+    QVERIFY2(partnerText.contains("A checklog"), partnerText);
+
+    QFile page(Path("out/results.html"));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&page);
+    QStringList links;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("a"))
+            links << xml.attributes().value("href").toString();
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QCOMPARE(links,
+        QStringList({ "ubn/OK1CCC_144.txt", "ubn/OK1AAA-P_144.txt", "ubn/OK1BBB_144.txt",
+            "ubn/OK1DDD_144.txt" }));
+}
+
+void TestCheck::bandNames_data()
+{
+    QTest::addColumn<QByteArray>("pband");
+    QTest::addColumn<int>("band");
+    QTest::newRow("50 MHz") << QByteArray("50 MHz") << 50;
+    QTest::newRow("70,200 MHz") << QByteArray("70,200 MHz") << 70;
+    QTest::newRow("145") << QByteArray("145") << 144;
+    QTest::newRow("2m") << QByteArray("2m") << 144;
+    QTest::newRow("435 MHz") << QByteArray("435 MHz") << 432;
+    QTest::newRow("1,3 GHz") << QByteArray("1,3 GHz") << 1296;
+    QTest::newRow("1296MHz") << QByteArray("1296MHz") << 1296;
+    QTest::newRow("2.3 GHz") << QByteArray("2.3 GHz") << 2320;
+    QTest::newRow("3400 MHz") << QByteArray("3400 MHz") << 3400;
+    QTest::newRow("5.7 GHz") << QByteArray("5.7 GHz") << 5760;
+    QTest::newRow("10 GHz") << QByteArray("10 GHz") << 10368;
+    QTest::newRow("24GHz") << QByteArray("24GHz") << 24048;
+    QTest::newRow("76 GHz") << QByteArray("76 GHz") << 76032;
+    QTest::newRow("28 MHz: not a VHF band") << QByteArray("28 MHz") << 0;
+    QTest::newRow("1440: no band") << QByteArray("1440") << 0;
+    QTest::newRow("144 kHz: a unit that names no band") << QByteArray("144 kHz") << 0;
+}
+
+void TestCheck::bandNames()
+{
+    QFETCH(QByteArray, pband);
+    QFETCH(int, band);
+    QCOMPARE(EdiBandKey(pband.toStdString()), band);
+}
+
+QTEST_GUILESS_MAIN(TestCheck)
+#include "tst_check.moc"
