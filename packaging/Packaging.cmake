@@ -35,7 +35,8 @@ set(CPACK_PACKAGE_DESCRIPTION
     "seconds, the great-circle distance (QRB) and the contest points.\n"
     "\n"
     "The command-line companion vestrel-qrb gives the same results in a terminal\n"
-    "or for scoring a list of locators from a script.")
+    "or for scoring a list of locators from a script; vestrel-check settles a\n"
+    "whole contest from its EDI logs, with a report for every participant.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -83,6 +84,9 @@ if(BUILD_TESTING)
     add_test(NAME version_vestrel_qrb COMMAND vestrel-qrb --version)
     set_tests_properties(version_vestrel_qrb PROPERTIES
                          PASS_REGULAR_EXPRESSION "^vestrel-qrb ${PROJECT_VERSION}\n$")
+    add_test(NAME version_vestrel_check COMMAND vestrel-check --version)
+    set_tests_properties(version_vestrel_check PROPERTIES
+                         PASS_REGULAR_EXPRESSION "^vestrel-check ${PROJECT_VERSION}\n$")
     add_test(NAME version_vestrel COMMAND vestrel --version)
     set_tests_properties(version_vestrel PROPERTIES ENVIRONMENT "DISPLAY=;WAYLAND_DISPLAY="
                          PASS_REGULAR_EXPRESSION "^Vestrel ${PROJECT_VERSION}\n$")

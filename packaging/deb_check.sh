@@ -73,8 +73,9 @@ expect_depends libc6 "found by dpkg-shlibdeps"
 
 # The files a desktop user and Debian's policy expect, and nothing outside /usr.
 dpkg-deb -c "$DEB" | awk '{print $NF}' | sed 's|^\./|/|' >"$OUT/contents.txt"
-for f in /usr/bin/vestrel /usr/bin/vestrel-qrb \
+for f in /usr/bin/vestrel /usr/bin/vestrel-qrb /usr/bin/vestrel-check \
     /usr/share/man/man1/vestrel.1.gz /usr/share/man/man1/vestrel-qrb.1.gz \
+    /usr/share/man/man1/vestrel-check.1.gz \
     "/usr/share/applications/$APP_ID.desktop" \
     "/usr/share/icons/hicolor/scalable/apps/$APP_ID.svg" \
     "/usr/share/metainfo/$APP_ID.metainfo.xml" \

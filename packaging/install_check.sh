@@ -107,6 +107,9 @@ out=$(cd "$WORK" && LC_ALL=C.UTF-8 /usr/bin/vestrel-qrb --band 144 ko85ur) \
 expected=$(printf 'KO85UR\t55 43 44 с.ш.\t37 42 30 в.д.\t1615.281\t3230')
 [ "$out" = "$expected" ] || fail "vestrel-qrb --band 144 ko85ur says '$out', expected '$expected'"
 
+out=$(/usr/bin/vestrel-check --version) || fail "vestrel-check --version failed"
+[ "$out" = "vestrel-check $UPSTREAM" ] || fail "vestrel-check --version says '$out'"
+
 echo "== vestrel --version, --help (no display needed)"
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY /usr/bin/vestrel --version) || fail "vestrel --version failed"
 [ "$out" = "Vestrel $UPSTREAM" ] || fail "vestrel --version says '$out'"
@@ -131,7 +134,7 @@ else
 fi
 appstreamcli validate --no-net "/usr/share/metainfo/$APP_ID.metainfo.xml" >"$TMP/as.log" 2>&1 \
     || { cat "$TMP/as.log"; fail "the installed metadata does not validate"; }
-for page in vestrel vestrel-qrb; do
+for page in vestrel vestrel-qrb vestrel-check; do
     [ "$(man -w "$page" 2>/dev/null)" = "/usr/share/man/man1/$page.1.gz" ] \
         || fail "man does not find $page(1)"
 done
