@@ -84,8 +84,8 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 10
 fuzz: deps-test
 	cmake -S qrb/fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_edi fuzz_settings
-	for t in edi settings; do \
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_edi fuzz_check fuzz_settings
+	for t in edi check settings; do \
 	  mkdir -p $(FUZZ_BUILD)/corpus-$$t && \
 	  $(FUZZ_BUILD)/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=5 -print_final_stats=1 \
 	    -artifact_prefix=$(FUZZ_BUILD)/ \

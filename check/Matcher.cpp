@@ -406,9 +406,12 @@ std::string TMatcher::Detail(std::uint32_t record) const
             add("nr ", FC.Pool.Text(r.ReceivedNumber), FC.Pool.Text(p.SentNumber));
         if (r.ReceivedRst != p.SentRst)
             add("rst ", FC.Pool.Text(r.ReceivedRst), FC.Pool.Text(p.SentRst));
-        if (r.Mode != p.Mode)
-            add("mode ", std::string(1, static_cast<char>(r.Mode)),
-                std::string(1, static_cast<char>(p.Mode)));
+        if (r.Mode != p.Mode) {
+            const auto mode = [](std::uint8_t m) {
+                return m ? std::string(1, static_cast<char>(m)) : std::string("-");
+            };
+            add("mode ", mode(r.Mode), mode(p.Mode));
+        }
         if (r.Minute != p.Minute) {
             if (!d.empty())
                 d += ' ';

@@ -19,7 +19,8 @@ public:
     void Run();
 
     // What differed in a record against its partner's and the partner's log ("got=KN16AB
-    // sent=KN16AA", "dt=+7", "band=432"); "-" when nothing did.
+    // sent=KN16AA", "dt=+7", "band=432"), texts as logged (bytes, not yet made safe); "-" when
+    // nothing did.
     std::string Detail(std::uint32_t record) const;
     // The distance from the log's own locator to the locator as logged; false when that is
     // no locator.

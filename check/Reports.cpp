@@ -199,7 +199,7 @@ void TReports::QsoLine(std::string &out, std::uint32_t i) const
     else
         out += log.Status == TLogStatus::Superseded ? "superseded" : "rejected";
     out += '\t';
-    out += FC.Active(log) ? FM.Detail(i) : "-";
+    out += FC.Active(log) ? SafeField(FM.Detail(i)) : "-";
     out += '\t';
     out += r.Partner != NoRecord ? RecordPlace(r.Partner) : "-";
     out += '\n';

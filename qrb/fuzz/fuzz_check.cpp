@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: MIT
+// Feeds arbitrary bytes, as the logs of a contest, through vestrel-check's reader, matcher and
+// reports: the input is cut into up to four files at each "\n====\n", and the first byte picks
+// the options. Checks that every record of an active log gets a class, that a partner is
+// mutual, and that every line of the results and of qso.tsv keeps its fields: no control byte
+// but the TAB separators, and the number of fields.
+
+#include "CheckOptions.h"
+#include "Contest.h"
+#include "ContestReader.h"
+#include "Matcher.h"
+#include "Reports.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+
+namespace {
+
+void Check(bool ok)
+{
+    if (!ok)
+        __builtin_trap();
+}
+
+void CheckLines(std::string_view text, std::size_t tabs)
+{
+    while (!text.empty()) {
+        const std::size_t nl = text.find('\n');
+        Check(nl != text.npos);
+        const std::string_view line = text.substr(0, nl);
+        text.remove_prefix(nl + 1);
+        std::size_t n = 0;
+        for (const char c : line) {
+            const auto b = static_cast<unsigned char>(c);
+            Check((b >= 0x20 && b != 0x7F) || b == '\t');
+            n += b == '\t';
+        }
+        Check(n == tabs);
+    }
+}
+
+// One folder for the whole run, emptied for each input.
+struct TFolder
+{
+    std::string Path;
+    TFolder()
+    {
+        char t[] = "/tmp/fuzz-check-XXXXXX";
+        Check(::mkdtemp(t) != nullptr);
+        Path = t;
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    static const TFolder folder;
+    const std::uint8_t pick = data[0];
+    std::string_view input(reinterpret_cast<const char *>(data + 1), size - 1);
+
+    TCheckOptions opt;
+    opt.Paths = { folder.Path };
+    opt.Rule = pick & 1 ? TPointsRule::Vestrel : TPointsRule::Iaru;
+    opt.IgnoreSuffix = pick & 2;
+    opt.CheckRst = pick & 4;
+    opt.CheckMode = pick & 8;
+    opt.UniqueDrop = pick & 16;
+    opt.ToleranceMinutes = pick & 32 ? 0 : 5;
+    opt.WindowMinutes = pick & 64 ? 5 : 180;
+    if (pick & 128) {
+        opt.Start = ParseStamp("202607041400");
+        opt.End = ParseStamp("202607051400");
+    }
+    opt.Multiplier[432] = 2;
+    opt.Ppk[144] = 2;
+
+    for (int i = 0; i < 4; ++i) {
+        const std::string name = folder.Path + "/" + std::to_string(i) + ".edi";
+        std::remove(name.c_str());
+        if (input.empty() && i > 0)
+            continue;
+        const std::size_t cut = input.find("\n====\n");
+        const std::string_view part = input.substr(0, cut);
+        input = cut == input.npos ? std::string_view() : input.substr(cut + 6);
+        if (FILE *f = std::fopen(name.c_str(), "wb")) {
+            Check(std::fwrite(part.data(), 1, part.size(), f) == part.size());
+            std::fclose(f);
+        }
+    }
+
+    TContest contest;
+    TContestReader reader(opt, contest);
+    reader.Read();
+    TMatcher matcher(opt, contest);
+    matcher.Run();
+    for (std::uint32_t i = 0; i < contest.Records.size(); ++i) {
+        const TRecord &r = contest.Records[i];
+        if (contest.Active(contest.Logs[r.Log]))
+            Check(r.Class != TQsoClass::Unset);
+        if (r.Partner != NoRecord)
+            Check(contest.Records[r.Partner].Partner == i);
+    }
+    const TReports reports(opt, contest, matcher);
+    CheckLines(reports.Results(), 13 + ClassCount); // 13 columns, one per class, FILE
+    std::string qso;
+    reports.Qsos(qso, [&] {
+        CheckLines(qso, 9);
+        qso.clear();
+    });
+    CheckLines(qso.substr(qso.find('\n') + 1), 9);
+    CheckLines(reports.Missing(), 3);
+    for (std::uint32_t l = 0; l < contest.Logs.size(); ++l)
+        if (contest.Active(contest.Logs[l]))
+            Check(!reports.Report(l).empty());
+    Check(!reports.Html().empty());
+    return 0;
+}
