@@ -5,6 +5,8 @@
 // memory of the run, and the rate against vestrel-qrb --edi scoring the same files. The target
 // is at most 10 s and 100 MB; the exit status is 2 when the run misses it.
 //   bench_check [LOGS [RECORDS]]
+// With BENCH_CHECK_KEEP set in the environment it only writes the logs and keeps them, to run
+// the programs on by hand.
 
 #include "RandomLocators.h"
 
@@ -144,6 +146,10 @@ int main(int argc, char **argv)
         }
     }
 
+    if (std::getenv("BENCH_CHECK_KEEP")) {
+        std::printf("logs kept in %s\n", logDir.c_str());
+        return 0;
+    }
     const std::string check = VESTREL_CHECK_BINARY, qrb = VESTREL_QRB_BINARY;
     const TRun c = Run({ check, "--out", outDir, logDir });
     std::vector<std::string> qrbArgs { qrb, "--edi", "--rule", "iaru", "--summary" };

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Matcher.h"
 
-#include "QsoRules.h"
+#include "SafeText.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -56,15 +56,20 @@ void TMatcher::Run()
     MarkDupes();
     PairBustedCalls();
     Classify();
-    Score();
+    Total();
 }
 
 void TMatcher::BuildIndex()
 {
     FBegin.assign(FC.Logs.size() + 1, 0);
+    FRules.resize(FC.Logs.size());
     for (std::uint32_t l = 0; l < FC.Logs.size(); ++l) {
         const TLog &log = FC.Logs[l];
         FBegin[l] = FSorted.size();
+        if (log.Status != TLogStatus::Rejected) // the own locator was checked
+            FRules[l].emplace(log.Own,
+                FOpt.Rule == TPointsRule::Iaru ? TRule::Iaru : TRule::Vestrel,
+                FOpt.BandFigure(log.Band));
         if (!FC.Active(log))
             continue;
         FBandLogs[log.Band].push_back(l);
@@ -99,6 +104,9 @@ void TMatcher::BuildIndex()
         }
     }
     FBegin[FC.Logs.size()] = FSorted.size();
+    FSortedKey.reserve(FSorted.size());
+    for (const std::uint32_t i : FSorted)
+        FSortedKey.push_back(FC.Records[i].WorkedKey);
     for (const auto &[band, logs] : FBandLogs)
         FBands.push_back(band);
     std::sort(FBands.begin(), FBands.end());
@@ -107,15 +115,11 @@ void TMatcher::BuildIndex()
 void TMatcher::Group(
     std::uint32_t log, std::uint32_t callKey, std::size_t &first, std::size_t &last) const
 {
-    const auto b = FSorted.begin() + static_cast<std::ptrdiff_t>(FBegin[log]);
-    const auto e = FSorted.begin() + static_cast<std::ptrdiff_t>(FBegin[log + 1]);
-    const auto lo = std::lower_bound(b, e, callKey,
-        [&](std::uint32_t i, std::uint32_t key) { return FC.Records[i].WorkedKey < key; });
-    auto hi = lo;
-    while (hi != e && FC.Records[*hi].WorkedKey == callKey)
-        ++hi;
-    first = static_cast<std::size_t>(lo - FSorted.begin());
-    last = static_cast<std::size_t>(hi - FSorted.begin());
+    const auto b = FSortedKey.begin() + static_cast<std::ptrdiff_t>(FBegin[log]);
+    const auto e = FSortedKey.begin() + static_cast<std::ptrdiff_t>(FBegin[log + 1]);
+    const auto [lo, hi] = std::equal_range(b, e, callKey);
+    first = static_cast<std::size_t>(lo - FSortedKey.begin());
+    last = static_cast<std::size_t>(hi - FSortedKey.begin());
 }
 
 void TMatcher::PairLogs()
@@ -299,64 +303,46 @@ void TMatcher::Classify()
     }
 }
 
-bool TMatcher::Km(std::uint32_t record, double &km) const
+bool TMatcher::Score(std::uint32_t record, double &km, std::int64_t &points) const
 {
     const TRecord &r = FC.Records[record];
+    points = 0;
+    const std::optional<TQsoRules> &rules = FRules[r.Log];
     const std::string_view loc = FC.Pool.Text(r.Locator);
-    const TLog &log = FC.Logs[r.Log];
-    if (loc.size() != 6 || !IsMaidenheadLocator(loc) || log.Wwl.size() != 6
-        || !IsMaidenheadLocator(log.Wwl))
+    if (!rules || loc.size() != 6 || !IsMaidenheadLocator(loc))
         return false;
-    const TQsoRules rules(log.Own, FOpt.Rule == TPointsRule::Iaru ? TRule::Iaru : TRule::Vestrel,
-        std::nullopt);
-    km = rules.Score(*DecodeLocator(loc), false).Km;
-    return true;
-}
-
-std::int64_t TMatcher::Points(std::uint32_t record) const
-{
-    const TRecord &r = FC.Records[record];
+    const TQsoScore s = rules->Score(*DecodeLocator(loc), false);
+    km = s.Km;
     const bool earns = r.Class == TQsoClass::Ok
         || (r.Class == TQsoClass::Nolog && !FOpt.NologDrop)
         || (r.Class == TQsoClass::Unique && !FOpt.UniqueDrop);
-    if (!earns)
-        return 0;
-    const TLog &log = FC.Logs[r.Log];
-    const std::int32_t figure = FOpt.BandFigure(log.Band);
-    const LocatorPosition pos = *DecodeLocator(FC.Pool.Text(r.Locator));
-    if (FOpt.Rule == TPointsRule::Iaru) {
-        const TQsoRules rules(log.Own, TRule::Iaru, std::nullopt);
-        return std::int64_t(rules.Score(pos, false).Points) * figure;
-    }
-    const TQsoRules rules(log.Own, TRule::Vestrel, figure);
-    return rules.Score(pos, false).Points;
+    if (earns) // iaru: (whole km + 1) x multiplier; vestrel: whole km x points per km
+        points = FOpt.Rule == TPointsRule::Iaru
+            ? std::int64_t(s.Points) * FOpt.BandFigure(FC.Logs[r.Log].Band)
+            : std::int64_t(s.Points);
+    return true;
 }
 
-void TMatcher::Score()
+void TMatcher::Total()
 {
-    for (TLog &log : FC.Logs) {
+    for (std::uint32_t l = 0; l < FC.Logs.size(); ++l) {
+        TLog &log = FC.Logs[l];
         if (!FC.Active(log))
             continue;
-        const TQsoRules iaru(log.Own, TRule::Iaru, std::nullopt);
-        const TQsoRules vestrel(log.Own, TRule::Vestrel, FOpt.BandFigure(log.Band));
-        const std::int32_t figure = FOpt.BandFigure(log.Band);
         for (std::uint32_t i = log.First; i < log.First + log.Count; ++i) {
             const TRecord &r = FC.Records[i];
             ++log.ByClass[static_cast<std::size_t>(r.Class)];
-            const bool earns = r.Class == TQsoClass::Ok
-                || (r.Class == TQsoClass::Nolog && !FOpt.NologDrop)
-                || (r.Class == TQsoClass::Unique && !FOpt.UniqueDrop);
-            if (!earns)
+            double km = 0;
+            std::int64_t points = 0;
+            if (r.Class > TQsoClass::Ok && r.Class != TQsoClass::Nolog
+                && r.Class != TQsoClass::Unique)
                 continue;
-            const LocatorPosition pos = *DecodeLocator(FC.Pool.Text(r.Locator));
-            const TQsoScore s = (FOpt.Rule == TPointsRule::Iaru ? iaru : vestrel).Score(pos, false);
-            log.Points += FOpt.Rule == TPointsRule::Iaru ? std::int64_t(s.Points) * figure
-                                                         : std::int64_t(s.Points);
-            if (r.Class == TQsoClass::Ok) {
-                if (s.Km > log.OdxKm) {
-                    log.OdxKm = s.Km;
-                    log.OdxRecord = i;
-                }
+            if (!Score(i, km, points))
+                continue;
+            log.Points += points;
+            if (r.Class == TQsoClass::Ok && km > log.OdxKm) {
+                log.OdxKm = km;
+                log.OdxRecord = i;
             }
         }
     }
@@ -381,17 +367,24 @@ void TMatcher::Score()
 
 std::string TMatcher::Detail(std::uint32_t record) const
 {
+    std::string d;
+    AppendDetail(d, record);
+    return d;
+}
+
+void TMatcher::AppendDetail(std::string &out, std::uint32_t record) const
+{
     const TRecord &r = FC.Records[record];
     const TLog &log = FC.Logs[r.Log];
-    std::string d;
+    const std::size_t start = out.size();
     auto add = [&](std::string_view what, std::string_view got, std::string_view sent) {
-        if (!d.empty())
-            d += ' ';
-        d += what;
-        d += "got=";
-        d += got;
-        d += " sent=";
-        d += sent;
+        if (out.size() != start)
+            out += ' ';
+        out += what;
+        out += "got=";
+        AppendSafeField(out, got);
+        out += " sent=";
+        AppendSafeField(out, sent);
     };
     if (r.Partner != NoRecord) {
         const TRecord &p = FC.Records[r.Partner];
@@ -407,23 +400,22 @@ std::string TMatcher::Detail(std::uint32_t record) const
         if (r.ReceivedRst != p.SentRst)
             add("rst ", FC.Pool.Text(r.ReceivedRst), FC.Pool.Text(p.SentRst));
         if (r.Mode != p.Mode) {
-            const auto mode = [](std::uint8_t m) {
-                return m ? std::string(1, static_cast<char>(m)) : std::string("-");
-            };
-            add("mode ", mode(r.Mode), mode(p.Mode));
+            const char mine = static_cast<char>(r.Mode), theirs = static_cast<char>(p.Mode);
+            add("mode ", r.Mode ? std::string_view(&mine, 1) : "-",
+                p.Mode ? std::string_view(&theirs, 1) : "-");
         }
         if (r.Minute != p.Minute) {
-            if (!d.empty())
-                d += ' ';
+            if (out.size() != start)
+                out += ' ';
             const std::int32_t dt = r.Minute - p.Minute;
-            d += "dt=";
-            d += dt > 0 ? "+" : "";
-            d += std::to_string(dt);
+            out += dt > 0 ? "dt=+" : "dt=";
+            out += std::to_string(dt);
         }
     } else if (r.Class == TQsoClass::Band) {
-        d = "band=" + std::to_string(OtherBand(r.WorkedKey, log.CallKey, log.Band, r.Minute));
+        out += "band=" + std::to_string(OtherBand(r.WorkedKey, log.CallKey, log.Band, r.Minute));
     }
-    return d.empty() ? "-" : d;
+    if (out.size() == start)
+        out += '-';
 }
 
 int TMatcher::ClockOffset(std::uint32_t log, std::uint32_t &sharing, std::uint32_t &pairs) const

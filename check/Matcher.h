@@ -3,8 +3,10 @@
 
 #include "CheckOptions.h"
 #include "Contest.h"
+#include "QsoRules.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -22,10 +24,11 @@ public:
     // sent=KN16AA", "dt=+7", "band=432"), texts as logged (bytes, not yet made safe); "-" when
     // nothing did.
     std::string Detail(std::uint32_t record) const;
-    // The distance from the log's own locator to the locator as logged; false when that is
-    // no locator.
-    bool Km(std::uint32_t record, double &km) const;
-    std::int64_t Points(std::uint32_t record) const;
+    // Appends Detail(record) to out, made safe (SafeField).
+    void AppendDetail(std::string &out, std::uint32_t record) const;
+    // The distance (by the points rule) from the log's own locator to the locator as logged,
+    // and the record's points by its class; false, with no km, when either is no locator.
+    bool Score(std::uint32_t record, double &km, std::int64_t &points) const;
 
     struct TWorked
     {
@@ -43,7 +46,7 @@ private:
     void MarkDupes();
     void PairBustedCalls();
     void Classify();
-    void Score();
+    void Total();
 
     // The records of log that worked callKey, sorted by time: [first, last) in FSorted.
     void Group(std::uint32_t log, std::uint32_t callKey, std::size_t &first, std::size_t &last) const;
@@ -59,7 +62,9 @@ private:
     const TCheckOptions &FOpt;
     TContest &FC;
     std::vector<std::uint32_t> FSorted; // per log, its pairable records by (call, time, line)
+    std::vector<std::uint32_t> FSortedKey; // the worked call of each FSorted entry, for searching
     std::vector<std::size_t> FBegin; // FSorted range of log i: [FBegin[i], FBegin[i + 1])
+    std::vector<std::optional<TQsoRules>> FRules; // per log with an own locator
     std::vector<int> FBands; // the bands of the active logs
     std::unordered_map<int, std::vector<std::uint32_t>> FBandLogs;
     std::unordered_map<std::uint64_t, TWorked> FWorkedBy;

@@ -187,19 +187,23 @@ void TReports::QsoLine(std::string &out, std::uint32_t i) const
     out += Field(FC.Pool.Text(r.Locator));
     out += '\t';
     double km = 0;
-    if (log.Status != TLogStatus::Rejected && FM.Km(i, km))
+    std::int64_t points = 0;
+    if (FM.Score(i, km, points))
         out += DistanceText(km, ".");
     else
         out += '-';
     out += '\t';
-    out += FC.Active(log) ? std::to_string(FM.Points(i)) : "0";
+    out += FC.Active(log) ? std::to_string(points) : "0";
     out += '\t';
     if (FC.Active(log))
         out += ClassName(r.Class);
     else
         out += log.Status == TLogStatus::Superseded ? "superseded" : "rejected";
     out += '\t';
-    out += FC.Active(log) ? SafeField(FM.Detail(i)) : "-";
+    if (FC.Active(log))
+        FM.AppendDetail(out, i);
+    else
+        out += '-';
     out += '\t';
     out += r.Partner != NoRecord ? RecordPlace(r.Partner) : "-";
     out += '\n';
@@ -272,12 +276,14 @@ std::string TReports::Report(std::uint32_t l) const
                 continue;
             out += "  line " + std::to_string(r.Line) + "  " + Clock(r.Minute) + "  "
                 + Field(FC.Pool.Text(r.Worked)) + "  " + Field(FC.Pool.Text(r.Locator));
-            const std::int64_t points = FM.Points(i);
+            double km = 0;
+            std::int64_t points = 0;
+            FM.Score(i, km, points);
             if (points)
                 out += "  " + std::to_string(points) + " points";
             const std::string detail = FM.Detail(i);
             if (detail != "-")
-                out += "  " + SafeField(detail);
+                out += "  " + detail;
             out += '\n';
         }
     }
@@ -301,7 +307,7 @@ std::string TReports::Report(std::uint32_t l) const
             continue;
         partners += "  line " + std::to_string(r.Line) + "  " + Clock(r.Minute) + "  "
             + Field(FC.Pool.Text(r.Worked)) + " logged " + std::string(ClassName(p.Class))
-            + ": " + SafeField(FM.Detail(r.Partner)) + "\n";
+            + ": " + FM.Detail(r.Partner) + "\n";
     }
     if (!partners.empty())
         out += "\nErrors your partners made that cost you nothing:\n" + partners;
