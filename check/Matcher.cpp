@@ -55,6 +55,7 @@ void TMatcher::Run()
     PairLogs();
     MarkDupes();
     PairBustedCalls();
+    CountWorked();
     Classify();
     Total();
 }
@@ -95,13 +96,6 @@ void TMatcher::BuildIndex()
                     return x.Minute < y.Minute;
                 return x.Line < y.Line;
             });
-        for (std::size_t k = FBegin[l]; k < FSorted.size(); ++k) {
-            const TRecord &r = FC.Records[FSorted[k]];
-            TWorked &w = FWorkedBy[Key(r.WorkedKey, log.Band)];
-            ++w.Qsos;
-            if (k == FBegin[l] || FC.Records[FSorted[k - 1]].WorkedKey != r.WorkedKey)
-                ++w.Logs;
-        }
     }
     FBegin[FC.Logs.size()] = FSorted.size();
     FSortedKey.reserve(FSorted.size());
@@ -244,6 +238,26 @@ void TMatcher::PairBustedCalls()
                 r.Class = TQsoClass::BustedCall;
                 FC.Records[best].Partner = i;
             }
+        }
+    }
+}
+
+void TMatcher::CountWorked()
+{
+    // A busted call is no QSO with the station of that call: it does not count as worked.
+    for (std::uint32_t l = 0; l < FC.Logs.size(); ++l) {
+        std::uint32_t last = 0;
+        bool any = false;
+        for (std::size_t k = FBegin[l]; k < FBegin[l + 1]; ++k) {
+            const TRecord &r = FC.Records[FSorted[k]];
+            if (r.Class == TQsoClass::BustedCall)
+                continue;
+            TWorked &w = FWorkedBy[Key(r.WorkedKey, FC.Logs[l].Band)];
+            ++w.Qsos;
+            if (!any || last != r.WorkedKey)
+                ++w.Logs;
+            any = true;
+            last = r.WorkedKey;
         }
     }
 }

@@ -34,7 +34,8 @@ public:
     {
         std::uint32_t Logs = 0, Qsos = 0;
     };
-    // How many active logs of a band worked a call (key: call key << 32 | band).
+    // How many active logs of a band worked a call, and in how many records, busted calls left
+    // out (key: call key << 32 | band).
     const std::unordered_map<std::uint64_t, TWorked> &WorkedBy() const { return FWorkedBy; }
     // The whole-hour clock offset most of a log's pairs share (hours, log minus partner), with
     // the pairs that share it and all pairs; 0 when none.
@@ -45,6 +46,7 @@ private:
     void PairLogs();
     void MarkDupes();
     void PairBustedCalls();
+    void CountWorked();
     void Classify();
     void Total();
 

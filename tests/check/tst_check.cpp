@@ -60,6 +60,7 @@ private slots:
     void refusalsWriteNothing_data();
     void refusalsWriteNothing();
     void reportsAndWellFormedPage();
+    void missingLogsMostWorkedFirst();
     void bandNames_data();
     void bandNames();
 
@@ -446,6 +447,32 @@ void TestCheck::reportsAndWellFormedPage()
     QCOMPARE(links,
         QStringList({ "ubn/OK1CCC_144.txt", "ubn/OK1AAA-P_144.txt", "ubn/OK1BBB_144.txt",
             "ubn/OK1DDD_144.txt" }));
+}
+
+// The calls worth asking for a log: worked by two logs or more, most worked first; a busted
+// call is no QSO with the station of that call.
+void TestCheck::missingLogsMostWorkedFirst()
+{
+    Write("logs/a.edi",
+        Log("OK1AAA", "JO70AA",
+            { Qso("1400", "OK1ZZZ", "001", "001", "JO80AA"),
+                Qso("1410", "OK1YYY", "002", "001", "JO80AA"),
+                Qso("1500", "OK1CCC", "003", "001", "JO80AA") }));
+    Write("logs/b.edi",
+        Log("OK1BBB", "JO60AA",
+            { Qso("1401", "OK1ZZZ", "001", "002", "JO80AA"),
+                Qso("1411", "OK1YYY", "002", "002", "JO80AA"),
+                Qso("1600", "OK1AAB", "003", "001", "JO70AA") }));
+    Write("logs/c.edi",
+        Log("OK1CCC", "JO80AA",
+            { Qso("1402", "OK1ZZZ", "001", "003", "JO80AA"),
+                Qso("1500", "OK1AAB", "002", "003", "JO70AA") }));
+    const Result r = Run(VESTREL_CHECK_BINARY, { "--out", "out", "logs" });
+    QCOMPARE(r.Status, 0);
+    QFile missing(Path("out/missing.tsv"));
+    QVERIFY(missing.open(QIODevice::ReadOnly));
+    QCOMPARE(missing.readAll(),
+        QByteArray("#BAND\tCALL\tLOGS\tQSOS\n144\tOK1ZZZ\t3\t3\n144\tOK1YYY\t2\t2\n"));
 }
 
 void TestCheck::bandNames_data()
