@@ -306,18 +306,28 @@ void TestCheck::exactWholeKmInBothPrograms()
         std::optional<std::int32_t>(0));
     // On one meridian but not a whole km (1/48 degree apart): no exact value.
     QCOMPARE(IaruExactWholeKm(a, *DecodeLocator("KN12KS")), std::nullopt);
-    // Not on one meridian: no exact value, the arithmetic stands.
-    QCOMPARE(IaruExactWholeKm(a, *DecodeLocator("KN13LX")), std::nullopt);
+    // 474.999996 km, not on one meridian: it stays below 475 (474 km, 475 points).
+    QCOMPARE(IaruExactWholeKm(a, *DecodeLocator("JN81OV")), std::nullopt);
 
     Write("logs/a.edi",
         Log("OK1AAA", "KN12KR",
-            { "260704;1400;OK1ZZZ;1;59;001;59;001;;KN13KX;140;;;;" }));
+            { "260704;1400;OK1ZZZ;1;59;001;59;001;;KN13KX;140;;;;",
+                "260704;1410;OK1YYY;1;59;002;59;001;;JN81OV;475;;;;" }));
     const Result check = Run(VESTREL_CHECK_BINARY, { "--out", "out", "logs/a.edi" });
     QCOMPARE(check.Status, 0);
-    QVERIFY2(check.Out.contains("\tOK1AAA\tKN12KR\tranked\t1\t0\t140\t140\t"), check.Out);
+    QVERIFY2(check.Out.contains("\tOK1AAA\tKN12KR\tranked\t2\t0\t615\t615\t"), check.Out);
+    QFile qso(Path("out/qso.tsv"));
+    QVERIFY(qso.open(QIODevice::ReadOnly));
+    const QByteArray lines = qso.readAll();
+    QVERIFY2(lines.contains("logs/a.edi:9\t144\tOK1AAA\tOK1ZZZ\tKN13KX\t139.000\t140\tunique\t"),
+        lines);
+    QVERIFY2(lines.contains("logs/a.edi:10\t144\tOK1AAA\tOK1YYY\tJN81OV\t475.000\t475\tunique\t"),
+        lines);
     const Result qrb = Run(VESTREL_QRB_BINARY, { "--edi", "--rule", "iaru", "logs/a.edi" });
     QCOMPARE(qrb.Status, 0);
-    QVERIFY2(qrb.Out.startsWith("logs/a.edi:9\tOK1ZZZ\tKN13KX\t139.000\t140\t140\tok\n"), qrb.Out);
+    QVERIFY2(qrb.Out.startsWith("logs/a.edi:9\tOK1ZZZ\tKN13KX\t139.000\t140\t140\tok\n"
+                                "logs/a.edi:10\tOK1YYY\tJN81OV\t475.000\t475\t475\tok\n"),
+        qrb.Out);
 }
 
 // The misspelt section line of some loggers, and a header in Windows-1251: both programs read
