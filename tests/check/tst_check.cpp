@@ -304,6 +304,9 @@ void TestCheck::exactWholeKmInBothPrograms()
     QCOMPARE(IaruExactWholeKm(b, a), std::optional<std::int32_t>(139));
     QCOMPARE(IaruExactWholeKm(*DecodeLocator("JR00AX"), *DecodeLocator("JR00AX")),
         std::optional<std::int32_t>(0));
+    // Opposite meridians: the arc goes over the pole, 180 - (lat1 + lat2) degrees.
+    QCOMPARE(IaruExactWholeKm(*DecodeLocator("AR00AH"), *DecodeLocator("JR02AE")),
+        std::optional<std::int32_t>(1946));
     // On one meridian but not a whole km (1/48 degree apart): no exact value.
     QCOMPARE(IaruExactWholeKm(a, *DecodeLocator("KN12KS")), std::nullopt);
     // 474.999996 km, not on one meridian: it stays below 475 (474 km, 475 points).
