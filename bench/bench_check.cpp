@@ -119,9 +119,8 @@ int main(int argc, char **argv)
     std::size_t written = 0;
     for (std::uint32_t l = 0; l < logs; ++l) {
         std::ofstream f(logDir + "/" + Call(l) + ".edi");
-        f << "[REG1TEST;1]\r\nTName=Benchmark\r\nPCall=" << Call(l) << "\r\nPWWLo="
-          << locators[l] << "\r\nPSect=Single\r\nPBand=144 MHz\r\n[QSORecords;"
-          << byLog[l].size() << "]\r\n";
+        f << "[REG1TEST;1]\r\nTName=Benchmark\r\nPCall=" << Call(l) << "\r\nPWWLo=" << locators[l]
+          << "\r\nPSect=Single\r\nPBand=144 MHz\r\n[QSORecords;" << byLog[l].size() << "]\r\n";
         for (const std::uint32_t q : byLog[l]) {
             const bool isA = qsos[q].A == l;
             const std::uint32_t other = isA ? qsos[q].B : qsos[q].A;
@@ -164,8 +163,8 @@ int main(int argc, char **argv)
     std::printf("vestrel-qrb --edi:       %.2f s wall, %.2f s CPU, %.1f MB peak, %.0f records/s"
                 " (status %d)\n",
         q.Wall, q.Cpu, q.PeakMb, static_cast<double>(written) / q.Cpu, q.Status);
-    std::printf("vestrel-check takes %.2f times the CPU time of vestrel-qrb --edi\n",
-        c.Cpu / q.Cpu);
+    std::printf(
+        "vestrel-check takes %.2f times the CPU time of vestrel-qrb --edi\n", c.Cpu / q.Cpu);
     std::string rm = "rm -rf '" + dir + "'";
     if (std::system(rm.c_str()) != 0)
         std::fprintf(stderr, "bench_check: could not remove %s\n", dir.c_str());

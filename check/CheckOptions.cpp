@@ -96,8 +96,9 @@ TCheckOptions ParseCheckOptions(const std::vector<std::string> &args)
             continue;
         }
         if (arg == "--check-rst" || arg == "--check-mode" || arg == "--ignore-suffix") {
-            (arg == "--check-rst" ? o.CheckRst
-                                  : arg == "--check-mode" ? o.CheckMode : o.IgnoreSuffix)
+            (arg == "--check-rst"           ? o.CheckRst
+                    : arg == "--check-mode" ? o.CheckMode
+                                            : o.IgnoreSuffix)
                 = true;
             continue;
         }
@@ -114,8 +115,7 @@ TCheckOptions ParseCheckOptions(const std::vector<std::string> &args)
             if (!known)
                 throw EUsageError("unknown option '" + arg + "'; see vestrel-check --help");
             if (i + 1 >= args.size())
-                throw EUsageError(
-                    "option " + name + " needs a value; see vestrel-check --help");
+                throw EUsageError("option " + name + " needs a value; see vestrel-check --help");
             value = args[++i];
         }
         if (name == "--out") {
@@ -125,7 +125,8 @@ TCheckOptions ParseCheckOptions(const std::vector<std::string> &args)
         } else if (name == "--window" || name == "--tolerance") {
             const std::optional<long long> n = Number(value, 0, 1440);
             if (!n)
-                throw EUsageError(name + " '" + value + "' is not a whole number of minutes 0 to 1440");
+                throw EUsageError(
+                    name + " '" + value + "' is not a whole number of minutes 0 to 1440");
             (name == "--window" ? o.WindowMinutes : o.ToleranceMinutes) = static_cast<int>(*n);
         } else if (name == "--start" || name == "--end") {
             const std::optional<std::int64_t> t = ParseStamp(value);
@@ -138,7 +139,8 @@ TCheckOptions ParseCheckOptions(const std::vector<std::string> &args)
             (name == "--unique" ? o.UniqueDrop : o.NologDrop) = value == "drop";
         } else if (name == "--rule") {
             if (value != "iaru" && value != "vestrel")
-                throw EUsageError("unknown rule '" + value + "'; give --rule iaru or --rule vestrel");
+                throw EUsageError(
+                    "unknown rule '" + value + "'; give --rule iaru or --rule vestrel");
             o.Rule = value == "iaru" ? TPointsRule::Iaru : TPointsRule::Vestrel;
         } else if (name == "--multiplier") {
             o.Multiplier = BandFigures(name, value);

@@ -5,9 +5,9 @@
 
 std::string_view ClassName(TQsoClass c)
 {
-    static constexpr std::string_view Names[] = { "malformed", "outside", "self", "badloc",
-        "dupe", "ok", "busted-loc", "busted-exch", "time", "busted-call", "band", "nil", "nolog",
-        "unique", "-" };
+    static constexpr std::string_view Names[]
+        = { "malformed", "outside", "self", "badloc", "dupe", "ok", "busted-loc", "busted-exch",
+              "time", "busted-call", "band", "nil", "nolog", "unique", "-" };
     return Names[static_cast<std::size_t>(c)];
 }
 

@@ -77,14 +77,17 @@ std::vector<std::string> TContestReader::ExpandPaths(
 {
     std::vector<std::string> files;
     for (const std::string &path : paths) {
-        struct stat st {};
+        struct stat st
+        {
+        };
         if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
             files.push_back(path); // a file, or a path whose opening names the fault
             continue;
         }
         DIR *dir = ::opendir(path.c_str());
         if (!dir) {
-            unreadable.push_back(SafeField(path) + ": cannot read the folder: " + std::strerror(errno));
+            unreadable.push_back(
+                SafeField(path) + ": cannot read the folder: " + std::strerror(errno));
             continue;
         }
         const std::string prefix = path.back() == '/' ? path : path + '/';
@@ -92,7 +95,9 @@ std::vector<std::string> TContestReader::ExpandPaths(
             const std::string name = e->d_name;
             if (name == "." || name == "..")
                 continue;
-            struct stat fs {};
+            struct stat fs
+            {
+            };
             if (::stat((prefix + name).c_str(), &fs) == 0 && S_ISREG(fs.st_mode))
                 files.push_back(prefix + name);
         }
@@ -253,11 +258,10 @@ void TContestReader::Settle()
         if (call.empty())
             log.Reason = "no PCall";
         else if (log.Wwl.size() != 6 || !IsMaidenheadLocator(log.Wwl))
-            log.Reason = log.Wwl.empty() ? "no PWWLo"
-                                         : "PWWLo '" + log.Wwl + "' is not AA00AA..RR99XX";
+            log.Reason
+                = log.Wwl.empty() ? "no PWWLo" : "PWWLo '" + log.Wwl + "' is not AA00AA..RR99XX";
         else if (log.Band == 0)
-            log.Reason = log.PBand.empty() ? "no PBand"
-                                           : "PBand '" + log.PBand + "' names no band";
+            log.Reason = log.PBand.empty() ? "no PBand" : "PBand '" + log.PBand + "' names no band";
         if (!log.Reason.empty()) {
             log.Status = TLogStatus::Rejected;
             continue;
@@ -278,10 +282,10 @@ void TContestReader::Settle()
         FContest.LogIndex.emplace(key, index);
     for (const TLog &log : FContest.Logs) {
         if (log.Status == TLogStatus::Rejected)
-            FErrors += "vestrel-check: " + SafeField(log.Path) + ": rejected: "
-                + SafeField(log.Reason) + "\n";
+            FErrors += "vestrel-check: " + SafeField(log.Path)
+                + ": rejected: " + SafeField(log.Reason) + "\n";
         else if (log.Status == TLogStatus::Superseded)
-            FErrors += "vestrel-check: " + SafeField(log.Path) + ": " + SafeField(log.Reason)
-                + "\n";
+            FErrors
+                += "vestrel-check: " + SafeField(log.Path) + ": " + SafeField(log.Reason) + "\n";
     }
 }

@@ -9,7 +9,10 @@
 
 namespace {
 
-std::uint64_t Key(std::uint32_t call, int band) { return std::uint64_t(call) << 32 | std::uint32_t(band); }
+std::uint64_t Key(std::uint32_t call, int band)
+{
+    return std::uint64_t(call) << 32 | std::uint32_t(band);
+}
 
 // True when a and b differ by one character changed, added or removed.
 bool OneEdit(std::string_view a, std::string_view b)
@@ -38,8 +41,7 @@ std::string_view WithoutSuffix(std::string_view call)
 // suffix is removed.
 bool NearCall(std::string_view logged, std::string_view z)
 {
-    return OneEdit(logged, z)
-        || (logged != z && WithoutSuffix(logged) == WithoutSuffix(z));
+    return OneEdit(logged, z) || (logged != z && WithoutSuffix(logged) == WithoutSuffix(z));
 }
 
 } // namespace
@@ -327,8 +329,7 @@ bool TMatcher::Score(std::uint32_t record, double &km, std::int64_t &points) con
         return false;
     const TQsoScore s = rules->Score(*DecodeLocator(loc), false);
     km = s.Km;
-    const bool earns = r.Class == TQsoClass::Ok
-        || (r.Class == TQsoClass::Nolog && !FOpt.NologDrop)
+    const bool earns = r.Class == TQsoClass::Ok || (r.Class == TQsoClass::Nolog && !FOpt.NologDrop)
         || (r.Class == TQsoClass::Unique && !FOpt.UniqueDrop);
     if (earns) // iaru: (whole km + 1) x multiplier; vestrel: whole km x points per km
         points = FOpt.Rule == TPointsRule::Iaru

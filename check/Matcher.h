@@ -51,10 +51,12 @@ private:
     void Total();
 
     // The records of log that worked callKey, sorted by time: [first, last) in FSorted.
-    void Group(std::uint32_t log, std::uint32_t callKey, std::size_t &first, std::size_t &last) const;
+    void Group(
+        std::uint32_t log, std::uint32_t callKey, std::size_t &first, std::size_t &last) const;
     // The band of another log of callKey with a record of theirKey within tolerance of minute;
     // 0 when none.
-    int OtherBand(std::uint32_t callKey, std::uint32_t theirKey, int band, std::int32_t minute) const;
+    int OtherBand(
+        std::uint32_t callKey, std::uint32_t theirKey, int band, std::int32_t minute) const;
     const std::vector<std::uint32_t> &BustedCandidates(std::uint32_t workedKey, int band);
     bool Pairable(const TRecord &r) const
     {

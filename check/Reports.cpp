@@ -9,9 +9,9 @@
 
 namespace {
 
-constexpr TQsoClass ErrorClasses[] = { TQsoClass::BadLoc, TQsoClass::BustedLoc,
-    TQsoClass::BustedExch, TQsoClass::Time, TQsoClass::BustedCall, TQsoClass::Band,
-    TQsoClass::Nil };
+constexpr TQsoClass ErrorClasses[]
+    = { TQsoClass::BadLoc, TQsoClass::BustedLoc, TQsoClass::BustedExch, TQsoClass::Time,
+          TQsoClass::BustedCall, TQsoClass::Band, TQsoClass::Nil };
 
 std::size_t Index(TQsoClass c) { return static_cast<std::size_t>(c); }
 
@@ -112,8 +112,9 @@ std::vector<std::uint32_t> TReports::Order() const
 
 std::string TReports::Results() const
 {
-    std::string out = "#BAND\tCATEGORY\tRANK\tCALL\tWWL\tSTATUS\tRECORDS\tCONFIRMED\tPOINTS\tCLAIMED"
-                      "\tODX\tODX_KM\tERROR_PCT";
+    std::string out
+        = "#BAND\tCATEGORY\tRANK\tCALL\tWWL\tSTATUS\tRECORDS\tCONFIRMED\tPOINTS\tCLAIMED"
+          "\tODX\tODX_KM\tERROR_PCT";
     for (std::size_t c = 0; c < ClassCount; ++c) {
         out += '\t';
         out += ClassName(static_cast<TQsoClass>(c));
@@ -230,18 +231,17 @@ std::string TReports::Report(std::uint32_t l) const
     std::string out = "Contest report for " + call + ", " + BandName(log.Band) + ", category "
         + Field(log.Category) + "\n";
     out += "Log: " + SafeField(log.Path) + "\n\n";
-    out += "QSO records: " + std::to_string(log.Count) + ", confirmed: "
-        + std::to_string(log.ByClass[Index(TQsoClass::Ok)]) + ", points: "
+    out += "QSO records: " + std::to_string(log.Count)
+        + ", confirmed: " + std::to_string(log.ByClass[Index(TQsoClass::Ok)]) + ", points: "
         + std::to_string(log.Points) + " (claimed " + std::to_string(log.Claimed) + ")\n";
     if (log.Status == TLogStatus::Checklog)
         out += "A checklog: its QSOs confirm the other logs; it is not ranked.\n";
     else
-        out += "Rank: " + std::to_string(log.Rank) + " of " + std::to_string(log.RankOf)
-            + " in " + Field(log.Category) + ", " + BandName(log.Band) + "\n";
+        out += "Rank: " + std::to_string(log.Rank) + " of " + std::to_string(log.RankOf) + " in "
+            + Field(log.Category) + ", " + BandName(log.Band) + "\n";
     if (log.OdxRecord != NoRecord)
-        out += "Longest confirmed QSO: "
-            + SafeField(FC.Pool.Text(FC.Records[log.OdxRecord].Worked)) + ", "
-            + DistanceText(log.OdxKm, ".") + " km\n";
+        out += "Longest confirmed QSO: " + SafeField(FC.Pool.Text(FC.Records[log.OdxRecord].Worked))
+            + ", " + DistanceText(log.OdxKm, ".") + " km\n";
 
     struct TSectionText
     {
@@ -249,11 +249,13 @@ std::string TReports::Report(std::uint32_t l) const
         const char *Title;
     };
     static constexpr TSectionText Sections[] = {
-        { TQsoClass::Unique, "Unique calls (no log, worked by no other station): they count, "
-                             "but nobody confirms them" },
+        { TQsoClass::Unique,
+            "Unique calls (no log, worked by no other station): they count, "
+            "but nobody confirms them" },
         { TQsoClass::Nolog, "Calls that sent no log (worked by other stations too)" },
-        { TQsoClass::BustedCall, "Busted calls (you logged a call that the station you worked "
-                                 "does not have)" },
+        { TQsoClass::BustedCall,
+            "Busted calls (you logged a call that the station you worked "
+            "does not have)" },
         { TQsoClass::BustedLoc, "Busted locators (what you logged against what was sent)" },
         { TQsoClass::BustedExch, "Busted exchanges (what you logged against what was sent)" },
         { TQsoClass::Nil, "Not in log (the station's log has no record of you)" },
@@ -292,8 +294,8 @@ std::string TReports::Report(std::uint32_t l) const
     if (const int hours = FM.ClockOffset(l, sharing, pairs))
         out += "\nClock: " + std::to_string(sharing) + " of your " + std::to_string(pairs)
             + " paired QSOs are logged " + std::to_string(hours > 0 ? hours : -hours)
-            + (hours == 1 || hours == -1 ? " hour " : " hours ")
-            + (hours > 0 ? "later" : "earlier") + " than your partners logged them.\n";
+            + (hours == 1 || hours == -1 ? " hour " : " hours ") + (hours > 0 ? "later" : "earlier")
+            + " than your partners logged them.\n";
 
     std::string partners;
     for (std::uint32_t i = log.First; i < log.First + log.Count; ++i) {
@@ -306,8 +308,8 @@ std::string TReports::Report(std::uint32_t l) const
             || r.Class != TQsoClass::Ok)
             continue;
         partners += "  line " + std::to_string(r.Line) + "  " + Clock(r.Minute) + "  "
-            + Field(FC.Pool.Text(r.Worked)) + " logged " + std::string(ClassName(p.Class))
-            + ": " + FM.Detail(r.Partner) + "\n";
+            + Field(FC.Pool.Text(r.Worked)) + " logged " + std::string(ClassName(p.Class)) + ": "
+            + FM.Detail(r.Partner) + "\n";
     }
     if (!partners.empty())
         out += "\nErrors your partners made that cost you nothing:\n" + partners;
@@ -338,8 +340,8 @@ std::string TReports::Missing() const
     });
     std::string out = "#BAND\tCALL\tLOGS\tQSOS\n";
     for (const TRow &r : rows)
-        out += std::to_string(r.Band) + '\t' + Field(r.Call) + '\t'
-            + std::to_string(r.Worked.Logs) + '\t' + std::to_string(r.Worked.Qsos) + '\n';
+        out += std::to_string(r.Band) + '\t' + Field(r.Call) + '\t' + std::to_string(r.Worked.Logs)
+            + '\t' + std::to_string(r.Worked.Qsos) + '\n';
     return out;
 }
 
@@ -362,24 +364,24 @@ std::string TReports::Html() const
             continue;
         const std::string heading = BandName(log.Band) + ", "
             + (log.Status == TLogStatus::Checklog ? std::string("checklogs")
-                    : log.Category.empty()                ? std::string("-")
-                                                          : log.Category);
+                    : log.Category.empty()        ? std::string("-")
+                                                  : log.Category);
         if (heading != current || !open) {
             if (open)
                 out += "</tbody>\n</table>\n";
-            out += "<h2>" + Xml(heading) + "</h2>\n<table>\n<thead><tr><th>Rank</th><th>Call</th>"
-                   "<th>Locator</th><th>QSOs</th><th>Confirmed</th><th>Points</th>"
-                   "<th>Claimed</th><th>ODX</th><th>km</th></tr></thead>\n<tbody>\n";
+            out += "<h2>" + Xml(heading)
+                + "</h2>\n<table>\n<thead><tr><th>Rank</th><th>Call</th>"
+                  "<th>Locator</th><th>QSOs</th><th>Confirmed</th><th>Points</th>"
+                  "<th>Claimed</th><th>ODX</th><th>km</th></tr></thead>\n<tbody>\n";
             current = heading;
             open = true;
         }
         out += "<tr><td class=\"n\">" + (log.Rank ? std::to_string(log.Rank) : "-")
-            + "</td><td><a href=\"ubn/" + Xml(ReportName(l)) + "\">"
-            + Xml(FC.Pool.Text(log.Call)) + "</a></td><td>" + Xml(log.Wwl) + "</td><td class=\"n\">"
-            + std::to_string(log.Count) + "</td><td class=\"n\">"
-            + std::to_string(log.ByClass[Index(TQsoClass::Ok)]) + "</td><td class=\"n\">"
-            + std::to_string(log.Points) + "</td><td class=\"n\">" + std::to_string(log.Claimed)
-            + "</td><td>"
+            + "</td><td><a href=\"ubn/" + Xml(ReportName(l)) + "\">" + Xml(FC.Pool.Text(log.Call))
+            + "</a></td><td>" + Xml(log.Wwl) + "</td><td class=\"n\">" + std::to_string(log.Count)
+            + "</td><td class=\"n\">" + std::to_string(log.ByClass[Index(TQsoClass::Ok)])
+            + "</td><td class=\"n\">" + std::to_string(log.Points) + "</td><td class=\"n\">"
+            + std::to_string(log.Claimed) + "</td><td>"
             + (log.OdxRecord != NoRecord ? Xml(FC.Pool.Text(FC.Records[log.OdxRecord].Worked))
                                          : std::string("-"))
             + "</td><td class=\"n\">"

@@ -24,7 +24,10 @@ private:
     struct THash
     {
         using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+        std::size_t operator()(std::string_view s) const
+        {
+            return std::hash<std::string_view>()(s);
+        }
     };
     // The texts never move once added (a deque keeps its elements in place), so the map's keys
     // can view them.

@@ -43,7 +43,9 @@ void PrepareOutDir(const std::string &dir)
     for (const std::string &d : { dir, dir + "/ubn" }) {
         if (::mkdir(d.c_str(), 0777) != 0 && errno != EEXIST)
             Refuse("cannot make the folder " + d + ": " + std::strerror(errno));
-        struct stat st {};
+        struct stat st
+        {
+        };
         if (::stat(d.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
             Refuse(d + " is not a folder");
         if (::access(d.c_str(), W_OK | X_OK) != 0)

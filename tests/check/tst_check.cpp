@@ -26,8 +26,8 @@ QByteArray Log(const QByteArray &call, const QByteArray &wwl, const QList<QByteA
     const QByteArray &band = "144 MHz", const QByteArray &sect = "Single",
     const QByteArray &section = "[REG1TEST;1]")
 {
-    QByteArray text = section + "\nTName=Test\nTDate=20260704;20260705\nPCall=" + call + "\nPWWLo=" + wwl
-        + "\nPSect=" + sect + "\nPBand=" + band + "\n[QSORecords;"
+    QByteArray text = section + "\nTName=Test\nTDate=20260704;20260705\nPCall=" + call
+        + "\nPWWLo=" + wwl + "\nPSect=" + sect + "\nPBand=" + band + "\n[QSORecords;"
         + QByteArray::number(records.size()) + "]\n";
     for (const QByteArray &r : records)
         text += r + "\n";
@@ -38,8 +38,8 @@ QByteArray Log(const QByteArray &call, const QByteArray &wwl, const QList<QByteA
 QByteArray Qso(const char *time, const char *call, const char *sent, const char *received,
     const char *wwl, const char *rst = "59")
 {
-    return QByteArray("260704;") + time + ";" + call + ";1;59;" + sent + ";" + rst + ";"
-        + received + ";;" + wwl + ";;;;;";
+    return QByteArray("260704;") + time + ";" + call + ";1;59;" + sent + ";" + rst + ";" + received
+        + ";;" + wwl + ";;;;;";
 }
 
 } // namespace
@@ -52,6 +52,8 @@ private slots:
     void init();
     void classes_data();
     void classes();
+    void points_data();
+    void points();
     void resultIgnoresOrderAndFileTimes();
     void resubmissionSupersedes();
     void exactWholeKmInBothPrograms();
@@ -151,6 +153,12 @@ void TestCheck::classes_data()
         { Log(a, la, { Qso("1400", "OK1BBB", "001", "001", "JO60AA", "57") }),
             Log(b, lb, { Qso("1400", "OK1AAA", "001", "001", "JO70AA") }) },
         { "a.edi:9 busted-exch", "b.edi:9 ok" }, { "--check-rst" });
+    row("mode differs, --check-mode: neither copy can be told right, both lose it",
+        { Log(a, la,
+              { QByteArray(Qso("1400", "OK1BBB", "001", "001", "JO60AA"))
+                      .replace(";1;59;", ";2;59;") }),
+            Log(b, lb, { Qso("1400", "OK1AAA", "001", "001", "JO70AA") }) },
+        { "a.edi:9 busted-exch", "b.edi:9 busted-exch" }, { "--check-mode" });
     row("time: paired 8 minutes apart, both sides lose it",
         { Log(a, la, { Qso("1400", "OK1BBB", "001", "001", "JO60AA") }),
             Log(b, lb, { Qso("1408", "OK1AAA", "001", "001", "JO70AA") }) },
@@ -191,8 +199,7 @@ void TestCheck::classes_data()
             Log(b, lb, { Qso("1400", "OK1AAA", "001", "002", "JO70AA") }) },
         { "a.edi:9 dupe", "a.edi:10 ok", "b.edi:9 ok" });
     row("self: a record of the log's own call",
-        { Log(a, la, { Qso("1400", "OK1AAA", "001", "001", "JO70AA") }),
-            Log(b, lb, {}) },
+        { Log(a, la, { Qso("1400", "OK1AAA", "001", "001", "JO70AA") }), Log(b, lb, {}) },
         { "a.edi:9 self" });
     row("badloc: not AA00AA..RR99XX; the partner keeps the QSO",
         { Log(a, la, { Qso("1400", "OK1BBB", "001", "001", "JO60") }),
@@ -232,6 +239,37 @@ void TestCheck::classes()
         QCOMPARE(e.section(' ', 0, 0) + ' ' + classes.value(e.section(' ', 0, 0)), e);
 }
 
+// The points rules: KN12KR to KN13KX is 1.25 degrees, 139 km by the IARU rule and 138.9125 km
+// by ours; the QSO is unique.
+void TestCheck::points_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("points");
+    QTest::newRow("iaru, the default: whole km + 1") << QStringList {} << 140;
+    QTest::newRow("iaru, multiplier 3 on 144")
+        << QStringList { "--multiplier", "432=2,144=3" } << 420;
+    QTest::newRow("iaru, a multiplier of another band")
+        << QStringList { "--multiplier", "432=2" } << 140;
+    QTest::newRow("vestrel: whole km x 2 per km")
+        << QStringList { "--rule", "vestrel", "--ppk", "144=2,432=8,1296=20" } << 276;
+    QTest::newRow("--unique drop") << QStringList { "--unique", "drop" } << 0;
+    QTest::newRow("--nolog drop: a unique QSO keeps its points")
+        << QStringList { "--nolog", "drop" } << 140;
+}
+
+void TestCheck::points()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, points);
+    Write("logs/a.edi",
+        Log("OK1AAA", "KN12KR", { "260704;1400;OK1ZZZ;1;59;001;59;001;;KN13KX;140;;;;" }));
+    const Result r = Run(VESTREL_CHECK_BINARY, options + QStringList { "logs" });
+    QCOMPARE(r.Status, 0);
+    const QList<QByteArray> fields = r.Out.split('\n').value(1).split('\t');
+    QCOMPARE(fields.value(3), QByteArray("OK1AAA"));
+    QCOMPARE(fields.value(8).toInt(), points);
+}
+
 // The result never depends on the order of the arguments, of the folder, or the files' times.
 void TestCheck::resultIgnoresOrderAndFileTimes()
 {
@@ -242,7 +280,8 @@ void TestCheck::resultIgnoresOrderAndFileTimes()
     Write("logs/b.edi", Log("OK1BBB", "JO60AA", { Qso("1401", "OK1AAA", "001", "001", "JO70AA") }));
     Write("logs/c.edi", Log("OK1CCC", "JO80AA", { Qso("1410", "OK1AAA", "001", "002", "JO70AA") }));
     // Two files of one log: the one that sorts last counts, whatever the times say.
-    Write("logs/c2.edi", Log("OK1CCC", "JO80AA", { Qso("1411", "OK1AAA", "001", "002", "JO70AA") }));
+    Write(
+        "logs/c2.edi", Log("OK1CCC", "JO80AA", { Qso("1411", "OK1AAA", "001", "002", "JO70AA") }));
 
     auto files = [&](const QString &dir) {
         QMap<QString, QByteArray> out;
@@ -283,8 +322,8 @@ void TestCheck::resubmissionSupersedes()
         Log("ok1bbb", "JO60AA", { Qso("1400", "OK1AAA", "001", "001", "JO70AA") }));
     const Result r = Run(VESTREL_CHECK_BINARY, { "--out", "out", "logs" });
     QCOMPARE(r.Status, 1);
-    QCOMPARE(r.Err,
-        QByteArray("vestrel-check: logs/b-first.edi: superseded by logs/b-second.edi\n"));
+    QCOMPARE(
+        r.Err, QByteArray("vestrel-check: logs/b-first.edi: superseded by logs/b-second.edi\n"));
     QVERIFY2(r.Out.contains("\tOK1BBB\tJO60AA\tsuperseded\t1\t-\t-\t0\t-\t-\t-\t"), r.Out);
     QVERIFY2(r.Out.contains("144\tSINGLE\t1\tOK1AAA\tJO70AA\tranked\t1\t1\t"), r.Out);
     QVERIFY2(r.Out.contains("144\tSINGLE\t1\tOK1BBB\tJO60AA\tranked\t1\t1\t"), r.Out);
@@ -322,8 +361,8 @@ void TestCheck::exactWholeKmInBothPrograms()
     QFile qso(Path("out/qso.tsv"));
     QVERIFY(qso.open(QIODevice::ReadOnly));
     const QByteArray lines = qso.readAll();
-    QVERIFY2(lines.contains("logs/a.edi:9\t144\tOK1AAA\tOK1ZZZ\tKN13KX\t139.000\t140\tunique\t"),
-        lines);
+    QVERIFY2(
+        lines.contains("logs/a.edi:9\t144\tOK1AAA\tOK1ZZZ\tKN13KX\t139.000\t140\tunique\t"), lines);
     QVERIFY2(lines.contains("logs/a.edi:10\t144\tOK1AAA\tOK1YYY\tJN81OV\t475.000\t475\tunique\t"),
         lines);
     const Result qrb = Run(VESTREL_QRB_BINARY, { "--edi", "--rule", "iaru", "logs/a.edi" });
@@ -339,16 +378,16 @@ void TestCheck::misspeltHeaderAndWindows1251()
 {
     const QByteArray sect = "\xCE\xE4\xE8\xED \xee\xef\xe5\xf0\xe0\xf2\xee\xf0"; // "Один оператор"
     Write("logs/a.edi",
-        Log("OK1AAA", "JO70AA", { Qso("1400", "OK1BBB", "001", "001", "JO60AA") }, "144 MHz",
-            sect, "[REGITEST;1]")
+        Log("OK1AAA", "JO70AA", { Qso("1400", "OK1BBB", "001", "001", "JO60AA") }, "144 MHz", sect,
+            "[REGITEST;1]")
             .replace("TName=Test", "TName=\xD2\xE5\xF1\xF2 \xE2 cp1251"));
     Write("logs/b.edi",
-        Log("OK1BBB", "JO60AA", { Qso("1400", "OK1AAA", "001", "001", "JO70AA") }, "145",
-            "single", "[REGITEST;1]"));
+        Log("OK1BBB", "JO60AA", { Qso("1400", "OK1AAA", "001", "001", "JO70AA") }, "145", "single",
+            "[REGITEST;1]"));
     const Result check = Run(VESTREL_CHECK_BINARY, { "logs" });
     QVERIFY2(check.Status == 0, check.Err.constData());
-    QVERIFY2(check.Out.contains(QString("144\tОДИН ОПЕРАТОР\t1\tOK1AAA\tJO70AA\tranked\t1\t1\t")
-                                    .toUtf8()),
+    QVERIFY2(check.Out.contains(
+                 QString("144\tОДИН ОПЕРАТОР\t1\tOK1AAA\tJO70AA\tranked\t1\t1\t").toUtf8()),
         check.Out);
     QVERIFY2(check.Out.contains("144\tSINGLE\t1\tOK1BBB\tJO60AA\tranked\t1\t1\t"), check.Out);
     const Result qrb = Run(VESTREL_QRB_BINARY, { "--edi", "--rule", "iaru", "logs/a.edi" });
@@ -385,8 +424,8 @@ void TestCheck::refusalsWriteNothing_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QByteArray>("message");
-    QTest::newRow("unknown option") << QStringList { "--fast", "logs" }
-                                    << QByteArray("unknown option '--fast'");
+    QTest::newRow("unknown option")
+        << QStringList { "--fast", "logs" } << QByteArray("unknown option '--fast'");
     QTest::newRow("window not a number") << QStringList { "--window", "3h", "logs" }
                                          << QByteArray("--window '3h' is not a whole number");
     QTest::newRow("start not a time") << QStringList { "--start", "2026070414", "logs" }
@@ -422,11 +461,13 @@ void TestCheck::reportsAndWellFormedPage()
                 Qso("1600", "OK1CCC", "002", "001", "JO80AB"),
                 Qso("1700", "OK1DDD", "003", "001", "JO90AA") },
             "144 MHz", "Multi <&> \"ops\""));
-    Write("logs/b.edi", Log("OK1BBB", "JO60AA", { Qso("1400", "OK1AAA/P", "001", "001", "JO70AA") }));
+    Write(
+        "logs/b.edi", Log("OK1BBB", "JO60AA", { Qso("1400", "OK1AAA/P", "001", "001", "JO70AA") }));
     Write("logs/c.edi",
         Log("OK1CCC", "JO80AA", { Qso("1600", "OK1AAA/P", "001", "002", "JO70AA") }, "144 MHz",
             "Checklog"));
-    Write("logs/d.edi", Log("OK1DDD", "JO90AA", { Qso("1600", "OK1AAA/P", "001", "003", "JO70AA") }));
+    Write(
+        "logs/d.edi", Log("OK1DDD", "JO90AA", { Qso("1600", "OK1AAA/P", "001", "003", "JO70AA") }));
     const Result r = Run(VESTREL_CHECK_BINARY, { "--out", "out", "logs" });
     QCOMPARE(r.Status, 0);
 
