@@ -52,6 +52,9 @@ struct TRecord
     TQsoClass Class = TQsoClass::Unset;
 };
 
+// A contest of a million records holds them all; keep them packed.
+static_assert(sizeof(TRecord) <= 48, "a QSO record should stay within 48 bytes");
+
 enum class TLogStatus : std::uint8_t { Ranked, Checklog, Superseded, Rejected };
 
 // One file read: its header, its status and the range of its records.

@@ -63,6 +63,7 @@ private slots:
     void refusalsWriteNothing();
     void reportsAndWellFormedPage();
     void missingLogsMostWorkedFirst();
+    void helpNamesEveryOption();
     void bandNames_data();
     void bandNames();
 
@@ -527,6 +528,20 @@ void TestCheck::missingLogsMostWorkedFirst()
     QVERIFY(missing.open(QIODevice::ReadOnly));
     QCOMPARE(missing.readAll(),
         QByteArray("#BAND\tCALL\tLOGS\tQSOS\n144\tOK1ZZZ\t3\t3\n144\tOK1YYY\t2\t2\n"));
+}
+
+// The usage text is made from the manual page; it must still name every option.
+void TestCheck::helpNamesEveryOption()
+{
+    const Result r = Run(VESTREL_CHECK_BINARY, { "--help" });
+    QCOMPARE(r.Status, 0);
+    QVERIFY2(r.Out.startsWith("Usage: vestrel-check [OPTIONS] PATH...\n"), r.Out);
+    for (const char *option :
+        { "--out DIR", "--window MIN", "--tolerance MIN", "--start", "--end", "--rule iaru|vestrel",
+            "--multiplier LIST", "--ppk LIST", "--check-rst", "--check-mode", "--ignore-suffix",
+            "--unique drop|keep", "--nolog drop|keep", "--help", "--version" })
+        QVERIFY2(r.Out.contains(option), option);
+    QVERIFY(!r.Out.contains("\\-")); // no roff escape left
 }
 
 void TestCheck::bandNames_data()
