@@ -115,16 +115,14 @@ TOptions ParseOptions(int argc, char **argv)
             continue;
         }
         if (arg == "--help" || arg == "-h") {
-            std::fwrite(Usage.data(), 1, Usage.size(), stdout);
-            std::exit(ExitOk);
+            PrintAndExit(Usage);
         }
         if (arg == "--edi" || arg == "--azimuth" || arg == "--summary") {
             (arg == "--edi" ? o.Edi : arg == "--azimuth" ? o.Azimuth : o.Summary) = true;
             continue;
         }
         if (arg == "--version") {
-            std::fputs("vestrel-qrb " VESTREL_VERSION "\n", stdout);
-            std::exit(0);
+            PrintAndExit("vestrel-qrb " VESTREL_VERSION "\n");
         }
         std::optional<std::string> *target = nullptr;
         std::string_view name = arg, value;
