@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "EdiLog.h"
 
+#include "Errors.h"
 #include "ExitStatus.h"
 #include "LineReader.h"
 #include "SafeText.h"
+#include "SettingsFile.h"
 #include "TextConv.h"
 
 #include <charconv>
+#include <cstring>
 
 namespace {
 
@@ -114,7 +117,9 @@ void TEdiLog::Message(std::string_view text, bool withLine)
         FErr += std::to_string(FLineNo);
     }
     FErr += ": ";
-    FErr += text;
+    // Whatever the text holds (a band figure, a header value, a system message), it reaches a
+    // terminal.
+    AppendSafeField(FErr, text);
     FErr += '\n';
 }
 
@@ -127,9 +132,10 @@ void TEdiLog::Line(std::string_view line)
     if (t.empty())
         return;
     if (t[0] == '[') {
-        if (StartsNoCase(t, "[QSORecords"))
+        if (StartsNoCase(t, "[QSORecords")) {
             FSection = TSection::Records;
-        else if (StartsNoCase(t, "[REG1TEST"))
+            FRecordsSeen = true;
+        } else if (StartsNoCase(t, "[REG1TEST"))
             FSection = TSection::Header;
         else
             FSection = TSection::Other;
@@ -146,6 +152,13 @@ void TEdiLog::Line(std::string_view line)
 void TEdiLog::OverlongLine()
 {
     ++FLineNo;
+    if (FSection == TSection::Header && FState == TState::Pending) {
+        // A header value lost (an own locator, a call) must not pass unnoticed.
+        FUnscored = true;
+        Message(
+            "a header line longer than " + std::to_string(LineReader::MaxLine) + " bytes; not read",
+            true);
+    }
     if (FSection == TSection::Records && FState != TState::Skipped) {
         ++FRecords;
         FUnscored = true;
@@ -185,7 +198,7 @@ bool TEdiLog::Prepare()
         own = LocatorField(FWwl);
         if (!own) {
             Skip(FWwl.empty() ? std::string("no own locator (PWWLo); give --own LOCATOR")
-                              : "the own locator (PWWLo) '" + SafeField(FWwl)
+                              : "the own locator (PWWLo) '" + FWwl
                         + "' is not AA00AA..RR99XX; give --own LOCATOR");
             return false;
         }
@@ -195,8 +208,7 @@ bool TEdiLog::Prepare()
     std::optional<std::int32_t> ppk = FOpt.PointsPerKm;
     if (FOpt.Rule == TRule::Vestrel && !ppk) {
         if (FBandNumber == 0) {
-            Skip("the band (PBand) '" + SafeField(FBand)
-                + "' is not 144, 432 or 1296 MHz; give --ppk N");
+            Skip("the band (PBand) '" + FBand + "' is not 144, 432 or 1296 MHz; give --ppk N");
             return false;
         }
         std::string why;
@@ -307,11 +319,17 @@ void TEdiLog::Record(std::string_view line)
 void TEdiLog::ReadFailed(std::string_view why)
 {
     FUnscored = true;
-    Message(std::string("cannot read: ") + SafeField(why), false);
+    Message(std::string("cannot read: ") + std::string(why), false);
 }
 
 void TEdiLog::Finish()
 {
+    // A file without a records section (a text file, a binary file) is no log; scoring it would
+    // pass it as a log without QSOs.
+    if (!FRecordsSeen && FState == TState::Pending) {
+        Skip("not an EDI log (no [QSORecords section)");
+        return;
+    }
     if (!Prepare())
         return;
     (*FOut) += "#\t";
@@ -348,4 +366,39 @@ int TEdiLog::Status() const
     if (FUnscored)
         return ExitUnscored;
     return FDiffers ? ExitClaimsDiffer : ExitOk;
+}
+
+std::optional<std::int32_t> BandFigureOf(std::string_view figure, int band, std::string &why)
+{
+    try {
+        return StrToInt(figure);
+    } catch (const EConvertError &e) {
+        why = "the " + std::to_string(band) + " MHz figure in " + SettingsFileName + ": "
+            + e.what();
+        return std::nullopt;
+    }
+}
+
+void ScoreEdiFile(
+    TEdiLog &log, int fd, std::function<void()> beforeRead, const std::function<void()> &afterLine)
+{
+    LineReader in(fd, std::move(beforeRead), LineReader::TLineEnd::CrToo);
+    for (;;) {
+        std::string_view line;
+        const LineReader::Result r = in.Next(line);
+        if (r == LineReader::Result::End)
+            break;
+        if (r == LineReader::Result::Error) {
+            log.ReadFailed(std::strerror(in.ErrorNumber()));
+            afterLine();
+            return;
+        }
+        if (r == LineReader::Result::Overlong)
+            log.OverlongLine();
+        else
+            log.Line(line);
+        afterLine();
+    }
+    log.Finish();
+    afterLine();
 }
