@@ -89,15 +89,8 @@ public:
     // The next byte of the data, or -1 at its end (end of file or Ctrl-Z). Throws on a read error.
     int Next()
     {
-        if (FEnded)
+        if (!Available())
             return -1;
-        if (FPos == FLen) {
-            FPos = FLen = 0;
-            if (!Fill()) {
-                FEnded = true;
-                return -1;
-            }
-        }
         const auto c = static_cast<unsigned char>(FBuf[FPos]);
         if (c == 0x1A) { // Ctrl-Z ends the data; nothing from it on is read
             FEnded = true;
@@ -112,15 +105,8 @@ public:
     int SkipTo(std::string_view stops)
     {
         for (;;) {
-            if (FEnded)
+            if (!Available())
                 return -1;
-            if (FPos == FLen) {
-                FPos = FLen = 0;
-                if (!Fill()) {
-                    FEnded = true;
-                    return -1;
-                }
-            }
             // The first stop, or Ctrl-Z, which ends the data wherever it stands.
             const char *begin = FBuf + FPos;
             std::size_t length = FLen - FPos;
@@ -146,6 +132,21 @@ public:
     void Unread() { --FPos; }
 
 private:
+    // Whether there is a byte to look at, reading the next block when the buffer is used up;
+    // false at the end of the data.
+    bool Available()
+    {
+        if (FEnded)
+            return false;
+        if (FPos == FLen) {
+            FPos = FLen = 0;
+            if (!Fill()) {
+                FEnded = true;
+                return false;
+            }
+        }
+        return true;
+    }
     // Appends one read's worth to the buffer; false at the end of the file.
     bool Fill()
     {

@@ -29,12 +29,6 @@ std::string_view Trim(std::string_view s)
     return s.substr(first, last - first + 1);
 }
 
-void AppendInt(std::string &out, std::int64_t n)
-{
-    char buf[24];
-    out.append(buf, std::to_chars(buf, buf + sizeof buf, n).ptr);
-}
-
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 std::string UpperAscii(std::string_view s)

@@ -136,6 +136,8 @@ private slots:
 
 private:
     void Start(const QByteArray &ini);
+    // Starts with JO62QM and scores KO85UR on 144 MHz: 3230 points.
+    void StartScoringKO85UR();
     // Runs step in a folder nobody may write to, as an ordinary user (root writes anything).
     void InReadOnlyFolder(const std::function<void()> &step);
     // An evaluated KO85UR, then the focus in another window while the own locator in the file
@@ -177,6 +179,16 @@ void TestMainForm::Start(const QByteArray &ini)
     Form1 = new TForm1;
     Form1->show();
     ActivateMain();
+}
+
+void TestMainForm::StartScoringKO85UR()
+{
+    Start(JO62QM);
+    Type("KO85UR");
+    Enter();
+    Form1->CheckBox1->click();
+    PickBand(0);
+    QCOMPARE(Form1->umNumberEdit14->text(), QStringLiteral("3230"));
 }
 
 void TestMainForm::InReadOnlyFolder(const std::function<void()> &step)
@@ -536,12 +548,7 @@ void TestMainForm::firstStartAnswersAreCutAndUpperCased()
 
 void TestMainForm::settingsButtonRewritesAndShowsAtOnce()
 {
-    Start(JO62QM);
-    Type("KO85UR");
-    Enter();
-    Form1->CheckBox1->click();
-    PickBand(0);
-    QCOMPARE(Form1->umNumberEdit14->text(), QStringLiteral("3230"));
+    StartScoringKO85UR();
 
     ModalScript script;
     QString offered;
@@ -583,12 +590,7 @@ void TestMainForm::writeProtectedFileReportsAndKeepsAll()
 // (8075 instead of 3230).
 void TestMainForm::failedSaveKeepsTheFilesValues()
 {
-    Start(JO62QM);
-    Type("KO85UR");
-    Enter();
-    Form1->CheckBox1->click();
-    PickBand(0);
-    QCOMPARE(Form1->umNumberEdit14->text(), QStringLiteral("3230"));
+    StartScoringKO85UR();
 
     ModalScript script;
     script.Add(ModalScript::TypeAndOk("kn23ab"));

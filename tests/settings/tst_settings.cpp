@@ -210,6 +210,12 @@ void TestSettings::load_data()
     QTest::newRow("a long LF-only file is skipped through, not kept")
         << QByteArray("AB") + QByteArray(300000, '\n') + "\r\n1\r\n2\r\n3"
         << QStringList { "AB\n\n\n\n", "1", "2", "3" };
+    // The skip searches a 64 KiB block at a time (a 1 GiB first line took seconds byte by byte).
+    QTest::newRow("a skipped line's CR LF split between two blocks")
+        << "KO85UR" + QByteArray(65535 - 6, 'x') + "\r\n2\r\n8\r\n20\r\n"
+        << QStringList { "KO85UR", "2", "8", "20" };
+    QTest::newRow("Ctrl-Z in the second block of a skipped line ends the data") << "KO85UR"
+            + QByteArray(100000, 'x') + "\x1A\r\n2\r\n" << QStringList { "KO85UR", "", "", "" };
     // A text editor saving the file as UTF-8 puts a byte-order mark in front: not a locator's.
     QTest::newRow("UTF-8 byte-order mark at the start is skipped")
         << QByteArray("\xEF\xBB\xBF") + Saved18 << QStringList { "KO85UR", "2", "8", "20" };
