@@ -163,6 +163,18 @@ private slots:
 private:
     std::unique_ptr<QTemporaryDir> FDir;
     QString Path() const { return FDir->filePath("Vestrel.ini"); }
+    // Puts something other than a regular file at Path(): a "directory", a "fifo", or else a
+    // link to linkTarget. ("missing" leaves nothing.)
+    void MakeNonRegular(const QString &kind, const char *linkTarget) const
+    {
+        const QByteArray p = QFile::encodeName(Path());
+        if (kind == "directory")
+            QVERIFY(QDir().mkdir(Path()));
+        else if (kind == "fifo")
+            QCOMPARE(::mkfifo(p.constData(), 0644), 0);
+        else if (kind != "missing")
+            QCOMPARE(::symlink(linkTarget, p.constData()), 0);
+    }
 };
 
 void TestSettings::init()
@@ -251,13 +263,7 @@ void TestSettings::cannotOpenLeavesValues_data()
 void TestSettings::cannotOpenLeavesValues()
 {
     QFETCH(QString, kind);
-    const QByteArray p = QFile::encodeName(Path());
-    if (kind == "directory")
-        QVERIFY(QDir().mkdir(Path()));
-    else if (kind == "fifo")
-        QCOMPARE(::mkfifo(p.constData(), 0644), 0);
-    else if (kind == "dangling")
-        QCOMPARE(::symlink("nowhere", p.constData()), 0);
+    MakeNonRegular(kind, "nowhere");
     Values v;
     QVERIFY(!FileAt(Path()).Load(v.Loc, v.P144, v.P432, v.P1296));
     QCOMPARE(v.List(), Values().List());
@@ -387,13 +393,7 @@ void TestSettings::nonRegularTargetRefused_data()
 void TestSettings::nonRegularTargetRefused()
 {
     QFETCH(QString, kind);
-    const QByteArray p = QFile::encodeName(Path());
-    if (kind == "directory")
-        QVERIFY(QDir().mkdir(Path()));
-    else if (kind == "fifo")
-        QCOMPARE(::mkfifo(p.constData(), 0644), 0);
-    else
-        QCOMPARE(::symlink("/dev/null", p.constData()), 0);
+    MakeNonRegular(kind, "/dev/null");
     const TSettingsFile f = FileAt(Path());
     QCOMPARE(ErrorCodeOf([&] { f.CheckWritable(); }), 5);
     QCOMPARE(ErrorCodeOf([&] { f.Save("KO85UR", "2", "8", "20"); }), 5);
