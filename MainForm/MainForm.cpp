@@ -88,10 +88,11 @@ bool LoadSettings()
     return SettingsFile.Load(locator, points144, points432, points1296);
 }
 
-void SaveSettings()
+void SaveSettings(const QString &myLocator, const QString &points144, const QString &points432,
+    const QString &points1296)
 {
     SettingsFile.Save(
-        ToCp1251(MyLocator), ToCp1251(Points144), ToCp1251(Points432), ToCp1251(Points1296));
+        ToCp1251(myLocator), ToCp1251(points144), ToCp1251(points432), ToCp1251(points1296));
 }
 
 void ShowMyPosition()

@@ -38,8 +38,9 @@ void ResetMainFormState();
 // to there.
 bool LoadSettings();
 
-// Writes the four settings values to the settings file (see TSettingsFile::Save).
-void SaveSettings();
+// Writes four settings values to the settings file (see TSettingsFile::Save).
+void SaveSettings(const QString &myLocator, const QString &points144, const QString &points432,
+    const QString &points1296);
 
 // Shows MyLocator in the own-locator box and its position in degrees, minutes and seconds
 // with hemisphere labels, and makes it the own position for distances. A locator shorter than

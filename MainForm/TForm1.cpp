@@ -358,19 +358,26 @@ void TForm1::ChangeINIFile(QObject *)
     // Nothing on disk changes until all four answers are in; a file that cannot be written
     // is reported before the first prompt.
     SettingsFile.CheckWritable();
-    MyLocator = UpperCaseText(InputBox(
+    const QString locator = UpperCaseText(InputBox(
         this, QStringLiteral("WW-Locator"), QStringLiteral("Введите свой WW-Locator"), MyLocator)
-                                  .left(LocatorLength));
-    Points144 = InputBox(this, QStringLiteral("144 MHz"),
+                                              .left(LocatorLength));
+    const QString points144 = InputBox(this, QStringLiteral("144 MHz"),
         QStringLiteral("Количество очков за километр на 144 MHz"), QStringLiteral("2"))
-                    .left(PointsLength);
-    Points432 = InputBox(this, QStringLiteral("432 MHz"),
+                                  .left(PointsLength);
+    const QString points432 = InputBox(this, QStringLiteral("432 MHz"),
         QStringLiteral("Количество очков за километр на 432 MHz"), QStringLiteral("8"))
-                    .left(PointsLength);
-    Points1296 = InputBox(this, QStringLiteral("1296 MHz"),
+                                  .left(PointsLength);
+    const QString points1296 = InputBox(this, QStringLiteral("1296 MHz"),
         QStringLiteral("Количество очков за километр на 1296 MHz"), QStringLiteral("20"))
-                     .left(PointsLength);
-    SaveSettings();
+                                   .left(PointsLength);
+    // The answers become the window's values only once the file holds them: after a failed save
+    // the window goes on showing and scoring with what the file holds, never with a figure it
+    // refused.
+    SaveSettings(locator, points144, points432, points1296);
+    MyLocator = locator;
+    Points144 = points144;
+    Points432 = points432;
+    Points1296 = points1296;
     ShowMyPosition();
     ShowPoints();
     LMDEdit1->setFocus();

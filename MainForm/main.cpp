@@ -3,12 +3,17 @@
 #include "TForm1.h"
 #include "TForm2.h"
 #include "VestrelVersion.h"
+#include "WriteAll.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QIcon>
 
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -22,6 +27,29 @@ void SetUpParser(QCommandLineParser &parser)
     parser.addVersionOption();
 }
 
+// The options QGuiApplication and QApplication take for themselves, with a value and without.
+// The first pass, before there is a display, accepts them unseen and leaves them to Qt.
+const char *const QtOptionsWithValue[] = { "platform", "platformpluginpath", "platformtheme",
+    "plugin", "qwindowgeometry", "geometry", "qwindowtitle", "title", "qwindowicon", "icon",
+    "display", "name", "session", "style", "stylesheet", "qmljsdebugger" };
+const char *const QtFlags[] = { "reverse", "testability", "nograb", "dograb", "widgetcount" };
+
+// Writes text to standard output and ends the program: status 0, or, when it cannot be
+// written (a full disk, a closed standard output), the reason on standard error and status 1,
+// as the coreutils do.
+[[noreturn]] void PrintAndExit(const QString &text, bool stdoutOpen)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    const int err = stdoutOpen
+        ? WriteAll(STDOUT_FILENO, std::string_view(bytes.constData(), std::size_t(bytes.size())))
+        : EBADF;
+    if (err == 0)
+        std::exit(EXIT_SUCCESS);
+    const std::string message = std::string("vestrel: write error: ") + std::strerror(err) + "\n";
+    WriteAll(STDERR_FILENO, message);
+    std::exit(EXIT_FAILURE);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -30,18 +58,42 @@ int main(int argc, char *argv[])
     // an I/O error, instead of the signal ending the program.
     std::signal(SIGXFSZ, SIG_IGN);
     QCoreApplication::setApplicationVersion(QStringLiteral(VESTREL_VERSION));
-    // --help and --version answer before the GUI starts, so they work in a terminal without a
-    // display. Options meant for Qt's GUI (-platform, -display, ...) are left for the second pass.
+    // Whether there is a standard output at all (Qt may open a file onto a closed descriptor 1).
+    const bool stdoutOpen = ::fcntl(STDOUT_FILENO, F_GETFD) != -1;
+    // The options are read before the GUI starts, so --help, --version and an unknown option
+    // answer the same in a terminal without a display as with one. Options meant for Qt's GUI
+    // (-platform, -display, ...) are accepted here and left for the second pass.
     {
         QCoreApplication early(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("Vestrel"));
         QCommandLineParser parser;
         SetUpParser(parser);
-        parser.parse(QCoreApplication::arguments());
-        if (parser.isSet(QStringLiteral("help")))
-            parser.showHelp();
+        parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+        for (const char *name : QtOptionsWithValue) {
+            QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("v"));
+            option.setFlags(QCommandLineOption::HiddenFromHelp);
+            parser.addOption(option);
+        }
+        for (const char *name : QtFlags) {
+            QCommandLineOption option(QString::fromLatin1(name));
+            option.setFlags(QCommandLineOption::HiddenFromHelp);
+            parser.addOption(option);
+        }
+        if (!parser.parse(QCoreApplication::arguments())) {
+            const std::string message
+                = QStringLiteral("%1: %2\n")
+                      .arg(QCoreApplication::applicationName(), parser.errorText())
+                      .toStdString();
+            WriteAll(STDERR_FILENO, message);
+            return EXIT_FAILURE;
+        }
+        // --help-all, which lists Qt's options when a display is there, gives the same help.
+        if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")))
+            PrintAndExit(parser.helpText(), stdoutOpen);
         if (parser.isSet(QStringLiteral("version")))
-            parser.showVersion();
+            PrintAndExit(QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
+                             QCoreApplication::applicationVersion()),
+                stdoutOpen);
     }
     QApplication app(argc, argv);
     // The application title: the caption of every error box.

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -88,15 +89,8 @@ public:
     // The next byte of the data, or -1 at its end (end of file or Ctrl-Z). Throws on a read error.
     int Next()
     {
-        if (FEnded)
+        if (!Available())
             return -1;
-        if (FPos == FLen) {
-            FPos = FLen = 0;
-            if (!Fill()) {
-                FEnded = true;
-                return -1;
-            }
-        }
         const auto c = static_cast<unsigned char>(FBuf[FPos]);
         if (c == 0x1A) { // Ctrl-Z ends the data; nothing from it on is read
             FEnded = true;
@@ -105,10 +99,54 @@ public:
         ++FPos;
         return c;
     }
+    // Skips the data up to the first of the bytes in stops and returns that byte, consumed, as
+    // Next() does; -1 at the end of the data. It searches a block at a time (memchr), so a huge
+    // line is skipped as fast as the file can be read.
+    int SkipTo(std::string_view stops)
+    {
+        for (;;) {
+            if (!Available())
+                return -1;
+            // The first stop, or Ctrl-Z, which ends the data wherever it stands.
+            const char *begin = FBuf + FPos;
+            std::size_t length = FLen - FPos;
+            const char *hit = nullptr;
+            const auto narrow = [&](char stop) {
+                if (const void *p = std::memchr(begin, stop, length)) {
+                    hit = static_cast<const char *>(p);
+                    length = static_cast<std::size_t>(hit - begin);
+                }
+            };
+            narrow('\x1A');
+            for (const char stop : stops)
+                narrow(stop);
+            if (!hit) {
+                FPos = FLen;
+                continue;
+            }
+            FPos = static_cast<std::size_t>(hit - FBuf);
+            return Next();
+        }
+    }
     // Puts back the byte just returned by Next() (only after a successful Next()).
     void Unread() { --FPos; }
 
 private:
+    // Whether there is a byte to look at, reading the next block when the buffer is used up;
+    // false at the end of the data.
+    bool Available()
+    {
+        if (FEnded)
+            return false;
+        if (FPos == FLen) {
+            FPos = FLen = 0;
+            if (!Fill()) {
+                FEnded = true;
+                return false;
+            }
+        }
+        return true;
+    }
     // Appends one read's worth to the buffer; false at the end of the file.
     bool Fill()
     {
@@ -120,7 +158,7 @@ private:
     }
 
     int FFd;
-    char FBuf[4096];
+    char FBuf[64 * 1024];
     std::size_t FPos = 0, FLen = 0;
     bool FEnded = false;
 };
@@ -141,7 +179,7 @@ std::string ReadLine(Reader &in, std::size_t limit, bool skipRest)
     }
     if (!skipRest)
         return value;
-    while ((c = in.Next()) >= 0 && c != '\r') { }
+    c = in.SkipTo("\r");
     if (c == '\r') {
         c = in.Next();
         if (c >= 0 && c != '\n')
@@ -150,28 +188,57 @@ std::string ReadLine(Reader &in, std::size_t limit, bool skipRest)
     return value;
 }
 
+// The directory a path names its last component in.
+std::string DirectoryOf(const std::string &path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The kernel's rule for links in shared folders (fs.protected_symlinks), applied here because
+// the program follows the links itself and the kernel never sees them: in a sticky folder that
+// everyone may write (such as /tmp), a link is followed only when it belongs to the user running
+// the program or to the folder's owner. Anyone else's link there could point the save at any
+// file the user may write. Returns 0 or EACCES, as the kernel refuses such a link.
+int LinkMayBeFollowed(const std::string &path, const struct stat &link)
+{
+    if (link.st_uid == ::geteuid())
+        return 0;
+    struct stat dir;
+    if (::stat(DirectoryOf(path).c_str(), &dir) != 0)
+        return errno;
+    const bool shared = (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH);
+    return !shared || link.st_uid == dir.st_uid ? 0 : EACCES;
+}
+
 // The file the name stands for: symbolic links followed, also a dangling one, whose target is
-// what a save creates. Throws on a loop or an unreadable link.
-std::string ResolveTarget(const std::string &name)
+// what a save creates. Returns 0, or the errno of a loop, an unreadable link or a link that may
+// not be followed (LinkMayBeFollowed).
+int ResolveLinks(const std::string &name, std::string &target)
 {
     std::string path = name;
     for (int depth = 0;; ++depth) {
         struct stat st;
         if (::lstat(path.c_str(), &st) != 0) {
-            if (errno == ENOENT)
-                return path;
-            ThrowErrno(errno);
+            if (errno != ENOENT)
+                return errno;
+            target = path;
+            return 0;
         }
-        if (!S_ISLNK(st.st_mode))
-            return path;
+        if (!S_ISLNK(st.st_mode)) {
+            target = path;
+            return 0;
+        }
         if (depth >= 40)
-            ThrowErrno(ELOOP);
+            return ELOOP;
+        if (const int err = LinkMayBeFollowed(path, st))
+            return err;
         char buf[PATH_MAX];
         const ssize_t n = ::readlink(path.c_str(), buf, sizeof buf);
         if (n < 0)
-            ThrowErrno(errno);
+            return errno;
         if (static_cast<std::size_t>(n) >= sizeof buf)
-            ThrowErrno(ENAMETOOLONG);
+            return ENAMETOOLONG;
         std::string link(buf, static_cast<std::size_t>(n));
         if (!link.empty() && link[0] != '/') {
             const std::size_t slash = path.rfind('/');
@@ -182,13 +249,19 @@ std::string ResolveTarget(const std::string &name)
     }
 }
 
+// As ResolveLinks; throws the failure.
+std::string ResolveTarget(const std::string &name)
+{
+    std::string target;
+    if (const int err = ResolveLinks(name, target))
+        ThrowErrno(err);
+    return target;
+}
+
 // The directory of a path, opened as a handle for the *at() calls that work within it.
 Fd OpenDirectoryOf(const std::string &path)
 {
-    const std::size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "."
-        : slash == 0                                   ? "/"
-                                                       : path.substr(0, slash);
+    const std::string dir = DirectoryOf(path);
     Fd fd(Retry([&] { return ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); }));
     if (fd.get() < 0)
         ThrowErrno(errno);
@@ -382,20 +455,22 @@ void RemoveLeftovers(int dir, const std::string &prefix)
 // writing (without cutting it); returns false when there is none yet. Fills st for an existing one.
 bool CheckExistingTarget(const std::string &target, struct stat &st)
 {
-    if (::stat(target.c_str(), &st) != 0) {
+    // The target is no link (ResolveLinks): one that appears there now is not followed.
+    if (::lstat(target.c_str(), &st) != 0) {
         if (errno == ENOENT)
             return false;
         ThrowErrno(errno);
     }
     if (!S_ISREG(st.st_mode))
-        throw EInOutError(5); // a device, FIFO or directory is never replaced
+        throw EInOutError(5); // a device, FIFO, directory or link is never replaced
     // A file whose mode grants nobody write permission is write-protected for root too, who
     // could otherwise open it all the same.
     if ((st.st_mode & 0222) == 0)
         throw EInOutError(5);
     // O_NONBLOCK: should the name have turned into a FIFO since the stat, the open must not hang.
-    Fd fd(Retry(
-        [&] { return ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); }));
+    Fd fd(Retry([&] {
+        return ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    }));
     if (fd.get() < 0)
         ThrowErrno(errno);
     if (::fstat(fd.get(), &st) != 0)
@@ -403,6 +478,28 @@ bool CheckExistingTarget(const std::string &target, struct stat &st)
     if (!S_ISREG(st.st_mode))
         throw EInOutError(5);
     return true;
+}
+
+// An advisory lock (flock) on the settings file itself, shared for a load, exclusive for a save
+// that rewrites the file in place: another instance then never reads a half-rewritten file. A
+// save holds it for milliseconds; one held for seconds (by some other program) fails the load or
+// save with EWOULDBLOCK ("I/O error 32", a sharing conflict) instead of hanging the window. Where
+// the file system has no locks, there is nothing to wait for. Returns 0 or EWOULDBLOCK.
+int Lock(int fd, int operation)
+{
+    constexpr int WaitMilliseconds = 5000;
+    for (int waited = 0;;) {
+        if (::flock(fd, operation | LOCK_NB) == 0)
+            return 0;
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            return 0;
+        if (waited++ >= WaitMilliseconds)
+            return EWOULDBLOCK;
+        const struct timespec millisecond = { 0, 1000000 };
+        ::nanosleep(&millisecond, nullptr);
+    }
 }
 
 // Writes all of data from the start of the file. Returns 0 or the errno.
@@ -491,7 +588,7 @@ bool Replace(int dir, const std::string &base, const struct stat *old, const std
 // succeeds (the load step ignores everything after the fourth line), so nothing more throws.
 void RewriteInPlace(const std::string &target, const std::string &data)
 {
-    const int flags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    const int flags = O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
     bool readable = true;
     Fd fd(Retry([&] { return ::open(target.c_str(), O_RDWR | flags); }));
     if (fd.get() < 0 && errno == EACCES) {
@@ -505,6 +602,8 @@ void RewriteInPlace(const std::string &target, const std::string &data)
         ThrowErrno(errno);
     if (!S_ISREG(st.st_mode))
         throw EInOutError(5);
+    if (const int err = Lock(fd.get(), LOCK_EX))
+        ThrowErrno(err);
     const auto oldSize = static_cast<std::size_t>(st.st_size);
 
     // What the new data overwrites, to put back should the write fail.
@@ -544,15 +643,22 @@ void RewriteInPlace(const std::string &target, const std::string &data)
 bool TSettingsFile::Load(ShortString<6> &myLocator, ShortString<4> &points144,
     ShortString<4> &points432, ShortString<4> &points1296) const
 {
-    // O_NONBLOCK keeps the open of a FIFO from hanging; anything but a regular file counts as
-    // a file that cannot be opened.
-    Fd fd(
-        Retry([&] { return ::open(FName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); }));
+    // A link that may not be followed counts as a file that cannot be opened. O_NONBLOCK keeps
+    // the open of a FIFO from hanging; anything but a regular file counts the same.
+    std::string target;
+    if (ResolveLinks(FName, target) != 0)
+        return false;
+    Fd fd(Retry([&] {
+        return ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    }));
     if (fd.get() < 0)
         return false;
     struct stat st;
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
+    // Waits for a save that is rewriting the file in place.
+    if (const int err = Lock(fd.get(), LOCK_SH))
+        ThrowErrno(err);
 
     Reader in(fd.get());
     in.SkipByteOrderMark();

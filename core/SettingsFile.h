@@ -23,9 +23,11 @@ public:
     const std::string &Name() const { return FName; }
 
     // Reads the values. Returns false, changing nothing, when the file cannot be opened
-    // (missing, no access, not a regular file, ...). Otherwise reads the four lines in order
-    // into the four values: each line up to its first CR, cut to the value's capacity; CR or
-    // CR LF ends a line, a lone LF is an ordinary character, Ctrl-Z ends the data, a missing
+    // (missing, no access, not a regular file, a link in a shared sticky folder that belongs to
+    // neither the user nor the folder's owner, ...). Waits for an in-place save by another
+    // process (an advisory lock; "I/O error 32" after five seconds). Otherwise reads the four lines
+    // in order into the four values: each line up to its first CR, cut to the value's capacity; CR
+    // or CR LF ends a line, a lone LF is an ordinary character, Ctrl-Z ends the data, a missing
     // line gives an empty value. A UTF-8 byte-order mark at the very start of the file is
     // skipped. Throws EInOutError when a read or the close fails; the values of the lines
     // before the failing one are then already set.
@@ -35,8 +37,8 @@ public:
     // Checks, before the prompts, that Save() will succeed (barring changes on disk meanwhile
     // and write failures): an existing file must be a regular file that grants write permission
     // (checked for root too) and can be opened for writing; a new one must be creatable in its
-    // directory. Throws EInOutError, "File access denied" (5) for a refused target; nothing on
-    // disk changes.
+    // directory. Throws EInOutError, "File access denied" (5) for a refused target (also a link
+    // that Load would not follow); nothing on disk changes.
     void CheckWritable() const;
 
     // Writes the four values, each followed by CR LF. Normally into a new file in the same
@@ -45,8 +47,9 @@ public:
     // point leaves the old or the new file and nothing else (temporary files of ours that an
     // earlier crash left, ".<name>.XXXXXX", are removed). Where the directory does not let us
     // replace the file (no write permission on it; a sticky directory and someone else's file)
-    // the file is rewritten in place: a failure then puts the old bytes back where it can, a
-    // crash can leave the file partly rewritten. Throws EInOutError on a failure, before the
+    // the file is rewritten in place, under an exclusive advisory lock that loads wait for: a
+    // failure then puts the old bytes back where it can, a crash can leave the file partly
+    // rewritten. Throws EInOutError on a failure, before the
     // file holds the new values; once it holds them, nothing throws (a failing flush of the
     // directory afterwards is not reported).
     void Save(std::string_view myLocator, std::string_view points144, std::string_view points432,

@@ -13,9 +13,15 @@
 
 std::string IntToStr(std::int32_t n)
 {
-    char buf[16];
-    const auto r = std::to_chars(buf, buf + sizeof buf, n);
-    return std::string(buf, r.ptr);
+    std::string text;
+    AppendInt(text, n);
+    return text;
+}
+
+void AppendInt(std::string &out, std::int64_t n)
+{
+    char buf[24];
+    out.append(buf, std::to_chars(buf, buf + sizeof buf, n).ptr);
 }
 
 namespace {

@@ -7,6 +7,8 @@
 
 // n in decimal digits, with "-" in front when negative; no padding, no grouping.
 std::string IntToStr(std::int32_t n);
+// Appends n as IntToStr writes it, without a string of its own (the scorers' result lines).
+void AppendInt(std::string &out, std::int64_t n);
 
 // Reads a whole text as a 32-bit integer: optional leading blanks; then an optional sign
 // and decimal digits, or (unsigned) hexadecimal digits after "$", "x", "X", "0x" or "0X";

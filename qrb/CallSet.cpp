@@ -38,7 +38,7 @@ bool TCallSet::Insert(std::string_view call)
     if (s.Used())
         return false;
     s.Hash = hash;
-    s.Offset = static_cast<std::uint32_t>(FTexts.size());
+    s.Offset = FTexts.size();
     s.LengthPlus1 = static_cast<std::uint32_t>(call.size() + 1);
     FTexts.append(call);
     ++FCount;

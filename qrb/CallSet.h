@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,10 +23,19 @@ private:
     struct Slot
     {
         std::uint64_t Hash = 0;
-        std::uint32_t Offset = 0;
-        std::uint32_t LengthPlus1 = 0; // 0 for an empty slot
+        // Where the text starts in FTexts: as wide as the buffer's size, so no amount of call
+        // text (a log may hold more than 4 GiB of it) wraps around and aliases another call.
+        std::string::size_type Offset = 0;
+        std::uint32_t LengthPlus1 = 0; // 0 for an empty slot; a call is at most one line long
         bool Used() const { return LengthPlus1 != 0; }
     };
+
+public:
+    // How many bytes of call text the set can hold: all a string can.
+    static constexpr std::uint64_t MaxTextBytes
+        = std::numeric_limits<decltype(Slot::Offset)>::max();
+
+private:
     std::size_t Find(std::string_view call, std::uint64_t hash) const; // slot index
     void Grow();
 

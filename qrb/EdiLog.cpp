@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "EdiLog.h"
 
+#include "Errors.h"
 #include "ExitStatus.h"
 #include "LineReader.h"
 #include "SafeText.h"
+#include "SettingsFile.h"
 #include "TextConv.h"
 
 #include <charconv>
+#include <cstring>
 
 namespace {
 
@@ -24,12 +27,6 @@ std::string_view Trim(std::string_view s)
         return {};
     const std::size_t last = s.find_last_not_of(" \t");
     return s.substr(first, last - first + 1);
-}
-
-void AppendInt(std::string &out, std::int64_t n)
-{
-    char buf[24];
-    out.append(buf, std::to_chars(buf, buf + sizeof buf, n).ptr);
 }
 
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
@@ -99,7 +96,9 @@ void TEdiLog::Message(std::string_view text, bool withLine)
         FErr += std::to_string(FLineNo);
     }
     FErr += ": ";
-    FErr += text;
+    // Whatever the text holds (a band figure, a header value, a system message), it reaches a
+    // terminal.
+    AppendSafeField(FErr, text);
     FErr += '\n';
 }
 
@@ -119,6 +118,13 @@ void TEdiLog::Line(std::string_view line)
 void TEdiLog::OverlongLine()
 {
     ++FLineNo;
+    if (FReader.InHeader() && FState == TState::Pending) {
+        // A header value lost (an own locator, a call) must not pass unnoticed.
+        FUnscored = true;
+        Message(
+            "a header line longer than " + std::to_string(LineReader::MaxLine) + " bytes; not read",
+            true);
+    }
     if (FReader.InRecords() && FState != TState::Skipped) {
         ++FRecords;
         FUnscored = true;
@@ -153,7 +159,7 @@ bool TEdiLog::Prepare()
         own = LocatorField(FWwl);
         if (!own) {
             Skip(FWwl.empty() ? std::string("no own locator (PWWLo); give --own LOCATOR")
-                              : "the own locator (PWWLo) '" + SafeField(FWwl)
+                              : "the own locator (PWWLo) '" + FWwl
                         + "' is not AA00AA..RR99XX; give --own LOCATOR");
             return false;
         }
@@ -163,8 +169,7 @@ bool TEdiLog::Prepare()
     std::optional<std::int32_t> ppk = FOpt.PointsPerKm;
     if (FOpt.Rule == TRule::Vestrel && !ppk) {
         if (FBandNumber == 0) {
-            Skip("the band (PBand) '" + SafeField(FBand)
-                + "' is not 144, 432 or 1296 MHz; give --ppk N");
+            Skip("the band (PBand) '" + FBand + "' is not 144, 432 or 1296 MHz; give --ppk N");
             return false;
         }
         std::string why;
@@ -264,11 +269,17 @@ void TEdiLog::Record(std::string_view line)
 void TEdiLog::ReadFailed(std::string_view why)
 {
     FUnscored = true;
-    Message(std::string("cannot read: ") + SafeField(why), false);
+    Message(std::string("cannot read: ") + std::string(why), false);
 }
 
 void TEdiLog::Finish()
 {
+    // A file without a records section (a text file, a binary file) is no log; scoring it would
+    // pass it as a log without QSOs.
+    if (!FReader.RecordsSeen() && FState == TState::Pending) {
+        Skip("not an EDI log (no [QSORecords section)");
+        return;
+    }
     if (!Prepare())
         return;
     (*FOut) += "#\t";
@@ -305,4 +316,39 @@ int TEdiLog::Status() const
     if (FUnscored)
         return ExitUnscored;
     return FDiffers ? ExitClaimsDiffer : ExitOk;
+}
+
+std::optional<std::int32_t> BandFigureOf(std::string_view figure, int band, std::string &why)
+{
+    try {
+        return StrToInt(figure);
+    } catch (const EConvertError &e) {
+        why = "the " + std::to_string(band) + " MHz figure in " + SettingsFileName + ": "
+            + e.what();
+        return std::nullopt;
+    }
+}
+
+void ScoreEdiFile(
+    TEdiLog &log, int fd, std::function<void()> beforeRead, const std::function<void()> &afterLine)
+{
+    LineReader in(fd, std::move(beforeRead), LineReader::TLineEnd::CrToo);
+    for (;;) {
+        std::string_view line;
+        const LineReader::Result r = in.Next(line);
+        if (r == LineReader::Result::End)
+            break;
+        if (r == LineReader::Result::Error) {
+            log.ReadFailed(std::strerror(in.ErrorNumber()));
+            afterLine();
+            return;
+        }
+        if (r == LineReader::Result::Overlong)
+            log.OverlongLine();
+        else
+            log.Line(line);
+        afterLine();
+    }
+    log.Finish();
+    afterLine();
 }

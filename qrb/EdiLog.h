@@ -48,6 +48,7 @@ public:
     // The end of the file: writes the summary line.
     void Finish();
 
+    // The messages (whole lines, safe to print: every text in them is escaped by SafeField).
     std::string &Err() { return FErr; }
     // Exit status for this log (see ExitStatus.h).
     int Status() const;
@@ -84,3 +85,14 @@ private:
 
 // The band a PBand text names: 144, 432 or 1296; 0 for any other text.
 int BandFromEdi(std::string_view pband);
+
+// The points per kilometre of band from its figure in the settings file (Windows-1251, as the
+// file holds it), converted as the window converts it; none, with the reason in why (UTF-8,
+// not yet escaped), when the figure is no integer.
+std::optional<std::int32_t> BandFigureOf(std::string_view figure, int band, std::string &why);
+
+// Reads a log from fd to its end, line by line (LF, CR LF or a lone CR ends a line), into log,
+// and finishes it: the file loop of vestrel-qrb --edi. beforeRead runs before every read that may
+// wait for input; afterLine after every line and at the end, to pass on what log holds.
+void ScoreEdiFile(
+    TEdiLog &log, int fd, std::function<void()> beforeRead, const std::function<void()> &afterLine);

@@ -26,6 +26,8 @@ public:
     TKind Next(std::string_view line, std::string_view &key, std::string_view &value);
     // True once the first "[QSORecords" line was read: later header lines are a second header.
     bool RecordsSeen() const { return FRecordsSeen; }
+    // True while the lines read belong to the header (before the first "[QSORecords").
+    bool InHeader() const { return FSection == TSection::Header; }
     // True while the lines read are QSO records.
     bool InRecords() const { return FSection == TSection::Records; }
 

@@ -5,10 +5,11 @@
 #include <cstring>
 #include <unistd.h>
 
-LineReader::LineReader(int fd, std::function<void()> beforeRead)
+LineReader::LineReader(int fd, std::function<void()> beforeRead, TLineEnd lineEnd)
     : FFd(fd)
     , FBeforeRead(std::move(beforeRead))
     , FBlock(64 * 1024)
+    , FLineEnd(lineEnd)
 { }
 
 // Decides on a complete line: the limit is checked on the text without its line end, so the
@@ -32,8 +33,23 @@ LineReader::Result LineReader::Next(std::string_view &line)
         if (FPos < FLen) {
             const char *start = FBlock.data() + FPos;
             const std::size_t avail = FLen - FPos;
-            const void *nl = std::memchr(start, '\n', avail);
-            const std::size_t take = nl ? static_cast<const char *>(nl) - start : avail;
+            if (FSkipLf) {
+                FSkipLf = false;
+                if (*start == '\n') {
+                    ++FPos;
+                    continue;
+                }
+            }
+            const char *nl = static_cast<const char *>(std::memchr(start, '\n', avail));
+            if (FLineEnd == TLineEnd::CrToo) {
+                // Only up to the LF: a CR further on belongs to a later line.
+                const std::size_t before = nl ? static_cast<std::size_t>(nl - start) : avail;
+                if (const void *cr = std::memchr(start, '\r', before)) {
+                    nl = static_cast<const char *>(cr);
+                    FSkipLf = true;
+                }
+            }
+            const std::size_t take = nl ? static_cast<std::size_t>(nl - start) : avail;
             FPos += nl ? take + 1 : take;
             if (nl && FPending.empty() && !FOverlong) {
                 line = std::string_view(start, take); // the whole line lies in this block

@@ -8,13 +8,20 @@
 #include <vector>
 
 // Splits the bytes of a file descriptor into lines, reading in large blocks. A line ends at LF;
-// a CR right before the LF, and the LF, are not part of it; the last line may lack its LF. A
+// a CR right before the LF, and the LF, are not part of it; the last line may lack its LF. With
+// TLineEnd::CrToo a lone CR ends a line as well (files from old Macs and some loggers), and a
+// CR LF still ends one line. A
 // line longer than MaxLine bytes (without its line end) is reported as overlong, however the
 // reads split it, and never held whole: memory stays within two blocks.
 class LineReader
 {
 public:
     static constexpr std::size_t MaxLine = 64 * 1024;
+
+    enum class TLineEnd {
+        Lf, // LF or CR LF; a lone CR is part of the line
+        CrToo, // LF, CR LF or a lone CR
+    };
 
     enum class Result {
         Line, // line holds the text
@@ -25,7 +32,8 @@ public:
 
     // beforeRead, when given, runs before every read that may wait for input (to flush the
     // answers to the lines read so far).
-    explicit LineReader(int fd, std::function<void()> beforeRead = {});
+    explicit LineReader(
+        int fd, std::function<void()> beforeRead = {}, TLineEnd lineEnd = TLineEnd::Lf);
 
     // The next line. The view stays valid until the next call.
     Result Next(std::string_view &line);
@@ -41,5 +49,7 @@ private:
     std::string FPending; // the unfinished line, at most MaxLine + 1 bytes (room for a CR)
     bool FOverlong = false; // the unfinished line is already too long
     bool FEnded = false;
+    TLineEnd FLineEnd;
+    bool FSkipLf = false; // the last line ended at a CR: an LF right after it belongs to it
     int FErrno = 0;
 };

@@ -28,13 +28,17 @@ TOutput::TOutput(int fd)
 
 void TOutput::Flush()
 {
-    if (const int err = WriteAll(FFd, FBuf)) {
-        const std::string message
-            = Message(std::string("cannot write the output: ") + std::strerror(err));
-        WriteAll(STDERR_FILENO, message);
-        std::exit(ExitUsage);
-    }
+    if (const int err = WriteAll(FFd, FBuf))
+        Refuse(std::string("cannot write the output: ") + std::strerror(err));
     FBuf.clear();
+}
+
+void PrintAndExit(std::string_view text)
+{
+    TOutput out(STDOUT_FILENO);
+    out.Buffer() = text;
+    out.Flush();
+    std::exit(ExitOk);
 }
 
 void TOutput::Warn(std::string_view message) { WarnRaw(Message(message)); }

@@ -30,5 +30,10 @@ private:
     std::string FBuf;
 };
 
+// Writes text (--help, --version) to standard output and ends the program with status 0; when
+// the text cannot be written (a full disk, a closed standard output), says so as TOutput does
+// and ends it with status 2.
+[[noreturn]] void PrintAndExit(std::string_view text);
+
 // Writes a message as TOutput::Warn does and ends the program with status 2.
 [[noreturn]] void Refuse(std::string_view message);

@@ -6,16 +6,9 @@
 #include "SafeText.h"
 #include "TextConv.h"
 
-#include <charconv>
 #include <cstdint>
 
 namespace {
-
-void AppendInt(std::string &out, std::int64_t n)
-{
-    char buf[24];
-    out.append(buf, std::to_chars(buf, buf + sizeof buf, n).ptr);
-}
 
 void AppendAngle(std::string &out, const TAngleTexts &t)
 {

@@ -17,6 +17,7 @@
 #include "TextConv.h"
 #include "VestrelVersion.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdint>
@@ -115,16 +116,14 @@ TOptions ParseOptions(int argc, char **argv)
             continue;
         }
         if (arg == "--help" || arg == "-h") {
-            std::fwrite(Usage.data(), 1, Usage.size(), stdout);
-            std::exit(ExitOk);
+            PrintAndExit(Usage);
         }
         if (arg == "--edi" || arg == "--azimuth" || arg == "--summary") {
             (arg == "--edi" ? o.Edi : arg == "--azimuth" ? o.Azimuth : o.Summary) = true;
             continue;
         }
         if (arg == "--version") {
-            std::fputs("vestrel-qrb " VESTREL_VERSION "\n", stdout);
-            std::exit(0);
+            PrintAndExit("vestrel-qrb " VESTREL_VERSION "\n");
         }
         std::optional<std::string> *target = nullptr;
         std::string_view name = arg, value;
@@ -159,6 +158,9 @@ TOptions ParseOptions(int argc, char **argv)
         Refuse("unknown rule '" + *o.Rule + "'; give --rule vestrel or --rule iaru");
     if (o.Dash && !o.Edi)
         Refuse("unknown option '-'; see vestrel-qrb --help");
+    // Standard input can be read only once.
+    if (o.Edi && std::count(o.Args.begin(), o.Args.end(), "-") > 1)
+        Refuse("standard input ('-') given more than once");
     if (o.Summary && !o.Edi)
         Refuse("--summary needs --edi");
     if (o.Rule == "iaru" && (o.Band || o.Ppk))
@@ -335,13 +337,7 @@ int ScoreLogs(const TOptions &opt, TOutput &out)
             why = settings.Error + "; give --ppk N";
             return std::nullopt;
         }
-        try {
-            return StrToInt(settings.Points[BandIndex(band)].str());
-        } catch (const EConvertError &e) {
-            why = std::string("the ") + std::to_string(band) + " MHz figure in " + SettingsFileName
-                + ": " + e.what();
-            return std::nullopt;
-        }
+        return BandFigureOf(settings.Points[BandIndex(band)].str(), band, why);
     };
     std::setlocale(LC_ALL, "");
     eo.DecimalSeparator = std::localeconv()->decimal_point;
@@ -361,34 +357,15 @@ int ScoreLogs(const TOptions &opt, TOutput &out)
             }
         }
         TEdiLog log(eo, name, out.Buffer());
-        LineReader in(fd, [&] { out.Flush(); });
-        bool failed = false;
-        auto pass = [&] {
-            if (!log.Err().empty()) {
-                out.WarnRaw(log.Err());
-                log.Err().clear();
-            }
-            out.FlushIfFull();
-        };
-        for (;;) {
-            std::string_view line;
-            const LineReader::Result r = in.Next(line);
-            if (r == LineReader::Result::End)
-                break;
-            if (r == LineReader::Result::Error) {
-                log.ReadFailed(std::strerror(in.ErrorNumber()));
-                failed = true;
-                break;
-            }
-            if (r == LineReader::Result::Overlong)
-                log.OverlongLine();
-            else
-                log.Line(line);
-            pass();
-        }
-        if (!failed)
-            log.Finish();
-        pass();
+        ScoreEdiFile(
+            log, fd, [&] { out.Flush(); },
+            [&] {
+                if (!log.Err().empty()) {
+                    out.WarnRaw(log.Err());
+                    log.Err().clear();
+                }
+                out.FlushIfFull();
+            });
         if (fd != STDIN_FILENO)
             ::close(fd);
         status = CombineStatus(status, log.Status());

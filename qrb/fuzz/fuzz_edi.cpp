@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
-// Feeds arbitrary bytes, as a log file, through the line reader and the EDI scorer, and checks
-// that every line written is well-formed: no control byte but the TAB separators, and the
-// number of fields of a record line or of a summary line.
+// Feeds arbitrary bytes, as a log file, through vestrel-qrb's own file loop (ScoreEdiFile: the
+// line reader and the EDI scorer), and checks that every line written is well-formed: no control
+// byte but the TAB separators, and the number of fields of a record line or of a summary line.
+// The band figures come, for half the inputs, from the input's last four bytes through the
+// program's own conversion and message, as a figure in Vestrel.ini would.
 
 #include "EdiLog.h"
-#include "LineReader.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -66,11 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         opt.PointsPerKm = pick & 32 ? 9999 : -999;
     if (pick & 64)
         opt.DecimalSeparator = ",";
-    opt.BandFigure = [pick](int band, std::string &why) -> std::optional<std::int32_t> {
-        if (pick & 128) {
-            why = "no settings";
-            return std::nullopt;
-        }
+    const std::size_t figureSize = std::min<std::size_t>(size, 4);
+    const std::string figure(reinterpret_cast<const char *>(data) + size - figureSize, figureSize);
+    opt.BandFigure = [pick, &figure](int band, std::string &why) -> std::optional<std::int32_t> {
+        if (pick & 128)
+            return BandFigureOf(figure, band, why);
         return band == 144 ? 1 : band == 432 ? 8 : 20;
     };
 
@@ -89,18 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     std::string out;
     TEdiLog log(opt, "fuzz\t\x1b.edi", out);
-    LineReader in(fd);
-    for (;;) {
-        std::string_view line;
-        const LineReader::Result r = in.Next(line);
-        if (r == LineReader::Result::End || r == LineReader::Result::Error)
-            break;
-        if (r == LineReader::Result::Overlong)
-            log.OverlongLine();
-        else
-            log.Line(line);
-    }
-    log.Finish();
+    ScoreEdiFile(log, fd, {}, [] {});
     ::close(fd);
     CheckLines(out, opt.Azimuth, opt.SummaryOnly, false);
     CheckLines(log.Err(), opt.Azimuth, opt.SummaryOnly, true);

@@ -122,6 +122,7 @@ private slots:
     void firstStartAnswersAreCutAndUpperCased();
     void settingsButtonRewritesAndShowsAtOnce();
     void writeProtectedFileReportsAndKeepsAll();
+    void failedSaveKeepsTheFilesValues();
     void returnFromAnotherWindowReloadsAndReevaluates();
     void applicationSwitchRereadsNothing();
     void aboutRoundTrip();
@@ -135,6 +136,8 @@ private slots:
 
 private:
     void Start(const QByteArray &ini);
+    // Starts with JO62QM and scores KO85UR on 144 MHz: 3230 points.
+    void StartScoringKO85UR();
     // Runs step in a folder nobody may write to, as an ordinary user (root writes anything).
     void InReadOnlyFolder(const std::function<void()> &step);
     // An evaluated KO85UR, then the focus in another window while the own locator in the file
@@ -176,6 +179,16 @@ void TestMainForm::Start(const QByteArray &ini)
     Form1 = new TForm1;
     Form1->show();
     ActivateMain();
+}
+
+void TestMainForm::StartScoringKO85UR()
+{
+    Start(JO62QM);
+    Type("KO85UR");
+    Enter();
+    Form1->CheckBox1->click();
+    PickBand(0);
+    QCOMPARE(Form1->umNumberEdit14->text(), QStringLiteral("3230"));
 }
 
 void TestMainForm::InReadOnlyFolder(const std::function<void()> &step)
@@ -535,12 +548,7 @@ void TestMainForm::firstStartAnswersAreCutAndUpperCased()
 
 void TestMainForm::settingsButtonRewritesAndShowsAtOnce()
 {
-    Start(JO62QM);
-    Type("KO85UR");
-    Enter();
-    Form1->CheckBox1->click();
-    PickBand(0);
-    QCOMPARE(Form1->umNumberEdit14->text(), QStringLiteral("3230"));
+    StartScoringKO85UR();
 
     ModalScript script;
     QString offered;
@@ -576,6 +584,36 @@ void TestMainForm::writeProtectedFileReportsAndKeepsAll()
     QCOMPARE(script.Seen(), QStringList({ "Vestrel|File access denied." })); // no prompt came
     QCOMPARE(ReadIni(), JO62QM);
     QCOMPARE(MyLocator, QStringLiteral("JO62QM"));
+}
+
+// The save refused the answers, yet picking the band again scored with the refused figure
+// (8075 instead of 3230).
+void TestMainForm::failedSaveKeepsTheFilesValues()
+{
+    StartScoringKO85UR();
+
+    ModalScript script;
+    script.Add(ModalScript::TypeAndOk("kn23ab"));
+    script.Add(ModalScript::TypeAndOk("5"));
+    script.Add(ModalScript::Ok());
+    script.Add([](QWidget *modal) {
+        // Write-protected while the last question is open: refused for root too.
+        QFile::setPermissions(QStringLiteral("Vestrel.ini"), QFile::ReadOwner);
+        ModalScript::Ok()(modal);
+    });
+    script.Add(ModalScript::Ok());
+    Form1->BitBtn3->click();
+    QTRY_COMPARE(script.Answered(), 5);
+    QCOMPARE(script.Seen().last(), QStringLiteral("Vestrel|File access denied."));
+    QCOMPARE(ReadIni(), JO62QM);
+    QCOMPARE(Form1->umEdit1->text(), QStringLiteral("JO62QM"));
+    QCOMPARE(OwnLat(), QStringLiteral("52 31 15 с.ш."));
+    PickBand(1);
+    PickBand(0);
+    QCOMPARE(Form1->umNumberEdit14->text(), QStringLiteral("3230"));
+    QCOMPARE((QStringList { MyLocator, Points144, Points432, Points1296 }),
+        (QStringList { "JO62QM", "2", "8", "20" }));
+    QVERIFY(script.Unexpected().isEmpty());
 }
 
 void TestMainForm::returnFromAnotherWindowReloadsAndReevaluates()

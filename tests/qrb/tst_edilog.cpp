@@ -8,6 +8,8 @@
 
 #include <QTest>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 
 class TestEdiLog : public QObject
@@ -18,6 +20,7 @@ private slots:
     void bandNames_data();
     void bandNames();
     void callSetIsExactAcrossGrowth();
+    void callSetHasNoTextLimit();
     void feedLineByLine();
     void safeField_data();
     void safeField();
@@ -69,6 +72,14 @@ void TestEdiLog::callSetIsExactAcrossGrowth()
     QVERIFY(set.Contains(""));
     QVERIFY(set.Insert(std::string("A\0B", 3)));
     QVERIFY(!set.Contains("A"));
+}
+
+// With 32-bit offsets, a call stored past 4 GiB of call text wrapped around and was compared with
+// another call's text, so repeats went unseen. (Filling 4 GiB is too much for a test: the set
+// must be able to address every byte a string can hold.)
+void TestEdiLog::callSetHasNoTextLimit()
+{
+    QCOMPARE(TCallSet::MaxTextBytes, std::uint64_t(std::numeric_limits<std::size_t>::max()));
 }
 
 void TestEdiLog::feedLineByLine()

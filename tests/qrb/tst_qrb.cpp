@@ -45,6 +45,8 @@ private slots:
     void ediFilesThatCannotBeScored();
     void ediFromStandardInput();
     void ediOverlongRecord();
+    void ediHostileTexts_data();
+    void ediHostileTexts();
 
 private:
     Result Run(const QStringList &args, const QByteArray &input = {},
@@ -726,6 +728,99 @@ void TestQrb::ediOverlongRecord()
     QCOMPARE(r.Out,
         "-:4\tOK1XYZ\tJO72QM\t135.235\t135\t135\tok\n"
         "#\t-\t\tJO62QM\t\t2\t1\t135\t135\t0\tOK1XYZ\tJO72QM\t135.235\n");
+}
+
+// Texts that are no log, or that carry terminal controls: each is named, escaped, with the
+// status that says so.
+void TestQrb::ediHostileTexts_data()
+{
+    QTest::addColumn<QByteArray>("settings"); // Vestrel.ini
+    QTest::addColumn<QByteArray>("log"); // log.edi
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("err");
+
+    const QByteArray settings = "JO62QM\r\n1\r\n8\r\n20\r\n";
+    const QByteArray crlf = Fixture("crlf.edi");
+    const QByteArray crlfOut = "log.edi:14\tDL1ABC\tKO85UR\t1615.281\t12920\t12920\tok\n"
+                               "log.edi:15\tOK1XYZ\tJO72QM\t135.235\t1080\t1080\tok\n"
+                               "#\tlog.edi\tOK1TST\tJO62QM\t432\t2\t2\t14000\t14000\t0\tDL1ABC"
+                               "\tKO85UR\t1615.281\n";
+    const QStringList log { "log.edi" };
+    const QStringList withOwn { "--own", "JO62QM", "--ppk", "1", "log.edi" };
+    // The conversion error's text reached the terminal raw.
+    QTest::newRow("band figure ESC [2J: escaped in the message")
+        << QByteArray("JO62QM\r\n1\r\n\x1B[2J\r\n20\r\n") << crlf << log << 1 << QByteArray()
+        << QByteArray("vestrel-qrb: log.edi: the 432 MHz figure in Vestrel.ini: '\\x1B[2J' is "
+                      "not a valid integer value; file skipped\n");
+    QTest::newRow("PWWLo with ESC and a bell: escaped in the message")
+        << settings << QByteArray("PWWLo=JO\x1B]0;x\x07\n[QSORecords;0]\n") << log << 1
+        << QByteArray()
+        << QByteArray("vestrel-qrb: log.edi: the own locator (PWWLo) 'JO\\x1B]0;x\\x07' is not "
+                      "AA00AA..RR99XX; give --own LOCATOR; file skipped\n");
+    // These passed as logs without QSOs, status 0.
+    QTest::newRow("a password file: not an EDI log")
+        << settings << QByteArray("root:x:0:0:root:/root:/bin/bash\nPBand=144\n") << withOwn << 1
+        << QByteArray()
+        << QByteArray("vestrel-qrb: log.edi: not an EDI log (no [QSORecords section); file "
+                      "skipped\n");
+    QTest::newRow("a binary file: not an EDI log")
+        << settings
+        << QByteArray("\x7F"
+                      "ELF\x02\x01\x01\0\0\0\xFF\n\x1B[2J\0",
+               17)
+        << withOwn << 1 << QByteArray()
+        << QByteArray("vestrel-qrb: log.edi: not an EDI log (no [QSORecords section); file "
+                      "skipped\n");
+    QTest::newRow("a header without [QSORecords: not an EDI log")
+        << settings << QByteArray("[REG1TEST;1]\r\nPCall=OK1TST\r\nPWWLo=JO62QM\r\n") << log << 1
+        << QByteArray()
+        << QByteArray("vestrel-qrb: log.edi: not an EDI log (no [QSORecords section); file "
+                      "skipped\n");
+    // A 70 kB PCall gave an empty call and status 0.
+    QTest::newRow("a header line over the limit: named, the records scored")
+        << settings
+        << "[REG1TEST;1]\nPCall=" + QByteArray(70000, 'X')
+            + "\nPWWLo=JO62QM\n[QSORecords;1]\n"
+              "240504;1410;OK1XYZ;1;59;001;59;001;;JO72QM;135;;N;N;\n"
+        << withOwn << 1
+        << QByteArray("log.edi:5\tOK1XYZ\tJO72QM\t135.235\t135\t135\tok\n"
+                      "#\tlog.edi\t\tJO62QM\t\t1\t1\t135\t135\t0\tOK1XYZ\tJO72QM\t135.235\n")
+        << QByteArray("vestrel-qrb: log.edi:2: a header line longer than 65536 bytes; not read\n");
+    // CR-only files were one overlong line.
+    QTest::newRow("CR-only line ends: read like CR LF")
+        << settings << QByteArray(crlf).replace("\r\n", "\r") << log << 0 << crlfOut
+        << QByteArray();
+    // The reader takes 64 KiB at a time: the CR ends one read, its LF starts the next.
+    QTest::newRow("CR LF split between two reads: one line end")
+        << settings << QByteArray(65535, 'x') + "\r\n" + crlf << log << 0
+        << QByteArray(crlfOut)
+               .replace("log.edi:15", "log.edi:16")
+               .replace("log.edi:14", "log.edi:15")
+        << QByteArray();
+    QTest::newRow("'-' twice: a usage error")
+        << settings << crlf << QStringList { "-", "log.edi", "-" } << 2 << QByteArray()
+        << QByteArray("vestrel-qrb: standard input ('-') given more than once\n");
+}
+
+void TestQrb::ediHostileTexts()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QByteArray, log);
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
+    WriteSettings(settings);
+    QFile f(FDir->filePath("log.edi"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(log);
+    f.close();
+    const Result r = Run(QStringList { "--edi" } + args);
+    QCOMPARE(r.Err, err);
+    QCOMPARE(r.Out, out);
+    QCOMPARE(r.Status, status);
 }
 
 QTEST_GUILESS_MAIN(TestQrb)

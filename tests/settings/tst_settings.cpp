@@ -156,11 +156,25 @@ private slots:
     void folderFlushFailureKeepsNewFile();
     void renameFailureKeepsOldFile();
     void saveLeavesUmaskAlone();
+    void hostileFolder_data();
+    void hostileFolder();
     void cleanup();
 
 private:
     std::unique_ptr<QTemporaryDir> FDir;
     QString Path() const { return FDir->filePath("Vestrel.ini"); }
+    // Puts something other than a regular file at Path(): a "directory", a "fifo", or else a
+    // link to linkTarget. ("missing" leaves nothing.)
+    void MakeNonRegular(const QString &kind, const char *linkTarget) const
+    {
+        const QByteArray p = QFile::encodeName(Path());
+        if (kind == "directory")
+            QVERIFY(QDir().mkdir(Path()));
+        else if (kind == "fifo")
+            QCOMPARE(::mkfifo(p.constData(), 0644), 0);
+        else if (kind != "missing")
+            QCOMPARE(::symlink(linkTarget, p.constData()), 0);
+    }
 };
 
 void TestSettings::init()
@@ -208,6 +222,12 @@ void TestSettings::load_data()
     QTest::newRow("a long LF-only file is skipped through, not kept")
         << QByteArray("AB") + QByteArray(300000, '\n') + "\r\n1\r\n2\r\n3"
         << QStringList { "AB\n\n\n\n", "1", "2", "3" };
+    // The skip searches a 64 KiB block at a time (a 1 GiB first line took seconds byte by byte).
+    QTest::newRow("a skipped line's CR LF split between two blocks")
+        << "KO85UR" + QByteArray(65535 - 6, 'x') + "\r\n2\r\n8\r\n20\r\n"
+        << QStringList { "KO85UR", "2", "8", "20" };
+    QTest::newRow("Ctrl-Z in the second block of a skipped line ends the data") << "KO85UR"
+            + QByteArray(100000, 'x') + "\x1A\r\n2\r\n" << QStringList { "KO85UR", "", "", "" };
     // A text editor saving the file as UTF-8 puts a byte-order mark in front: not a locator's.
     QTest::newRow("UTF-8 byte-order mark at the start is skipped")
         << QByteArray("\xEF\xBB\xBF") + Saved18 << QStringList { "KO85UR", "2", "8", "20" };
@@ -243,13 +263,7 @@ void TestSettings::cannotOpenLeavesValues_data()
 void TestSettings::cannotOpenLeavesValues()
 {
     QFETCH(QString, kind);
-    const QByteArray p = QFile::encodeName(Path());
-    if (kind == "directory")
-        QVERIFY(QDir().mkdir(Path()));
-    else if (kind == "fifo")
-        QCOMPARE(::mkfifo(p.constData(), 0644), 0);
-    else if (kind == "dangling")
-        QCOMPARE(::symlink("nowhere", p.constData()), 0);
+    MakeNonRegular(kind, "nowhere");
     Values v;
     QVERIFY(!FileAt(Path()).Load(v.Loc, v.P144, v.P432, v.P1296));
     QCOMPARE(v.List(), Values().List());
@@ -379,13 +393,7 @@ void TestSettings::nonRegularTargetRefused_data()
 void TestSettings::nonRegularTargetRefused()
 {
     QFETCH(QString, kind);
-    const QByteArray p = QFile::encodeName(Path());
-    if (kind == "directory")
-        QVERIFY(QDir().mkdir(Path()));
-    else if (kind == "fifo")
-        QCOMPARE(::mkfifo(p.constData(), 0644), 0);
-    else
-        QCOMPARE(::symlink("/dev/null", p.constData()), 0);
+    MakeNonRegular(kind, "/dev/null");
     const TSettingsFile f = FileAt(Path());
     QCOMPARE(ErrorCodeOf([&] { f.CheckWritable(); }), 5);
     QCOMPARE(ErrorCodeOf([&] { f.Save("KO85UR", "2", "8", "20"); }), 5);
@@ -690,6 +698,131 @@ void TestSettings::saveLeavesUmaskAlone()
     f.Save("KO85UR", "2", "8", "20");
     f.Save("KO85UR", "2", "8", "20");
     QCOMPARE(Faults::UmaskCalls, 0);
+}
+
+void TestSettings::hostileFolder_data()
+{
+    // The settings file in a folder others may write: a link planted there, or a second instance
+    // saving in place. uid 0 stands for the user running the test.
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<int>("folderOwner");
+    QTest::addColumn<int>("linkOwner"); // -1: no link, the settings file itself
+    QTest::addColumn<int>("runAs");
+    QTest::addColumn<bool>("dangling");
+    QTest::addColumn<QString>("race"); // "load": a load meets an in-place save; "save": the reverse
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("/tmp-like folder, another user's link to a file: refused, file untouched")
+        << 01777 << 0 << int(OtherUser) << 0 << false << "" << false;
+    QTest::newRow("/tmp-like folder, another user's dangling link: refused, nothing created")
+        << 01777 << 0 << int(OtherUser) << 0 << true << "" << false;
+    QTest::newRow("/tmp-like folder, the user's own link: followed")
+        << 01777 << 0 << int(Nobody) << int(Nobody) << false << "" << true;
+    QTest::newRow("/tmp-like folder, the folder owner's link: followed")
+        << 01777 << int(Nobody) << int(Nobody) << 0 << false << "" << true;
+    QTest::newRow("shared folder without the sticky bit, another user's link: followed")
+        << 0777 << 0 << int(OtherUser) << 0 << false << "" << true;
+    QTest::newRow("folder refuses replacement: a load waits for an in-place save, never torn")
+        << 0555 << 0 << -1 << 0 << false << "load" << true;
+    QTest::newRow("folder refuses replacement: an in-place save waits for a load in progress")
+        << 0555 << 0 << -1 << int(Nobody) << false << "save" << true;
+}
+
+void TestSettings::hostileFolder()
+{
+    QFETCH(int, folderMode);
+    QFETCH(int, folderOwner);
+    QFETCH(int, linkOwner);
+    QFETCH(int, runAs);
+    QFETCH(bool, dangling);
+    QFETCH(QString, race);
+    QFETCH(bool, followed);
+    const bool root = ::geteuid() == 0;
+    if (!root && (folderOwner || linkOwner > 0))
+        QSKIP("only root can give a link or a folder to another user");
+    const uid_t user = runAs && root ? uid_t(runAs) : ::geteuid();
+    const auto as = [&](const std::function<void()> &call) {
+        return user == ::geteuid() ? ErrorCodeOf(call) : ErrorCodeAs(user, call);
+    };
+    // The folder may be entered by everyone; the file the link points to, written by everyone.
+    QCOMPARE(::chmod(QFile::encodeName(FDir->path()).constData(), 0755), 0);
+    const QString folder = FDir->filePath("shared");
+    QVERIFY(QDir().mkdir(folder));
+    const QByteArray folderName = QFile::encodeName(folder);
+    const QString victim = FDir->filePath("victim");
+    const QString settings = folder + "/Vestrel.ini";
+    const QByteArray old = "OLD\r\n1\r\n2\r\n3\r\n";
+    const QString written = linkOwner < 0 ? settings : victim;
+    if (!dangling) {
+        WriteAll(written, old);
+        QCOMPARE(::chmod(QFile::encodeName(written).constData(), 0666), 0);
+    }
+    if (linkOwner >= 0) {
+        const QByteArray link = QFile::encodeName(settings);
+        QCOMPARE(::symlink(QFile::encodeName(victim).constData(), link.constData()), 0);
+        if (root)
+            QCOMPARE(::lchown(link.constData(), uid_t(linkOwner), gid_t(linkOwner)), 0);
+    }
+    if (root)
+        QCOMPARE(::chown(folderName.constData(), uid_t(folderOwner), gid_t(folderOwner)), 0);
+    QCOMPARE(::chmod(folderName.constData(), mode_t(folderMode)), 0);
+    const TSettingsFile f = FileAt(settings);
+
+    if (race.isEmpty()) {
+        // Loading: a link that may not be followed reads as a file that cannot be opened (2).
+        const int loaded = as([&] {
+            Values v;
+            if (!f.Load(v.Loc, v.P144, v.P432, v.P1296))
+                throw EInOutError(2);
+        });
+        QCOMPARE(loaded, followed && !dangling ? 0 : 2);
+        QCOMPARE(as([&] { f.CheckWritable(); }), followed ? 0 : 5);
+        QCOMPARE(as([&] { f.Save("KO85UR", "2", "8", "20"); }), followed ? 0 : 5);
+        QCOMPARE(QFile::exists(victim), !dangling || followed);
+        if (!dangling || followed)
+            QCOMPARE(ReadAll(victim), followed ? Saved18 : old);
+        QVERIFY(QFileInfo(settings).isSymLink());
+        return;
+    }
+
+    // The other instance's side: a lock on the file, as an in-place save ("load" row, with the
+    // file half rewritten meanwhile) or a load ("save" row) holds it.
+    const int held = ::open(QFile::encodeName(settings).constData(), O_RDWR);
+    QVERIFY(held >= 0);
+    QCOMPARE(::flock(held, race == "load" ? LOCK_EX : LOCK_SH), 0);
+    if (race == "load")
+        QCOMPARE(::pwrite(held, "KO8", 3, 0), 3);
+    const QByteArray torn = ReadAll(settings);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(held); // the lock stays the other instance's
+        const int code = as([&] {
+            if (race == "save") {
+                f.Save("KO85UR", "2", "8", "20");
+                return;
+            }
+            Values v;
+            if (!f.Load(v.Loc, v.P144, v.P432, v.P1296) || v.Loc.str() != "KO85UR"
+                || v.P1296.str() != "20")
+                throw EInOutError(100);
+        });
+        ::_exit(code);
+    }
+    // While the lock is held, the child must wait: it neither finishes nor touches the file.
+    int status = 0;
+    for (int i = 0; i < 30; ++i) {
+        QCOMPARE(::waitpid(pid, &status, WNOHANG), 0);
+        QTest::qSleep(10);
+    }
+    QCOMPARE(ReadAll(settings), torn);
+    if (race == "load") // the save in place completes
+        QCOMPARE(::pwrite(held, Saved18.constData(), size_t(Saved18.size()), 0),
+            ssize_t(Saved18.size()));
+    ::close(held);
+    QCOMPARE(::waitpid(pid, &status, 0), pid);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QCOMPARE(ReadAll(settings), Saved18);
+    QCOMPARE(Entries(folder), QStringList { "Vestrel.ini" });
 }
 
 QTEST_GUILESS_MAIN(TestSettings)
