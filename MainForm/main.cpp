@@ -1,25 +1,30 @@
 // SPDX-License-Identifier: MIT
 #include "MainForm.h"
+#include "SettingsLocation.h"
 #include "TForm1.h"
 #include "TForm2.h"
+#include "VestrelHelp.h"
 #include "VestrelVersion.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFile>
 #include <QIcon>
 
 #include <csignal>
+#include <cstdio>
+#include <optional>
 
 namespace {
 
-// The command line: --help and --version only; the window takes no arguments.
+// The command line: --help, --version and where the settings are (--ini FILE, --xdg). The
+// help text is the manual page's (doc/vestrel.1.in).
 void SetUpParser(QCommandLineParser &parser)
 {
-    parser.setApplicationDescription(QStringLiteral(
-        "Maidenhead locators, great-circle distance (QRB) and contest points for VHF/UHF "
-        "contests.\nThe settings are read from Vestrel.ini in the current folder."));
     parser.addHelpOption();
     parser.addVersionOption();
+    parser.addOption({ QStringLiteral("ini"), QString(), QStringLiteral("FILE") });
+    parser.addOption(QCommandLineOption(QStringLiteral("xdg")));
 }
 
 } // namespace
@@ -38,8 +43,10 @@ int main(int argc, char *argv[])
         QCommandLineParser parser;
         SetUpParser(parser);
         parser.parse(QCoreApplication::arguments());
-        if (parser.isSet(QStringLiteral("help")))
-            parser.showHelp();
+        if (parser.isSet(QStringLiteral("help"))) {
+            std::fwrite(VestrelHelp.data(), 1, VestrelHelp.size(), stdout);
+            return 0;
+        }
         if (parser.isSet(QStringLiteral("version")))
             parser.showVersion();
     }
@@ -51,14 +58,20 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral(VESTREL_APP_ID));
     // The caret blinks every 500 ms.
     QApplication::setCursorFlashTime(1000);
+    TSettingsLocation settings;
     {
         // Anything besides Qt's own options is refused here, with a message and status 1.
         QCommandLineParser parser;
         SetUpParser(parser);
         parser.process(app);
+        std::optional<std::string> ini;
+        if (parser.isSet(QStringLiteral("ini")))
+            ini = QFile::encodeName(parser.value(QStringLiteral("ini"))).toStdString();
+        settings = WindowSettingsLocation(ini, parser.isSet(QStringLiteral("xdg")));
     }
 
     Form1 = new TForm1;
+    Form1->SetSettingsLocation(settings);
     Form2 = new TForm2(Form1); // created with the main window, never shown
     Form1->show();
     // Without a window manager nothing gives the new window the keyboard.
