@@ -97,6 +97,14 @@ for b in "$OUT"/root/usr/bin/*; do
     fi
 done
 
+# The menu files the entry under Hamradio, and apropos finds both programs by "maidenhead".
+grep -Eq '^Categories=(.*;)?HamRadio;' "$OUT/root/usr/share/applications/$APP_ID.desktop" \
+    || fail "the menu entry is not in the HamRadio category"
+for page in vestrel vestrel-qrb; do
+    lexgrog "$OUT/root/usr/share/man/man1/$page.1.gz" | grep -qi 'maidenhead locator' \
+        || fail "the NAME line of $page(1) does not say 'Maidenhead locator'"
+done
+
 # Built with _FORTIFY_SOURCE (Debian's CPPFLAGS): the binaries call glibc's checked variants
 # of the buffer functions (__read_chk, __memcpy_chk, ...). And the compilers' .comment notes
 # are stripped.
