@@ -1,5 +1,6 @@
 # SPDX-License-Identifier: MIT
-# Each program's --help text is its manual page's NAME line, SYNOPSIS, OPTIONS and EXIT STATUS,
+# Each program's --help text is its manual page's NAME line, SYNOPSIS, OPTIONS, OUTPUT (where
+# there is one) and EXIT STATUS,
 # formatted by groff for an 80-column terminal (doc/help_text.sh), so the two cannot say
 # different things.
 #

@@ -1,7 +1,7 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Writes a program's --help text, as a C++ header, from its manual page: the page's NAME line,
-# SYNOPSIS, OPTIONS and EXIT STATUS, formatted by groff as plain text for 80 columns.
+# SYNOPSIS, OPTIONS, OUTPUT and EXIT STATUS, formatted by groff as plain text for 80 columns.
 #   help_text.sh <page> <program> <identifier> <header>
 # The header defines  inline constexpr std::string_view <identifier> = "...";
 set -eu
@@ -24,6 +24,7 @@ roff=$(awk -v program="$program" '
         sub(/"$/, "", section)
         if (section == "SYNOPSIS") print ".SH Usage:"
         else if (section == "OPTIONS") print ".SH Options:"
+        else if (section == "OUTPUT") print ".SH Output:"
         else if (section == "EXIT STATUS") print ".SH \"Exit status:\""
         next
     }
@@ -32,15 +33,15 @@ roff=$(awk -v program="$program" '
         if (match($0, / \\- /)) description = substr($0, RSTART + 4)
         next
     }
-    section == "SYNOPSIS" || section == "OPTIONS" || section == "EXIT STATUS" { print }
+    section ~ /^(SYNOPSIS|OPTIONS|OUTPUT|EXIT STATUS)$/ { print }
     END { printf ".PP\nThe full manual: man %s\n", program }
 ' "$page")
 
-# Plain ASCII for a terminal: no bold or underlining, no hyphenation, left-aligned; the
+# Plain UTF-8 text for a terminal: no bold or underlining, no hyphenation, left-aligned; the
 # title line and the footer of a page are left out.
-text=$(printf '%s\n' "$roff" | "$groff" -man -Tascii -P-cbou -rLL=80n -rIN=4n -rHY=0 -rcR=1 -ww 2>&1 >/dev/null)
+text=$(printf '%s\n' "$roff" | "$groff" -man -Tutf8 -P-cbou -rLL=80n -rIN=4n -rHY=0 -rcR=1 -ww 2>&1 >/dev/null)
 [ -z "$text" ] || { echo "groff warns about the help text of $program: $text" >&2; exit 1; }
-printf '%s\n' "$roff" | "$groff" -man -Tascii -P-cbou -rLL=80n -rIN=4n -rHY=0 -rcR=1 \
+printf '%s\n' "$roff" | "$groff" -man -Tutf8 -P-cbou -rLL=80n -rIN=4n -rHY=0 -rcR=1 \
     | awk '
         NR == 1 { next }                      # title line
         /HELP\(1\) *$/ { next }               # footer
