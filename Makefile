@@ -9,8 +9,9 @@ DEB_BUILD  ?= build-deb
 JOBS       ?= $(shell nproc)
 
 # What it takes to build and start the program.
+# groff-base formats each program's --help text from its manual page.
 RUN_PKGS  := cmake make g++ qt6-base-dev qt6-svg-dev qt6-base-dev-tools libgl-dev \
-             libx11-dev libxcb1-dev libxkbfile-dev fonts-liberation fonts-dejavu-core
+             libx11-dev libxcb1-dev libxkbfile-dev fonts-liberation fonts-dejavu-core groff-base
 # What building the Debian package needs on top of RUN_PKGS (dpkg-shlibdeps reads the
 # binaries' libraries with file and dpkg-dev).
 DEB_PKGS  := dpkg-dev file
@@ -61,15 +62,23 @@ build: deps-run
 	cmake -S . -B $(BUILD)
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The display is checked first, so that a terminal without one learns it at once; then only the
+# two programs are built.
+run:
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
-	  echo "There is no display to show the Vestrel window on: run it on a desktop, under Xvfb (xvfb-run $(BUILD)/bin/vestrel), or use $(BUILD)/bin/vestrel-qrb in a terminal (see README.md)."; \
+	  echo "There is no display to show the Vestrel window on (DISPLAY and WAYLAND_DISPLAY are empty)."; \
+	  echo "Run make run in a terminal of your desktop session, or log in with ssh -X."; \
+	  echo "Without a desktop, the same results come from the command line:"; \
+	  echo "  make build && $(BUILD)/bin/vestrel-qrb --own JO62QM KO85UR"; \
 	  exit 1; \
 	fi
+	$(MAKE) --no-print-directory deps-run
+	cmake -S . -B $(BUILD)
+	cmake --build $(BUILD) -j $(JOBS) --target vestrel vestrel-qrb
 	$(BUILD)/bin/vestrel
 
 test: deps-test
-	cmake -S . -B $(BUILD) -DVESTREL_WERROR=ON
+	cmake -S . -B $(BUILD) -DVESTREL_WERROR=ON -DVESTREL_INSTALL_TEST=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure
 	cmake -S . -B $(ASAN_BUILD) -DVESTREL_WERROR=ON -DVESTREL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
@@ -92,13 +101,18 @@ fuzz: deps-test
 	    $(FUZZ_BUILD)/corpus-$$t qrb/fuzz/corpus/$$t || exit 1; \
 	done
 
-# The package is built without the tests, for /usr, with Debian's hardening flags.
+# The package is built without the tests, for /usr, with Debian's hardening flags as debhelper
+# passes them: CMake reads no CPPFLAGS (-D_FORTIFY_SOURCE=2), so they go in front of CXXFLAGS.
+# Reproducible: every time stamp is SOURCE_DATE_EPOCH, by default the last commit's time.
+SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null)
 deb: deps-deb
 	eval "$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)" && \
+	  export CXXFLAGS="$$CPPFLAGS $$CXXFLAGS" && \
+	  if [ -n "$(SOURCE_DATE_EPOCH)" ]; then export SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH); fi && \
 	  cmake -S . -B $(DEB_BUILD) -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=None \
-	    -DCMAKE_INSTALL_PREFIX=/usr
-	cmake --build $(DEB_BUILD) -j $(JOBS)
-	cd $(DEB_BUILD) && cpack -G DEB
+	    -DCMAKE_INSTALL_PREFIX=/usr && \
+	  cmake --build $(DEB_BUILD) -j $(JOBS) && \
+	  cd $(DEB_BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(DEB_BUILD) $(FUZZ_BUILD)

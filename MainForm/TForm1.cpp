@@ -339,7 +339,7 @@ void TForm1::BindEvents()
 void TForm1::FormActivate(QObject *)
 {
     SwitchKeyboardToUSEnglish();
-    SettingsFile.Assign(SettingsFileName);
+    SettingsFile.Assign(FSettingsLocation.Path);
     if (!LoadSettings())
         ChangeINIFile(BitBtn3);
     else
@@ -356,7 +356,10 @@ void TForm1::FormActivate(QObject *)
 void TForm1::ChangeINIFile(QObject *)
 {
     // Nothing on disk changes until all four answers are in; a file that cannot be written
-    // is reported before the first prompt.
+    // is reported before the first prompt. The user's configuration folder is made here, for
+    // the first save.
+    if (FSettingsLocation.CreateFolder)
+        CreateFolderOf(FSettingsLocation.Path);
     SettingsFile.CheckWritable();
     const QString locator = UpperCaseText(InputBox(
         this, QStringLiteral("WW-Locator"), QStringLiteral("Введите свой WW-Locator"), MyLocator)

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "SettingsFile.h"
+#include "SettingsLocation.h"
+
 #include <QWidget>
+#include <utility>
 
 class QCheckBox;
 class QLabel;
@@ -20,6 +24,10 @@ class TForm1 : public QWidget
     Q_OBJECT
 public:
     explicit TForm1(QWidget *parent = nullptr);
+
+    // Where the settings are read from and saved to (Vestrel.ini in the current folder unless
+    // set before the window is shown).
+    void SetSettingsLocation(TSettingsLocation location) { FSettingsLocation = std::move(location); }
 
     // Own position.
     TBevel *Bevel1;
@@ -83,4 +91,6 @@ public:
 private:
     void CreateControls();
     void BindEvents();
+
+    TSettingsLocation FSettingsLocation { SettingsFileName, false };
 };

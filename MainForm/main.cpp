@@ -1,30 +1,34 @@
 // SPDX-License-Identifier: MIT
 #include "MainForm.h"
+#include "SettingsLocation.h"
 #include "TForm1.h"
 #include "TForm2.h"
+#include "VestrelHelp.h"
 #include "VestrelVersion.h"
 #include "WriteAll.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFile>
 #include <QIcon>
 
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <unistd.h>
 
 namespace {
 
-// The command line: --help and --version only; the window takes no arguments.
+// The command line: --help, --version and where the settings are (--ini FILE, --xdg). The
+// help text is the manual page's (doc/vestrel.1.in).
 void SetUpParser(QCommandLineParser &parser)
 {
-    parser.setApplicationDescription(QStringLiteral(
-        "Maidenhead locators, great-circle distance (QRB) and contest points for VHF/UHF "
-        "contests.\nThe settings are read from Vestrel.ini in the current folder."));
     parser.addHelpOption();
     parser.addVersionOption();
+    parser.addOption({ QStringLiteral("ini"), QString(), QStringLiteral("FILE") });
+    parser.addOption(QCommandLineOption(QStringLiteral("xdg")));
 }
 
 // The options QGuiApplication and QApplication take for themselves, with a value and without.
@@ -37,12 +41,9 @@ const char *const QtFlags[] = { "reverse", "testability", "nograb", "dograb", "w
 // Writes text to standard output and ends the program: status 0, or, when it cannot be
 // written (a full disk, a closed standard output), the reason on standard error and status 1,
 // as the coreutils do.
-[[noreturn]] void PrintAndExit(const QString &text, bool stdoutOpen)
+[[noreturn]] void PrintAndExit(std::string_view text, bool stdoutOpen)
 {
-    const QByteArray bytes = text.toLocal8Bit();
-    const int err = stdoutOpen
-        ? WriteAll(STDOUT_FILENO, std::string_view(bytes.constData(), std::size_t(bytes.size())))
-        : EBADF;
+    const int err = stdoutOpen ? WriteAll(STDOUT_FILENO, text) : EBADF;
     if (err == 0)
         std::exit(EXIT_SUCCESS);
     const std::string message = std::string("vestrel: write error: ") + std::strerror(err) + "\n";
@@ -89,10 +90,12 @@ int main(int argc, char *argv[])
         }
         // --help-all, which lists Qt's options when a display is there, gives the same help.
         if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")))
-            PrintAndExit(parser.helpText(), stdoutOpen);
+            PrintAndExit(VestrelHelp, stdoutOpen);
         if (parser.isSet(QStringLiteral("version")))
-            PrintAndExit(QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
-                             QCoreApplication::applicationVersion()),
+            PrintAndExit(QStringLiteral("%1 %2\n")
+                             .arg(QCoreApplication::applicationName(),
+                                 QCoreApplication::applicationVersion())
+                             .toStdString(),
                 stdoutOpen);
     }
     QApplication app(argc, argv);
@@ -103,14 +106,20 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral(VESTREL_APP_ID));
     // The caret blinks every 500 ms.
     QApplication::setCursorFlashTime(1000);
+    TSettingsLocation settings;
     {
         // Anything besides Qt's own options is refused here, with a message and status 1.
         QCommandLineParser parser;
         SetUpParser(parser);
         parser.process(app);
+        std::optional<std::string> ini;
+        if (parser.isSet(QStringLiteral("ini")))
+            ini = QFile::encodeName(parser.value(QStringLiteral("ini"))).toStdString();
+        settings = WindowSettingsLocation(ini, parser.isSet(QStringLiteral("xdg")));
     }
 
     Form1 = new TForm1;
+    Form1->SetSettingsLocation(settings);
     Form2 = new TForm2(Form1); // created with the main window, never shown
     Form1->show();
     // Without a window manager nothing gives the new window the keyboard.

@@ -9,17 +9,86 @@
 
 set(VESTREL_MAINTAINER "The Vestrel authors <author@example.org>"
     CACHE STRING "Maintainer of the Debian package: name <e-mail>")
-set(VESTREL_DEB_RELEASE 1)
+# A revision below any "-1" of a distribution's own package of the same version, so that a
+# distribution's package supersedes this one.
+set(VESTREL_DEB_RELEASE 0vestrel1)
 set(VESTREL_DEB_VERSION ${PROJECT_VERSION}-${VESTREL_DEB_RELEASE})
 
-# The copyright file goes with every install; Debian looks for it in /usr/share/doc/vestrel.
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright
+# The copyright file goes with every install; Debian looks for it in /usr/share/doc/vestrel,
+# beside the README and an example settings file and contest log.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${PROJECT_SOURCE_DIR}/README.md
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/vestrel)
+install(FILES ${PROJECT_SOURCE_DIR}/doc/examples/Vestrel.ini ${PROJECT_SOURCE_DIR}/doc/examples/log.edi
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/vestrel/examples)
+# What the linker leaves of no use to a user: the compilers' version notes (.comment), removed
+# where the binaries are stripped (CPack's staging), as Debian's own packages have them.
+install(CODE "
+if(CMAKE_INSTALL_DO_STRIP)
+    foreach(program vestrel vestrel-qrb)
+        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\"
+                        COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()
+endif()")
+
+# vestrel_days_from_civil(<YYYY-MM-DD> <out-var>): the days from 1970-01-01 to the date.
+function(vestrel_days_from_civil date out)
+    if(NOT date MATCHES "^([0-9][0-9][0-9][0-9])-0?([0-9]+)-0?([0-9]+)$")
+        message(FATAL_ERROR "not a date YYYY-MM-DD: ${date}")
+    endif()
+    set(y ${CMAKE_MATCH_1})
+    set(m ${CMAKE_MATCH_2})
+    set(d ${CMAKE_MATCH_3})
+    if(m LESS_EQUAL 2)
+        math(EXPR y "${y} - 1")
+    endif()
+    math(EXPR era "${y} / 400")
+    math(EXPR yoe "${y} - ${era} * 400")
+    math(EXPR doy "(153 * ((${m} + 9) % 12) + 2) / 5 + ${d} - 1")
+    math(EXPR doe "${yoe} * 365 + ${yoe} / 4 - ${yoe} / 100 + ${doy}")
+    math(EXPR days "${era} * 146097 + ${doe} - 719468")
+    set(${out} ${days} PARENT_SCOPE)
+endfunction()
+
+# The release's noon, UTC: the Debian changelog's date (RFC 2822), computed here rather than
+# by a date command, whose options differ between systems.
+vestrel_days_from_civil(${VESTREL_RELEASE_DATE} release_days)
+math(EXPR weekday "(${release_days} + 4) % 7") # 1970-01-01 was a Thursday
+set(names Sun Mon Tue Wed Thu Fri Sat)
+list(GET names ${weekday} weekday)
+string(REGEX MATCH "^([0-9]+)-0?([0-9]+)-0?([0-9]+)$" _ ${VESTREL_RELEASE_DATE})
+math(EXPR month "${CMAKE_MATCH_2} - 1")
+set(names Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(GET names ${month} month)
+set(day ${CMAKE_MATCH_3})
+if(day LESS 10)
+    set(day 0${day})
+endif()
+set(VESTREL_CHANGELOG_DATE "${weekday}, ${day} ${month} ${CMAKE_MATCH_1} 12:00:00 +0000")
+
+# The time stamp of everything in the package, for a reproducible build: SOURCE_DATE_EPOCH when
+# the caller sets it, else the time of the last commit, else the release's noon.
+set(VESTREL_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
+if(NOT VESTREL_SOURCE_DATE_EPOCH)
+    find_package(Git QUIET)
+    if(Git_FOUND)
+        execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct
+                        WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+                        OUTPUT_VARIABLE VESTREL_SOURCE_DATE_EPOCH
+                        OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    endif()
+endif()
+if(NOT VESTREL_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
+    math(EXPR VESTREL_SOURCE_DATE_EPOCH "${release_days} * 86400 + 43200")
+endif()
+file(WRITE ${CMAKE_BINARY_DIR}/packaging/CPackProjectConfig.cmake
+     "# Written by packaging/Packaging.cmake: the package's time stamps.\n"
+     "if(\"\$ENV{SOURCE_DATE_EPOCH}\" STREQUAL \"\")\n"
+     "    set(ENV{SOURCE_DATE_EPOCH} ${VESTREL_SOURCE_DATE_EPOCH})\n"
+     "endif()\n")
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/packaging/CPackProjectConfig.cmake)
 
 # The Debian changelog, dated with the release; only the package carries it.
-execute_process(COMMAND date -u -R -d "${VESTREL_RELEASE_DATE} 12:00:00"
-                OUTPUT_VARIABLE VESTREL_CHANGELOG_DATE OUTPUT_STRIP_TRAILING_WHITESPACE
-                COMMAND_ERROR_IS_FATAL ANY)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.Debian.in
                ${CMAKE_BINARY_DIR}/packaging/changelog.Debian @ONLY)
 set(CPACK_GENERATOR DEB)
@@ -46,9 +115,13 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE ${VESTREL_DEB_RELEASE})
 set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VESTREL_MAINTAINER}")
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://vestrel.org/)
+# Without dpkg (another distribution) the package's architecture is left to CPack, and the
+# package tests are not registered.
 execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE VESTREL_DEB_ARCH
-                OUTPUT_STRIP_TRAILING_WHITESPACE)
+                OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE dpkg_result)
+if(NOT dpkg_result EQUAL 0)
+    set(VESTREL_DEB_ARCH "")
+endif()
 if(VESTREL_DEB_ARCH)
     set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${VESTREL_DEB_ARCH})
 endif()
@@ -58,24 +131,32 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/InstallDebianChangelog.cmake.in
                ${CMAKE_BINARY_DIR}/packaging/InstallDebianChangelog.cmake @ONLY)
 set(CPACK_INSTALL_SCRIPTS ${CMAKE_BINARY_DIR}/packaging/InstallDebianChangelog.cmake)
+# No lintian override is shipped: the tags that concern an upload to Debian itself
+# (initial-upload-closes-no-bugs, new-package-should-close-itp-bug) are checked on a source
+# upload's .changes and debian/changelog only, never on this binary package, and an override
+# that nothing uses is itself reported (unused-override).
 
 include(CPack)
 
 if(BUILD_TESTING AND VESTREL_DEB_ARCH)
-    # The package built from this folder, checked as an archive and by lintian, then installed
-    # with apt-get, tried and removed again (as root only; skipped otherwise).
+    # The package built from this folder, checked as an archive and by lintian; with
+    # VESTREL_INSTALL_TEST (make test sets it) also installed with apt-get, tried and removed
+    # again (as root only; skipped otherwise). A package build never sets it: the test changes
+    # the machine's installed packages while it runs.
     set(deb_dir ${CMAKE_BINARY_DIR}/deb-test)
     add_test(NAME deb_package
              COMMAND ${CMAKE_CURRENT_LIST_DIR}/deb_check.sh ${CMAKE_BINARY_DIR} ${deb_dir}
                      ${VESTREL_DEB_VERSION} ${VESTREL_APP_ID})
-    add_test(NAME deb_install
-             COMMAND ${CMAKE_CURRENT_LIST_DIR}/install_check.sh
-                     ${deb_dir}/vestrel_${VESTREL_DEB_VERSION}_${VESTREL_DEB_ARCH}.deb
-                     ${VESTREL_DEB_VERSION} ${VESTREL_APP_ID})
-    set_tests_properties(deb_package PROPERTIES FIXTURES_SETUP vestrel_deb)
-    set_tests_properties(deb_install PROPERTIES FIXTURES_REQUIRED vestrel_deb RUN_SERIAL ON
-                         SKIP_RETURN_CODE 77)
-    set_tests_properties(deb_package deb_install PROPERTIES TIMEOUT 600 LABELS "package")
+    set_tests_properties(deb_package PROPERTIES FIXTURES_SETUP vestrel_deb TIMEOUT 600
+                         LABELS "package")
+    if(VESTREL_INSTALL_TEST)
+        add_test(NAME deb_install
+                 COMMAND ${CMAKE_CURRENT_LIST_DIR}/install_check.sh
+                         ${deb_dir}/vestrel_${VESTREL_DEB_VERSION}_${VESTREL_DEB_ARCH}.deb
+                         ${VESTREL_DEB_VERSION} ${VESTREL_APP_ID})
+        set_tests_properties(deb_install PROPERTIES FIXTURES_REQUIRED vestrel_deb RUN_SERIAL ON
+                             SKIP_RETURN_CODE 77 TIMEOUT 600 LABELS "package")
+    endif()
 endif()
 
 if(BUILD_TESTING)

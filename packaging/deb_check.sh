@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Builds the Debian package from a configured build folder with CPack and checks it as an
 # archive: control fields, the Depends that the linker cannot see, the installed files, no
-# RUNPATH, and no error tag from lintian.
+# RUNPATH, the hardening (checked buffer functions, no .comment section), and no error,
+# warning or hardening tag from lintian (the other informational and pedantic tags are shown).
 #
 #   deb_check.sh <build folder> <folder for the .deb> <expected version> <reverse-DNS id>
 #
@@ -20,7 +21,7 @@ fail() {
     status=1
 }
 
-for tool in cpack dpkg-deb dpkg-shlibdeps file lintian readelf; do
+for tool in cpack dpkg-deb dpkg-shlibdeps file lintian readelf objcopy; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (make deps-test installs it)"; exit 1; }
 done
 
@@ -79,7 +80,9 @@ for f in /usr/bin/vestrel /usr/bin/vestrel-qrb /usr/bin/vestrel-check \
     "/usr/share/applications/$APP_ID.desktop" \
     "/usr/share/icons/hicolor/scalable/apps/$APP_ID.svg" \
     "/usr/share/metainfo/$APP_ID.metainfo.xml" \
-    /usr/share/doc/vestrel/copyright /usr/share/doc/vestrel/changelog.Debian.gz; do
+    /usr/share/doc/vestrel/copyright /usr/share/doc/vestrel/changelog.Debian.gz \
+    /usr/share/doc/vestrel/README.md /usr/share/doc/vestrel/examples/Vestrel.ini \
+    /usr/share/doc/vestrel/examples/log.edi; do
     grep -qx "$f" "$OUT/contents.txt" || fail "the package lacks $f"
 done
 grep -v -e '^/usr/$' -e '^/usr/bin/' -e '^/usr/share/' "$OUT/contents.txt" | grep . \
@@ -95,10 +98,30 @@ for b in "$OUT"/root/usr/bin/*; do
     fi
 done
 
-# lintian: warnings are shown, error tags fail.
-lintian --fail-on error "$DEB" 2>&1 | grep -v 'running with root privileges' | tee "$OUT/lintian.txt"
-[ "${PIPESTATUS[0]}" -eq 0 ] || fail "lintian reports errors"
-grep -q '^E: ' "$OUT/lintian.txt" && fail "lintian reports E: tags"
+# The menu files the entry under Hamradio, and apropos finds both programs by "maidenhead".
+grep -Eq '^Categories=(.*;)?HamRadio;' "$OUT/root/usr/share/applications/$APP_ID.desktop" \
+    || fail "the menu entry is not in the HamRadio category"
+for page in vestrel vestrel-qrb; do
+    lexgrog "$OUT/root/usr/share/man/man1/$page.1.gz" | grep -qi 'maidenhead locator' \
+        || fail "the NAME line of $page(1) does not say 'Maidenhead locator'"
+done
+
+# Built with _FORTIFY_SOURCE (Debian's CPPFLAGS): the binaries call glibc's checked variants
+# of the buffer functions (__read_chk, __memcpy_chk, ...). And the compilers' .comment notes
+# are stripped.
+for b in vestrel vestrel-qrb; do
+    f="$OUT/root/usr/bin/$b"
+    readelf --dyn-syms -W "$f" | grep -Eq ' __[a-z_]+_chk(@|$)' \
+        || fail "$b calls no checked (_FORTIFY_SOURCE) function: built without -D_FORTIFY_SOURCE=2?"
+    readelf -S -W "$f" | grep -q ' \.comment ' && fail "$b keeps its .comment section"
+done
+
+# lintian, with every tag shown: errors, warnings and hardening tags (informational) fail.
+lintian --display-info --pedantic --fail-on error,warning "$DEB" 2>&1 \
+    | grep -v 'running with root privileges' | tee "$OUT/lintian.txt"
+[ "${PIPESTATUS[0]}" -eq 0 ] || fail "lintian reports errors or warnings"
+grep -q '^[EW]: ' "$OUT/lintian.txt" && fail "lintian reports E: or W: tags"
+grep -q '^[A-Z]: [^ ]* [^ ]*: hardening-' "$OUT/lintian.txt" && fail "lintian reports hardening tags"
 
 [ $status -eq 0 ] && echo "the package passes"
 exit $status

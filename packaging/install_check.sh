@@ -139,14 +139,17 @@ for page in vestrel vestrel-qrb vestrel-check; do
         || fail "man does not find $page(1)"
 done
 
-echo "== the window under Xvfb, started as the menu starts it, in a folder with Vestrel.ini"
+echo "== the window under Xvfb, started as the menu starts it: from /, the settings in ~/Vestrel.ini"
 Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1024x768x24 3>"$TMP/display" \
     >"$TMP/xvfb.log" 2>&1 &
 XVFB_PID=$!
 wait_until 10 test -s "$TMP/display" || { cat "$TMP/xvfb.log"; fail "Xvfb did not start"; exit 1; }
 export DISPLAY=:$(head -n 1 "$TMP/display")
-(cd "$WORK" && exec env PATH=/usr/bin:/bin HOME="$WORK" QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8 \
-    $EXEC >"$TMP/vestrel.log" 2>&1) &
+# A launcher may start it in / (where no file can be written: "File access denied." and an
+# empty window, before the menu entry named the user's configuration folder). The
+# ~/Vestrel.ini of an earlier release is carried over to ~/.config/vestrel/Vestrel.ini.
+(cd / && exec env -u XDG_CONFIG_HOME PATH=/usr/bin:/bin HOME="$WORK" QT_QPA_PLATFORM=xcb \
+    LC_ALL=C.UTF-8 $EXEC >"$TMP/vestrel.log" 2>&1) &
 VESTREL_PID=$!
 TITLE="Vestrel from Dornap v$UPSTREAM"
 window() { xdotool search --onlyvisible --name "^$TITLE\$" 2>/dev/null | head -n 1; }
@@ -157,6 +160,10 @@ if ! wait_until 15 has_window; then
     exit 1
 fi
 WID=$(window)
+cmp -s "$WORK/Vestrel.ini" "$WORK/.config/vestrel/Vestrel.ini" \
+    || fail "~/Vestrel.ini was not carried over to ~/.config/vestrel/Vestrel.ini"
+xdotool search --onlyvisible --name '^Vestrel$' >/dev/null 2>&1 \
+    && fail "an error box is open (File access denied?)"
 # A dock on X11 finds the menu entry, and so the icon, of a window by its WM_CLASS.
 xprop -id "$WID" WM_CLASS | grep -q "\"$WMCLASS\"\$" \
     || fail "the window's $(xprop -id "$WID" WM_CLASS) does not end in the menu entry's StartupWMClass '$WMCLASS'"

@@ -318,12 +318,13 @@ int TEdiLog::Status() const
     return FDiffers ? ExitClaimsDiffer : ExitOk;
 }
 
-std::optional<std::int32_t> BandFigureOf(std::string_view figure, int band, std::string &why)
+std::optional<std::int32_t> BandFigureOf(
+    std::string_view figure, int band, const std::string &file, std::string &why)
 {
     try {
         return StrToInt(figure);
     } catch (const EConvertError &e) {
-        why = "the " + std::to_string(band) + " MHz figure in " + SettingsFileName + ": "
+        why = "the " + std::to_string(band) + " MHz figure in " + file + ": "
             + e.what();
         return std::nullopt;
     }

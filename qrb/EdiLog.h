@@ -86,10 +86,11 @@ private:
 // The band a PBand text names: 144, 432 or 1296; 0 for any other text.
 int BandFromEdi(std::string_view pband);
 
-// The points per kilometre of band from its figure in the settings file (Windows-1251, as the
+// The points per kilometre of band from its figure (Windows-1251, as the settings file named
 // file holds it), converted as the window converts it; none, with the reason in why (UTF-8,
 // not yet escaped), when the figure is no integer.
-std::optional<std::int32_t> BandFigureOf(std::string_view figure, int band, std::string &why);
+std::optional<std::int32_t> BandFigureOf(
+    std::string_view figure, int band, const std::string &file, std::string &why);
 
 // Reads a log from fd to its end, line by line (LF, CR LF or a lone CR ends a line), into log,
 // and finishes it: the file loop of vestrel-qrb --edi. beforeRead runs before every read that may

@@ -14,7 +14,9 @@
 #include "QsoRules.h"
 #include "SafeText.h"
 #include "SettingsFile.h"
+#include "SettingsLocation.h"
 #include "TextConv.h"
+#include "VestrelQrbHelp.h"
 #include "VestrelVersion.h"
 
 #include <algorithm>
@@ -32,69 +34,12 @@
 
 namespace {
 
-constexpr std::string_view Usage
-    = "Usage: vestrel-qrb [--own LOCATOR] [--band 144|432|1296 | --ppk N] [LOCATOR ...]\n"
-      "       vestrel-qrb [--own LOCATOR] --rule iaru [LOCATOR ...]\n"
-      "       vestrel-qrb --edi [--rule vestrel|iaru] [--band B | --ppk N] [--own LOCATOR]\n"
-      "                   [--summary] [FILE ...]\n"
-      "Position and distance (QRB) of each correspondent's WW-Locator, as the Vestrel window\n"
-      "shows them; or the check of the points claimed in EDI (REG1TEST) contest logs.\n"
-      "\n"
-      "  --own LOCATOR  own locator (default: the first line of Vestrel.ini in the current\n"
-      "                 directory; with --edi, the log's PWWLo)\n"
-      "  --band B       add the contest points, with the points per kilometre of band B\n"
-      "                 (144, 432 or 1296 MHz) from Vestrel.ini; with --edi, instead of PBand\n"
-      "  --ppk N        add the contest points, with N points per kilometre (-999 to 9999,\n"
-      "                 what a band's figure of four characters holds)\n"
-      "  --rule R       vestrel (default): the window's distance (111.13 km per degree), points\n"
-      "                 = whole km x points per km; iaru: the IARU Region 1 VHF rule (111.2 km\n"
-      "                 per degree), points = whole km + 1, always shown\n"
-      "  --azimuth      append the beam heading: the initial short-path bearing on the sphere,\n"
-      "                 degrees from true north, 0.0 to 359.9 with '.' as the separator; '-'\n"
-      "                 for the own position or its antipode\n"
-      "  --edi          score EDI logs: the FILEs, or standard input for '-' or none\n"
-      "  --summary      with --edi, write only the summary line of each log\n"
-      "  --help         show this text\n"
-      "  --version      show the version\n"
-      "\n"
-      "The correspondents are the LOCATOR arguments or, without any, the lines of standard\n"
-      "input, one locator a line (blank lines are skipped; a line over 65536 bytes is skipped\n"
-      "and named). One line is written for each:\n"
-      "  LOCATOR<TAB>DEG MIN SEC с.ш.|ю.ш.<TAB>DEG MIN SEC в.д.|з.д.<TAB>KM[<TAB>POINTS]"
-      "[<TAB>BEARING]\n"
-      "The decimal separator of KM is that of the locale (LC_NUMERIC).\n"
-      "\n"
-      "With --edi, one line for each QSO record and a summary line for each log:\n"
-      "  FILE:LINE<TAB>CALL<TAB>LOCATOR<TAB>KM<TAB>CLAIMED<TAB>POINTS<TAB>STATUS[<TAB>BEARING]\n"
-      "  #<TAB>FILE<TAB>PCALL<TAB>OWN<TAB>BAND<TAB>RECORDS<TAB>SCORED<TAB>CLAIMED TOTAL"
-      "<TAB>POINTS TOTAL\n"
-      "   <TAB>DIFF LINES<TAB>LONGEST CALL<TAB>LONGEST LOCATOR<TAB>LONGEST KM\n"
-      "STATUS is ok (claimed = computed), diff, dupe (marked D: 0 points), repeat (the call\n"
-      "already scored in this log: 0 points) or badloc (not AA00AA..RR99XX: 0 points, no KM).\n"
-      "The band for --rule vestrel comes from PBand (144/145 MHz, 432/435 MHz, 1.3 GHz/1296 MHz)\n"
-      "and its figure from Vestrel.ini, unless --band or --ppk is given.\n"
-      "\n"
-      "Texts are echoed safely: a backslash is written \\\\, and a control character (TAB, CR,\n"
-      "LF, NUL, ESC, DEL, ...) or a byte that is not UTF-8 is written \\xHH, in the results and\n"
-      "in messages alike.\n"
-      "\n"
-      "Exit status (when several apply, the first of 2, 1, 4, 3):\n"
-      "  0  all done; with --edi, every claim agrees\n"
-      "  1  a correspondent (fewer than six characters, or an overlong line), a log record (too\n"
-      "     few fields, overlong) or a log (cannot be read, no usable own locator or band\n"
-      "     figure) could not be scored; each is named on standard error, the others are done\n"
-      "  2  a bad option or value, or (locators) no own locator or settings file: nothing done\n"
-      "  3  a correspondent or the own locator is not a Maidenhead locator (AA00AA..RR99XX):\n"
-      "     computed as given and named on standard error\n"
-      "  4  with --edi: every record scored, but some claimed points differ from the computed\n"
-      "\n"
-      "Examples:\n"
-      "  vestrel-qrb --own JO62QM --azimuth ko85ur\n"
-      "  vestrel-qrb --edi --rule iaru --summary logs/*.edi\n";
+// The usage text is the manual page's synopsis and options (doc/vestrel-qrb.1.in).
+constexpr std::string_view Usage = VestrelQrbHelp;
 
 struct TOptions
 {
-    std::optional<std::string> Own, Band, Ppk, Rule;
+    std::optional<std::string> Own, Band, Ppk, Rule, Ini;
     bool Edi = false, Azimuth = false, Summary = false;
     bool Dash = false; // a lone "-" before any "--"
     std::vector<std::string> Args;
@@ -141,6 +86,8 @@ TOptions ParseOptions(int argc, char **argv)
             target = &o.Ppk;
         else if (name == "--rule")
             target = &o.Rule;
+        else if (name == "--ini")
+            target = &o.Ini;
         else
             Refuse("unknown option '" + std::string(arg) + "'; see vestrel-qrb --help");
         if (!hasValue) {
@@ -190,22 +137,29 @@ struct TSettings
 {
     bool Loaded = false;
     bool Missing = false; // the file could not be opened
+    std::string Path; // the file read
     std::string Error; // why it could not be read
     ShortString<6> Locator;
     ShortString<4> Points[3];
 
-    void Load()
+    void Load(const std::optional<std::string> &ini)
     {
+        Path = CommandSettingsPath(ini);
         TSettingsFile file;
-        file.Assign(SettingsFileName);
+        file.Assign(Path);
         try {
             Loaded = file.Load(Locator, Points[0], Points[1], Points[2]);
             Missing = !Loaded;
-            if (Missing)
+            if (Missing && ini)
+                Error = "cannot open " + Path;
+            else if (Missing && Path == SettingsFileName)
                 Error
                     = std::string("cannot open ") + SettingsFileName + " in the current directory";
+            else if (Missing)
+                Error = std::string("cannot open ") + SettingsFileName
+                    + " in the current directory, nor " + Path;
         } catch (const EInOutError &e) {
-            Error = std::string("cannot read ") + SettingsFileName + ": " + e.what();
+            Error = "cannot read " + Path + ": " + e.what();
         }
     }
 };
@@ -217,7 +171,7 @@ int ScorePlain(const TOptions &opt, TOutput &out)
     const TRule rule = opt.Rule == "iaru" ? TRule::Iaru : TRule::Vestrel;
     TSettings settings;
     if (!opt.Own || opt.Band) {
-        settings.Load();
+        settings.Load(opt.Ini);
         if (settings.Missing)
             Refuse(settings.Error + "; "
                 + (opt.Band ? "give --ppk N instead of --band" : "give --own LOCATOR"));
@@ -330,14 +284,14 @@ int ScoreLogs(const TOptions &opt, TOutput &out)
     bool settingsRead = false;
     eo.BandFigure = [&](int band, std::string &why) -> std::optional<std::int32_t> {
         if (!settingsRead) {
-            settings.Load();
+            settings.Load(opt.Ini);
             settingsRead = true;
         }
         if (!settings.Loaded) {
             why = settings.Error + "; give --ppk N";
             return std::nullopt;
         }
-        return BandFigureOf(settings.Points[BandIndex(band)].str(), band, why);
+        return BandFigureOf(settings.Points[BandIndex(band)].str(), band, settings.Path, why);
     };
     std::setlocale(LC_ALL, "");
     eo.DecimalSeparator = std::localeconv()->decimal_point;

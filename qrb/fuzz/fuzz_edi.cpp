@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string figure(reinterpret_cast<const char *>(data) + size - figureSize, figureSize);
     opt.BandFigure = [pick, &figure](int band, std::string &why) -> std::optional<std::int32_t> {
         if (pick & 128)
-            return BandFigureOf(figure, band, why);
+            return BandFigureOf(figure, band, SettingsFileName, why);
         return band == 144 ? 1 : band == 432 ? 8 : 20;
     };
 

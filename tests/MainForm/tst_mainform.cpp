@@ -120,6 +120,7 @@ private slots:
     void bandConversionErrorKeepsState();
     void firstStartCancelEverywhere();
     void firstStartAnswersAreCutAndUpperCased();
+    void firstStartFromTheMenuSavesInTheUserFolder();
     void settingsButtonRewritesAndShowsAtOnce();
     void writeProtectedFileReportsAndKeepsAll();
     void failedSaveKeepsTheFilesValues();
@@ -505,6 +506,29 @@ void TestMainForm::bandConversionErrorKeepsState()
     Type("JO62QN");
     Enter();
     QCOMPARE(Form1->umEdit3->text(), QStringLiteral("4.630"));
+}
+
+void TestMainForm::firstStartFromTheMenuSavesInTheUserFolder()
+{
+    // Started from the menu (--xdg), the settings go to the user's configuration folder, which
+    // is made at the first save: not to the working folder, which may be "/" ("File access
+    // denied." and an empty window at every start).
+    QTemporaryDir config;
+    const QString path = config.filePath(QStringLiteral("vestrel/Vestrel.ini"));
+    ModalScript script;
+    for (int i = 0; i < 4; ++i)
+        script.Add(ModalScript::Cancel());
+    Form1 = new TForm1;
+    Form1->SetSettingsLocation({ QFile::encodeName(path).toStdString(), true });
+    Form1->show();
+    ActivateMain();
+    QTRY_COMPARE(script.Answered(), 4);
+    QVERIFY2(script.Seen().value(0).startsWith(QStringLiteral("WW-Locator|")),
+        qPrintable(script.Seen().join(QLatin1Char('\n'))));
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), QByteArray("\r\n2\r\n8\r\n20\r\n"));
+    QVERIFY(!QFile::exists(QStringLiteral("Vestrel.ini")));
 }
 
 void TestMainForm::firstStartCancelEverywhere()

@@ -25,7 +25,7 @@ void TestOptions::commandLine_data()
 
     const QString window = QStringLiteral(VESTREL_BINARY);
     const QString qrb = QStringLiteral(VESTREL_QRB_BINARY);
-    const QString usage = QStringLiteral("Usage: ");
+    const QString usage = QStringLiteral("Usage:\n    vestrel ");
     const QString unknown = QStringLiteral("Vestrel: Unknown option 'bogus'.\n");
     // Without a display these aborted with Qt's platform message (status 134).
     QTest::newRow("vestrel --bogus, no display: the usage error")

@@ -14,7 +14,8 @@
 # bring the focus back (the activation runs first, once), Enter on "Back"; under the window
 # manager also the caption buttons each window offers, minimising and restoring, and a
 # switch to another program and back (no activation). Exits 0 when every
-# step passes, 1 otherwise (also when a tool it needs is missing). Leaves no process behind.
+# step passes, 77 (skipped) when there is no Xvfb to run on, 1 otherwise (also when another
+# tool it needs is missing). Leaves no process behind.
 set -u
 
 VESTREL=${1:?usage: vestrel_e2e.sh <vestrel binary> <screenshot folder>}
@@ -192,6 +193,12 @@ raw_keys() {
 }
 
 step "tools"
+# Without a virtual X server there is nothing to run on: skipped, as on a build machine
+# without Xvfb, rather than failed.
+if ! command -v Xvfb >/dev/null; then
+    echo "SKIP: no Xvfb (package xvfb; make test installs it)"
+    exit 77
+fi
 missing=
 tools="Xvfb xdotool import convert setxkbmap dbus-daemon xprop xmessage"
 [ "$WM" = openbox ] && tools="$tools openbox"

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,6 +24,8 @@ private slots:
     void results_data();
     void results();
     void ownLocatorFromSettingsFile();
+    void settingsFileLookup_data();
+    void settingsFileLookup();
     void points_data();
     void points();
     void refusals_data();
@@ -70,6 +74,9 @@ Result TestQrb::Run(
     QProcessEnvironment e = env.isEmpty() ? QProcessEnvironment::systemEnvironment() : env;
     if (env.isEmpty())
         e.insert("LC_ALL", "C.UTF-8"); // "." as the decimal separator
+    // The user's own settings file never takes part.
+    if (!e.contains("XDG_CONFIG_HOME"))
+        e.insert("XDG_CONFIG_HOME", FDir->filePath("config"));
     p.setProcessEnvironment(e);
     p.start(VESTREL_QRB_BINARY, args);
     Result r;
@@ -176,6 +183,58 @@ void TestQrb::ownLocatorFromSettingsFile()
     const Result r = Run({ "KO85UR" });
     QCOMPARE(r.Status, 0);
     QCOMPARE(QString::fromUtf8(r.Out), "KO85UR\t55 43 44 с.ш.\t37 42 30 в.д.\t1615.281\n");
+}
+
+void TestQrb::settingsFileLookup_data()
+{
+    QTest::addColumn<bool>("here"); // ./Vestrel.ini, own JO62QM
+    QTest::addColumn<bool>("user"); // the user's file, own KO85UR
+    QTest::addColumn<QStringList>("ini"); // --ini other.ini holds own KO85UR
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("expected"); // the end of the output, or the message
+
+    // The distance to KO85UR tells which file was read: 1615.281 from JO62QM, 0.000 from KO85UR.
+    QTest::newRow("the current folder's file first") << true << true << QStringList() << 0
+                                                      << QByteArray("\t1615.281\n");
+    QTest::newRow("no ./Vestrel.ini: the user's file")
+        << false << true << QStringList() << 0 << QByteArray("\t0.000\n");
+    QTest::newRow("--ini over both") << true << true << QStringList { "--ini", "other.ini" } << 0
+                                     << QByteArray("\t0.000\n");
+    QTest::newRow("--ini=FILE") << true << false << QStringList { "--ini=other.ini" } << 0
+                                << QByteArray("\t0.000\n");
+    QTest::newRow("neither: both named")
+        << false << false << QStringList() << 2
+        << QByteArray("cannot open Vestrel.ini in the current directory, nor ");
+    QTest::newRow("--ini names a missing file: no other file instead")
+        << true << true << QStringList { "--ini", "missing.ini" } << 2
+        << QByteArray("cannot open missing.ini; give --own LOCATOR");
+}
+
+void TestQrb::settingsFileLookup()
+{
+    QFETCH(bool, here);
+    QFETCH(bool, user);
+    QFETCH(QStringList, ini);
+    QFETCH(int, status);
+    QFETCH(QByteArray, expected);
+    if (here)
+        WriteSettings("JO62QM\r\n2\r\n8\r\n20\r\n");
+    auto write = [](const QString &path) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("KO85UR\r\n2\r\n8\r\n20\r\n");
+    };
+    if (user) {
+        QVERIFY(QDir(FDir->path()).mkpath("config/vestrel"));
+        write(FDir->filePath("config/vestrel/Vestrel.ini"));
+    }
+    write(FDir->filePath("other.ini"));
+    const Result r = Run(ini + QStringList { "KO85UR" });
+    QCOMPARE(r.Status, status);
+    if (status == 0)
+        QVERIFY2(r.Out.endsWith(expected), r.Out.constData());
+    else
+        QVERIFY2(r.Err.contains(expected), r.Err.constData());
 }
 
 void TestQrb::points_data()
@@ -339,8 +398,10 @@ void TestQrb::help()
 {
     const Result r = Run({ "--help" });
     QCOMPARE(r.Status, 0);
-    QVERIFY(r.Out.startsWith(
-        "Usage: vestrel-qrb [--own LOCATOR] [--band 144|432|1296 | --ppk N] [LOCATOR ...]\n"));
+    // The usage lines come from the manual page's synopsis, which names every option.
+    QVERIFY2(r.Out.startsWith("Usage:\n    vestrel-qrb [--own LOCATOR] [--band 144|432|1296 | "
+                              "--ppk N] [--azimuth]\n"),
+        r.Out.constData());
 }
 
 void TestQrb::userLocaleSeparator()
@@ -694,7 +755,9 @@ void TestQrb::ediFilesThatCannotBeScored()
         r.Err.constData());
     QVERIFY2(r.Err.contains("vestrel-qrb: folder.edi: cannot read: "), r.Err.constData());
     QVERIFY2(r.Err.contains("vestrel-qrb: bom.edi: cannot open Vestrel.ini in the current "
-                            "directory; give --ppk N; file skipped\n"),
+                            "directory, nor "
+            + QFile::encodeName(FDir->filePath("config/vestrel/Vestrel.ini"))
+            + "; give --ppk N; file skipped\n"),
         r.Err.constData());
     QCOMPARE(r.Err.count('\n'), 5);
     QCOMPARE(r.Out, QByteArray());
