@@ -8,6 +8,7 @@
 #include "Matcher.h"
 #include "Reports.h"
 #include "SafeText.h"
+#include "VestrelCheckHelp.h"
 #include "VestrelVersion.h"
 #include "WriteAll.h"
 
@@ -24,9 +25,6 @@ namespace {
 
 constexpr int ExitOk = 0, ExitSomeFiles = 1, ExitUsage = 2;
 
-constexpr std::string_view Usage =
-#include "vestrel-check.usage"
-    ;
 
 void Print(int fd, std::string_view text) { WriteAll(fd, text); }
 
@@ -88,7 +86,7 @@ int main(int argc, char **argv)
         if (arg == "--")
             break;
         if (arg == "--help" || arg == "-h") {
-            Print(STDOUT_FILENO, Usage);
+            Print(STDOUT_FILENO, VestrelCheckHelp);
             return ExitOk;
         }
         if (arg == "--version") {

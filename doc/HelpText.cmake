@@ -12,7 +12,7 @@
 # (vestrel-qrb: VestrelQrbHelp). A new program adds its name here and writes its page; the
 # page is then installed, checked (doc/CMakeLists.txt) and compared with --help
 # (doc/check_help_options.sh).
-set(VESTREL_PROGRAMS vestrel vestrel-qrb)
+set(VESTREL_PROGRAMS vestrel vestrel-qrb vestrel-check)
 
 find_program(VESTREL_GROFF groff REQUIRED)
 

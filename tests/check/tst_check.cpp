@@ -535,7 +535,7 @@ void TestCheck::helpNamesEveryOption()
 {
     const Result r = Run(VESTREL_CHECK_BINARY, { "--help" });
     QCOMPARE(r.Status, 0);
-    QVERIFY2(r.Out.startsWith("Usage: vestrel-check [OPTIONS] PATH...\n"), r.Out);
+    QVERIFY2(r.Out.startsWith("Usage:\n    vestrel-check [--out DIR] "), r.Out);
     for (const char *option :
         { "--out DIR", "--window MIN", "--tolerance MIN", "--start", "--end", "--rule iaru|vestrel",
             "--multiplier LIST", "--ppk LIST", "--check-rst", "--check-mode", "--ignore-suffix",
