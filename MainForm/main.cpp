@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "MainForm.h"
+#include "SafeText.h"
 #include "SettingsLocation.h"
 #include "TForm1.h"
 #include "TForm2.h"
@@ -81,10 +82,9 @@ int main(int argc, char *argv[])
             parser.addOption(option);
         }
         if (!parser.parse(QCoreApplication::arguments())) {
-            const std::string message
-                = QStringLiteral("%1: %2\n")
-                      .arg(QCoreApplication::applicationName(), parser.errorText())
-                      .toStdString();
+            // The option is quoted as typed: escaped, so that it cannot reach the terminal raw.
+            const std::string message = QCoreApplication::applicationName().toStdString() + ": "
+                + SafeField(parser.errorText().toStdString()) + "\n";
             WriteAll(STDERR_FILENO, message);
             return EXIT_FAILURE;
         }

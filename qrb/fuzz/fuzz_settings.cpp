@@ -7,30 +7,61 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <fcntl.h>
 #include <string>
-#include <sys/mman.h>
 #include <unistd.h>
+
+namespace {
+
+std::string Folder;
+
+void RemoveFolder()
+{
+    ::unlink((Folder + "/" + SettingsFileName).c_str());
+    ::rmdir(Folder.c_str());
+}
+
+// A settings file of the fuzzer's own, a regular file in a private folder in memory where there
+// is one (/dev/shm): the load step follows links itself, so a memory file's /proc/self/fd link
+// would name no file it can open.
+const std::string &SettingsPath()
+{
+    static const std::string path = [] {
+        char shm[] = "/dev/shm/fuzz_settings.XXXXXX";
+        char tmp[] = "/tmp/fuzz_settings.XXXXXX";
+        const char *dir = ::mkdtemp(shm);
+        if (!dir)
+            dir = ::mkdtemp(tmp);
+        if (!dir)
+            std::abort();
+        Folder = dir;
+        std::atexit(RemoveFolder);
+        return Folder + "/" + SettingsFileName;
+    }();
+    return path;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const int fd = ::memfd_create("settings", 0);
+    const int fd = ::open(SettingsPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
         return 0;
-    if (size > 0 && ::write(fd, data, size) != static_cast<ssize_t>(size)) {
-        ::close(fd);
+    const bool written = size == 0 || ::write(fd, data, size) == static_cast<ssize_t>(size);
+    ::close(fd);
+    if (!written)
         return 0;
-    }
-    // The load step opens the file by name; a memory file has one under /proc.
     TSettingsFile file;
-    file.Assign("/proc/self/fd/" + std::to_string(fd));
+    file.Assign(SettingsPath());
     ShortString<6> locator;
     ShortString<4> p144, p432, p1296;
     try {
-        if (file.Load(locator, p144, p432, p1296)) {
-            if (locator.size() > 6 || p144.size() > 4 || p432.size() > 4 || p1296.size() > 4)
-                __builtin_trap();
-        }
+        if (!file.Load(locator, p144, p432, p1296))
+            __builtin_trap(); // a regular file always loads
+        if (locator.size() > 6 || p144.size() > 4 || p432.size() > 4 || p1296.size() > 4)
+            __builtin_trap();
     } catch (const EInOutError &) { }
-    ::close(fd);
     return 0;
 }

@@ -35,6 +35,9 @@ void TestOptions::commandLine_data()
     QTest::newRow("vestrel -platform offscreen --bogus, no display: Qt's option passed over")
         << window << QStringList { "-platform", "offscreen", "--bogus" } << false << "pipe" << 1
         << "" << unknown;
+    QTest::newRow("vestrel --ESC[2J: the option escaped in the usage error")
+        << window << QStringList { "--\x1B[2J" } << false << "pipe" << 1 << ""
+        << "Vestrel: Unknown option '\\x1B[2J'.\n";
     QTest::newRow("vestrel --help, no display")
         << window << QStringList { "--help" } << false << "pipe" << 0 << usage << "";
     QTest::newRow("vestrel --help-all, no display: the help")
