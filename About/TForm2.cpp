@@ -103,7 +103,7 @@ TForm2::TForm2(QWidget *mainWindow)
     URLLink1->SetCaption(QStringLiteral("сюда"));
     URLLink1->setCursor(Qt::PointingHandCursor);
     URLLink1->setToolTip(QStringLiteral("Send mail to: ") + AuthorEMail);
-    connect(URLLink1, &TURLLink::Click, this, [this] { Label2Click(URLLink1); });
+    connect(URLLink1, &TURLLink::Click, this, [this] { Label2Click(); });
     // Sized to its caption and kept centred on the place the layout gives it (left 98,
     // width 31), so the word stays in the middle of the sentence whatever the font's width.
     URLLink1->move(98 + (31 - URLLink1->width()) / 2, 61);
@@ -117,18 +117,18 @@ TForm2::TForm2(QWidget *mainWindow)
     BitBtn1->setAutoDefault(true);
     // The only control that takes the focus: first in the tab order, focused on opening.
     BitBtn1->setFocus();
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(BitBtn1); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
 }
 
-void TForm2::FormActivate(QObject *)
+void TForm2::FormActivate()
 {
     Label1->setText(LabelText(CreditText1));
     Label3->setText(LabelText(CreditText2));
 }
 
-void TForm2::Label2Click(QObject *) { ShellOpen(QStringLiteral("mailto:") + AuthorEMail); }
+void TForm2::Label2Click() { ShellOpen(QStringLiteral("mailto:") + AuthorEMail); }
 
-void TForm2::BitBtn1Click(QObject *)
+void TForm2::BitBtn1Click()
 {
     // "Back" closes the window it belongs to, even when a newer About window is open, so
     // that an older window never stays stuck on screen.
@@ -145,7 +145,7 @@ void TForm2::BitBtn1Click(QObject *)
 bool TForm2::event(QEvent *e)
 {
     if (e->type() == QEvent::WindowActivate)
-        FormActivate(this);
+        FormActivate();
     return QWidget::event(e);
 }
 

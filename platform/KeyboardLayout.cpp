@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <string_view>
+
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XKBrules.h>
@@ -138,4 +140,19 @@ void SwitchKeyboardToUSEnglish()
                 Lock(dpy, KnownGroup);
         });
     });
+}
+
+QChar LatinLetterAtKey(quint32 keycode)
+{
+    // The three letter rows of a pc105 keyboard, by XKB keycode (evdev code + 8).
+    static constexpr struct {
+        quint32 first;
+        const char *letters;
+    } rows[] = { { 24, "qwertyuiop" }, { 38, "asdfghjkl" }, { 52, "zxcvbnm" } };
+    for (const auto &row : rows) {
+        const std::string_view letters(row.letters);
+        if (keycode >= row.first && keycode < row.first + letters.size())
+            return QLatin1Char(letters[keycode - row.first]);
+    }
+    return {};
 }

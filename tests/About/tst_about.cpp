@@ -134,7 +134,7 @@ void TestAbout::labelsShowEachLineOnItsOwn()
 {
     // Guards against "\r" reaching QLabel, which would run the lines together.
     TForm2 about(nullptr);
-    about.FormActivate(&about);
+    about.FormActivate();
     QCOMPARE(Lines(about.Label1->text(), QLatin1Char('\n')), Lines(CreditText1, QLatin1Char('\r')));
     QCOMPARE(Lines(about.Label3->text(), QLatin1Char('\n')), Lines(CreditText2, QLatin1Char('\r')));
 
@@ -362,7 +362,7 @@ void TestAbout::pictures()
 void TestAbout::screenshot()
 {
     TForm2 about(nullptr);
-    about.FormActivate(&about);
+    about.FormActivate();
     const QImage shot = about.Client->grab().toImage();
     if (const QByteArray dir = qgetenv("VESTREL_SCREENSHOT_DIR"); !dir.isEmpty())
         shot.save(QString::fromLocal8Bit(dir) + QStringLiteral("/about.png"));

@@ -13,6 +13,9 @@
 #include "TumNumberEdit.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QMenu>
+#include <QMimeData>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -114,6 +117,8 @@ private slots:
     void swallowedKeys_data();
     void swallowedKeys();
     void inputMethodTextIsFiltered();
+    void everyInsertionPathIsFiltered_data();
+    void everyInsertionPathIsFiltered();
     void pointsFollowTheBand();
     void negativePoints();
     void pointSwitchStates();
@@ -400,6 +405,78 @@ void TestMainForm::inputMethodTextIsFiltered()
     commit.setCommitString(QStringLiteral("ж -k8"));
     QApplication::sendEvent(Form1->LMDEdit1, &commit);
     QCOMPARE(Form1->LMDEdit1->text(), QStringLiteral("K8"));
+}
+
+// The context menu's Paste put " ko85ur" into the box unfiltered (7163.006 km from JO62QM);
+// every way text comes in must pass the one filter.
+void TestMainForm::everyInsertionPathIsFiltered_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("kept");
+    const QString copied = QStringLiteral(" ko85ur");
+    for (const char *path : { "typed", "Ctrl+V", "Shift+Insert", "context menu Paste",
+             "middle button", "drop", "input method", "set by the program" })
+        QTest::newRow(path) << path << copied << "KO85UR";
+    QTest::newRow("context menu Paste, Cyrillic and punctuation dropped")
+        << "context menu Paste" << QStringLiteral("ко 72/qm") << "72QM";
+}
+
+void TestMainForm::everyInsertionPathIsFiltered()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, text);
+    QFETCH(QString, kept);
+    Start(JO62QM);
+    TLMDEdit *box = Form1->LMDEdit1;
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (path == u"typed") {
+        Type(text);
+    } else if (path == u"Ctrl+V" || path == u"Shift+Insert") {
+        clipboard->setText(text);
+        if (path == u"Ctrl+V")
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        else
+            QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier);
+    } else if (path == u"context menu Paste") {
+        clipboard->setText(text);
+        QContextMenuEvent open(QContextMenuEvent::Mouse, QPoint(5, 5), box->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(box, &open);
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        // The menu's own action, found by its text as the user reads it.
+        const QString paste = QCoreApplication::translate("QLineEdit", "&Paste");
+        QAction *action = nullptr;
+        for (QAction *a : menu->actions())
+            if (a->text().section(u'\t', 0, 0) == paste)
+                action = a;
+        QVERIFY(action);
+        action->trigger();
+        menu->close();
+    } else if (path == u"middle button") {
+        if (!clipboard->supportsSelection())
+            QSKIP("this platform has no selection to paste");
+        clipboard->setText(text, QClipboard::Selection);
+        QTest::mouseClick(box, Qt::MiddleButton);
+    } else if (path == u"drop") {
+        QMimeData data;
+        data.setText(text);
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        // Straight to the box: the application passes a drop on only during a drag it runs.
+        static_cast<QObject *>(box)->event(&drop);
+    } else if (path == u"input method") {
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QApplication::sendEvent(box, &commit);
+    } else {
+        box->setText(text);
+    }
+    QCOMPARE(box->text(), kept);
+    Enter();
+    if (kept.size() < 6)
+        return;
+    QCOMPARE(Form1->umEdit3->text(), QStringLiteral("1615.281"));
+    QCOMPARE(Form1->umEdit2->text(), QStringLiteral("KO85UR"));
 }
 
 void TestMainForm::pointsFollowTheBand()

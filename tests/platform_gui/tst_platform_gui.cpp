@@ -41,7 +41,6 @@ private slots:
     void entryBoxKeyPress();
     void entryBoxEditingKeys_data();
     void entryBoxEditingKeys();
-    void entryBoxPasteIsTyped();
     void radioGroupArrowKeepsFocusWhereTheSlotPutIt();
 };
 
@@ -375,28 +374,31 @@ void TestPlatformGui::radioGroupArrowKeepsFocusWhereTheSlotPutIt()
     QCOMPARE(QApplication::focusWidget(), group->Button(2));
 }
 
+// The entry box's filter: only accepted characters, in capitals; Enter is a signal, not a
+// character, and a non-Latin letter is read by its key's place (the key of "к" types R).
 void TestPlatformGui::entryBoxKeyPress()
 {
     TLMDEdit edit;
     edit.SetCharCase(ecUpperCase);
-    QList<int> seen;
-    edit.SetOnKeyPress([&](QObject *, QChar &key) {
-        seen.append(key.unicode());
-        if (key == u'-')
-            key = QChar();
-    });
+    edit.SetCharFilter([](QChar c) { return c != u'-'; });
+    QSignalSpy enter(&edit, &QLineEdit::returnPressed);
     QTest::keyClicks(&edit, "ko-");
-    QCOMPARE(edit.text(), QStringLiteral("KO")); // upper-case style; '-' swallowed
-    QKeyEvent cyr(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("ж"));
-    QApplication::sendEvent(&edit, &cyr);
+    QCOMPARE(edit.text(), QStringLiteral("KO")); // upper-case style; '-' dropped
+    QKeyEvent byPlace(QEvent::KeyPress, 0, Qt::NoModifier, 27, 0x6cb, 0, QStringLiteral("к"));
+    QApplication::sendEvent(&edit, &byPlace);
+    QCOMPARE(edit.text(), QStringLiteral("KOR"));
+    QKeyEvent noPlace(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("ж"));
+    QApplication::sendEvent(&edit, &noPlace);
+    QCOMPARE(edit.text(), QStringLiteral("KORЖ")); // no key place known: the letter as typed
     QTest::keyClick(&edit, Qt::Key_Backspace);
-    QTest::keyClick(&edit, Qt::Key_Left); // types no character: not seen
-    QCOMPARE(seen, (QList<int> { 'k', 'o', '-', 0x436, 8 }));
-    QCOMPARE(edit.text(), QStringLiteral("KO")); // Ж typed as a capital, then deleted
+    QCOMPARE(enter.count(), 0);
+    QTest::keyClick(&edit, Qt::Key_Return);
+    QCOMPARE(enter.count(), 1);
+    QCOMPARE(edit.text(), QStringLiteral("KOR")); // Enter inserts nothing
 }
 
 // Delete arrives with the text "\x7f" and was swallowed as a typed character; editing keys
-// and shortcuts must edit as in any line edit, and never reach the key-press event.
+// and shortcuts must edit as in any line edit.
 void TestPlatformGui::entryBoxEditingKeys_data()
 {
     QTest::addColumn<QTestEventList>("keys");
@@ -430,33 +432,11 @@ void TestPlatformGui::entryBoxEditingKeys()
     QFETCH(QString, text);
     TLMDEdit edit;
     edit.SetCharCase(ecUpperCase);
-    QString seen;
-    edit.SetOnKeyPress([&](QObject *, QChar &key) { seen.append(key); });
+    QSignalSpy enter(&edit, &QLineEdit::returnPressed);
     QTest::keyClicks(&edit, "ko85ur");
-    seen.clear();
     keys.simulate(&edit);
     QCOMPARE(edit.text(), text);
-    QVERIFY(seen.isEmpty() || seen == QStringLiteral("\b"));
-}
-
-// Pasted text skipped the key-press event and the upper-case style.
-void TestPlatformGui::entryBoxPasteIsTyped()
-{
-    TLMDEdit edit;
-    edit.SetCharCase(ecUpperCase);
-    edit.SetOnKeyPress([&](QObject *, QChar &key) {
-        if (!key.isLetterOrNumber() || key.unicode() > 127)
-            key = QChar();
-    });
-    QGuiApplication::clipboard()->setText(QStringLiteral("ko 85-ui\tж"));
-    QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(edit.text(), QStringLiteral("KO85UI"));
-    edit.clear();
-    // An input method's committed text goes the same way.
-    QInputMethodEvent composed;
-    composed.setCommitString(QStringLiteral("jo-62qm"));
-    QApplication::sendEvent(&edit, &composed);
-    QCOMPARE(edit.text(), QStringLiteral("JO62QM"));
+    QCOMPARE(enter.count(), 0);
 }
 
 QTEST_MAIN(TestPlatformGui)
