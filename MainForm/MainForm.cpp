@@ -98,7 +98,8 @@ void ShowMyPosition()
 {
     TForm1 *f = Form1;
     f->umEdit1->setText(MyLocator);
-    const auto own = Evaluate(ToCp1251(MyLocator));
+    // The locator as the box shows it, in capitals: a file may hold it in small letters.
+    const auto own = Evaluate(ToCp1251(f->umEdit1->text()));
     if (!own) {
         // Too short to name a place: no own position until a full locator is set.
         MyLat = MyLon = std::numeric_limits<double>::quiet_NaN();

@@ -247,10 +247,15 @@ void TestMainForm::ownPositionFromFile_data()
         << QByteArray("II99XX\r\n") << "II99XX"
         << "0 1 15 ю.ш."
         << "0 2 30 з.д.";
-    QTest::newRow("lower case: shown in capitals, decoded as stored")
+    // Decoded as stored, ko85ur put the own station 6039 km from JO62QM.
+    QTest::newRow("lower case: decoded as the capitals shown")
         << QByteArray("ko85ur\r\n") << "KO85UR"
-        << "377 3 45 с.ш."
-        << "680 22 30 в.д.";
+        << "55 43 44 с.ш."
+        << "37 42 30 в.д.";
+    QTest::newRow("LF line ends, as Linux editors write them")
+        << QByteArray("KO85UR\n2\n8\n20\n") << "KO85UR"
+        << "55 43 44 с.ш."
+        << "37 42 30 в.д.";
 }
 
 void TestMainForm::ownPositionFromFile()

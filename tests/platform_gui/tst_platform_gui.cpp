@@ -42,6 +42,7 @@ private slots:
     void entryBoxEditingKeys_data();
     void entryBoxEditingKeys();
     void radioGroupArrowKeepsFocusWhereTheSlotPutIt();
+    void radioGroupTabEntersAtTheChosenItem();
 };
 
 namespace {
@@ -437,6 +438,40 @@ void TestPlatformGui::entryBoxEditingKeys()
     keys.simulate(&edit);
     QCOMPARE(edit.text(), text);
     QCOMPARE(enter.count(), 0);
+}
+
+// Tab landed on "144 MHz" while 432 MHz was chosen, and Space then switched the band.
+void TestPlatformGui::radioGroupTabEntersAtTheChosenItem()
+{
+    QWidget window;
+    auto *before = new QLineEdit(&window);
+    auto *group = new TRadioGroup(&window);
+    group->setGeometry(0, 30, 185, 73);
+    group->SetItems({ "144 MHz", "432 MHz", "1296 MHz" });
+    auto *after = new QLineEdit(&window);
+    after->move(0, 110);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const auto tabFrom = [&](QWidget *w, Qt::KeyboardModifiers mods = {}) {
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_Tab, mods);
+        return QApplication::focusWidget();
+    };
+    QCOMPARE(tabFrom(before), group->Button(0)); // nothing chosen: the first item
+    group->Button(0)->setFocus();
+    QTest::keyClick(group->Button(0), Qt::Key_Down);
+    QCOMPARE(group->ItemIndex(), 1);
+    QCOMPARE(tabFrom(before), group->Button(1));
+    QCOMPARE(tabFrom(after, Qt::ShiftModifier), group->Button(1));
+    QCOMPARE(tabFrom(group->Button(1)), after); // and Tab leaves the group
+    QSignalSpy click(group, &TRadioGroup::Click);
+    tabFrom(before);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(group->ItemIndex(), 1);
+    QCOMPARE(click.count(), 0);
+    group->SetItemIndex(2);
+    QCOMPARE(tabFrom(before), group->Button(2));
 }
 
 QTEST_MAIN(TestPlatformGui)
