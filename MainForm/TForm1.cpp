@@ -348,9 +348,11 @@ void TForm1::BindEvents()
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
-    // A key the entry box let pass on to the window is not sent back to it.
+    // The window itself sees only keys its controls let pass on (Enter from the entry box);
+    // it takes those that reach it while no control holds the focus.
+    const QWidget *focused = QApplication::focusWidget();
     if (event->type() != QEvent::KeyPress || !isEnabled()
-        || QApplication::focusWidget() == LMDEdit1)
+        || (watched == this && focused && focused != this))
         return QWidget::eventFilter(watched, event);
     const auto *key = static_cast<QKeyEvent *>(event);
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;

@@ -119,6 +119,8 @@ private slots:
     void inputMethodTextIsFiltered();
     void everyInsertionPathIsFiltered_data();
     void everyInsertionPathIsFiltered();
+    void typingReachesTheEntryBox_data();
+    void typingReachesTheEntryBox();
     void pointsFollowTheBand();
     void negativePoints();
     void pointSwitchStates();
@@ -482,6 +484,51 @@ void TestMainForm::everyInsertionPathIsFiltered()
         return;
     QCOMPARE(Form1->umEdit3->text(), QStringLiteral("1615.281"));
     QCOMPARE(Form1->umEdit2->text(), QStringLiteral("KO85UR"));
+}
+
+// After a click on a display box, on the band already chosen, or after an error box the
+// next locator and its Enter went nowhere.
+void TestMainForm::typingReachesTheEntryBox_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("a display box clicked") << "display box";
+    QTest::newRow("the chosen band clicked again") << "chosen band";
+    QTest::newRow("an error box closed over the bands") << "error box";
+}
+
+void TestMainForm::typingReachesTheEntryBox()
+{
+    QFETCH(QString, focus);
+    Start("JO62QM\r\n2\r\n8 \r\n20\r\n");
+    Form1->CheckBox1->click();
+    PickBand(0);
+    if (focus == u"display box") {
+        QTest::mouseClick(Form1->umEdit3, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), Form1->umEdit3);
+        // Still selectable and copyable.
+        QTest::keyClick(Form1->umEdit3, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(Form1->umEdit3, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("0"));
+        QCOMPARE(QApplication::focusWidget(), Form1->umEdit3);
+    } else if (focus == u"chosen band") {
+        PickBand(0);
+        QCOMPARE(QApplication::focusWidget(), Form1->RadioGroup1->Button(0));
+    } else {
+        ModalScript script;
+        script.Add(ModalScript::Ok());
+        PickBand(1); // "8 " is no integer: an error box
+        QTRY_COMPARE(script.Answered(), 1);
+        QTRY_COMPARE(QApplication::focusWidget(), Form1->RadioGroup1->Button(1));
+    }
+    QWidget *focused = QApplication::focusWidget();
+    QVERIFY(focused != Form1->LMDEdit1);
+    // Each key goes where the window system sends it: to the focused control.
+    for (const char c : QByteArray("ko85ur"))
+        QTest::keyClick(QApplication::focusWidget(), c);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(Form1->umEdit2->text(), QStringLiteral("KO85UR"));
+    QCOMPARE(Form1->umEdit3->text(), QStringLiteral("1615.281"));
+    QVERIFY(Form1->LMDEdit1->hasFocus());
 }
 
 void TestMainForm::pointsFollowTheBand()
