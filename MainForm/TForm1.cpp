@@ -144,6 +144,8 @@ TForm1::TForm1(QWidget *parent)
     setAutoFillBackground(true);
     setAccessibleName(QStringLiteral("Vestrel"));
 
+    // Before the focus tracker: the group in use is remembered before the activation locks.
+    FKeyboard = new TKeyboardGroupKeeper(this);
     CreateControls();
     BindEvents();
 }
@@ -374,7 +376,7 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
 
 void TForm1::FormActivate()
 {
-    SwitchKeyboardToUSEnglish();
+    FKeyboard->HoldUSEnglish();
     SettingsFile.Assign(SettingsFileName);
     if (!LoadSettings())
         ChangeINIFile();

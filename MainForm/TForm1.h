@@ -7,6 +7,7 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 class TBevel;
+class TKeyboardGroupKeeper;
 class TLMDEdit;
 class TRadioGroup;
 class TumEdit;
@@ -87,4 +88,7 @@ protected:
 private:
     void CreateControls();
     void BindEvents();
+
+    // The program's own keyboard group: US English while the main window has the keyboard.
+    TKeyboardGroupKeeper *FKeyboard;
 };
