@@ -339,6 +339,11 @@ void TForm1::BindEvents()
         [this] { Dispatch(this, [this] { CheckBox1Click(); }); });
     connect(RadioGroup1, &TRadioGroup::Click, this,
         [this] { Dispatch(this, [this] { ChangeBand(); }); });
+    // The cue of a short locator goes once the user edits it.
+    connect(LMDEdit1, &QLineEdit::textEdited, this, [this] {
+        if (!LMDEdit1->accessibleDescription().isEmpty())
+            ShowWarning(LMDEdit1, {});
+    });
     connect(LMDEdit1, &QLineEdit::returnPressed, this,
         [this] { Dispatch(this, [this] { Edit1InputLocator(); }); });
     // Keys typed while another control holds the focus are meant for the entry box.
@@ -417,8 +422,13 @@ void TForm1::ChangeINIFile()
 void TForm1::Edit1InputLocator()
 {
     // The entry box holds capitals already (its filter upper-cases every insertion).
-    if (ProcessCorrespondent(LMDEdit1))
+    if (ProcessCorrespondent(LMDEdit1)) {
+        ShowWarning(LMDEdit1, {});
         ShowPoints();
+    } else {
+        // The text stays for finishing; the results on view stay those of the last locator.
+        ShowWarning(LMDEdit1, QStringLiteral("Меньше шести знаков: локатор не вычислен"));
+    }
     LMDEdit1->setFocus();
 }
 

@@ -5,6 +5,7 @@
 
 #include "MainForm.h"
 #include "ModalScript.h"
+#include "PlatformTypes.h"
 #include "TForm1.h"
 #include "TForm2.h"
 #include "TLMDEdit.h"
@@ -121,6 +122,7 @@ private slots:
     void everyInsertionPathIsFiltered();
     void typingReachesTheEntryBox_data();
     void typingReachesTheEntryBox();
+    void cuesInsteadOfSilence();
     void pointsFollowTheBand();
     void negativePoints();
     void pointSwitchStates();
@@ -529,6 +531,45 @@ void TestMainForm::typingReachesTheEntryBox()
     QCOMPARE(Form1->umEdit2->text(), QStringLiteral("KO85UR"));
     QCOMPARE(Form1->umEdit3->text(), QStringLiteral("1615.281"));
     QVERIFY(Form1->LMDEdit1->hasFocus());
+}
+
+// A short Enter and a text outside AA00AA..RR99XX passed in silence; the numbers are still
+// shown as computed, and the cue goes with the next good value.
+void TestMainForm::cuesInsteadOfSilence()
+{
+    const auto warned = [](QWidget *box) { return !box->accessibleDescription().isEmpty(); };
+    Start("ZZ00AA\r\n2\r\n8\r\n20\r\n");
+    QVERIFY(warned(Form1->umEdit1));
+    QCOMPARE(Form1->umEdit1->toolTip(), Form1->umEdit1->accessibleDescription());
+    QCOMPARE(Form1->umEdit1->FontColor(), Colors::clYellow());
+    QVERIFY(!Form1->Label5->text().isEmpty()); // computed as given
+    QVERIFY(!warned(Form1->LMDEdit1));
+
+    Type("KO85");
+    Enter();
+    QVERIFY(warned(Form1->LMDEdit1));
+    QCOMPARE(Form1->LMDEdit1->toolTip(), Form1->LMDEdit1->accessibleDescription());
+    QCOMPARE(Form1->LMDEdit1->palette().color(QPalette::Text), Colors::clYellow());
+    QCOMPARE(Form1->LMDEdit1->text(), QStringLiteral("KO85")); // kept for finishing
+    Type("U");
+    QVERIFY(!warned(Form1->LMDEdit1));
+    QCOMPARE(Form1->LMDEdit1->palette().color(QPalette::Text), Colors::clLime());
+    Type("R");
+    Enter();
+    QVERIFY(!warned(Form1->umEdit2));
+
+    Type("KZ85UR");
+    Enter();
+    QVERIFY(warned(Form1->umEdit2));
+    QCOMPARE(Form1->umEdit2->text(), QStringLiteral("KZ85UR"));
+    QVERIFY(!Form1->umEdit3->text().isEmpty()); // the distance as computed
+
+    WriteIni(JO62QM);
+    QVERIFY(LoadSettings());
+    ShowMyPosition();
+    QVERIFY(!warned(Form1->umEdit1));
+    QCOMPARE(Form1->umEdit1->FontColor(), Colors::clLime());
+    QCOMPARE(Form1->umEdit1->toolTip(), QStringLiteral("Мой WW-Locator"));
 }
 
 void TestMainForm::pointsFollowTheBand()
