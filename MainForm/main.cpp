@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "MainForm.h"
+#include "QtTexts.h"
 #include "TForm1.h"
 #include "TForm2.h"
 #include "VestrelVersion.h"
@@ -44,6 +45,7 @@ int main(int argc, char *argv[])
             parser.showVersion();
     }
     QApplication app(argc, argv);
+    InstallQtTranslations();
     // The application title: the caption of every error box.
     QApplication::setApplicationName(QStringLiteral("Vestrel"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/globe.svg")));

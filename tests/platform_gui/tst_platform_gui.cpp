@@ -7,6 +7,7 @@
 #include "FocusTracker.h"
 #include "InputBox.h"
 #include "ModalScript.h"
+#include "QtTexts.h"
 #include "TLMDEdit.h"
 #include "TRadioGroup.h"
 
@@ -43,6 +44,7 @@ private slots:
     void entryBoxEditingKeys();
     void radioGroupArrowKeepsFocusWhereTheSlotPutIt();
     void radioGroupTabEntersAtTheChosenItem();
+    void qtTextsInRussian();
 };
 
 namespace {
@@ -472,6 +474,30 @@ void TestPlatformGui::radioGroupTabEntersAtTheChosenItem()
     QCOMPARE(click.count(), 0);
     group->SetItemIndex(2);
     QCOMPARE(tabFrom(before), group->Button(2));
+}
+
+// The entry box's context menu spoke English in a Russian window.
+void TestPlatformGui::qtTextsInRussian()
+{
+    QVERIFY(InstallQtTranslations());
+    QLineEdit edit;
+    std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+    QStringList texts;
+    for (const QAction *a : menu->actions())
+        if (!a->isSeparator())
+            texts.append(a->text().section(u'\t', 0, 0));
+    QVERIFY2(texts.contains(QStringLiteral("В&ставить")), qPrintable(texts.join(u'|')));
+    // The program's own texts stay as they are.
+    QMessageBox::StandardButton answer {};
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        QCOMPARE(box->button(QMessageBox::Ok)->text(), QStringLiteral("OK"));
+        box->accept();
+        answer = QMessageBox::Ok;
+    });
+    ShowErrorBox(nullptr, QStringLiteral("x"));
+    QCOMPARE(answer, QMessageBox::Ok);
 }
 
 QTEST_MAIN(TestPlatformGui)
