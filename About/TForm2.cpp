@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <qdrawutil.h>
 
 // The personal data below is invented: Q call-sign prefixes are never issued to amateur
@@ -104,6 +105,11 @@ TForm2::TForm2(QWidget *mainWindow)
     URLLink1->setCursor(Qt::PointingHandCursor);
     URLLink1->setToolTip(QStringLiteral("Send mail to: ") + AuthorEMail);
     connect(URLLink1, &TURLLink::Click, this, [this] { Label2Click(); });
+    // Out of the Tab order, but a screen reader's focus action can reach it; Enter or Space
+    // then opens the mail as a click does. Ctrl+M does so from anywhere in the window.
+    URLLink1->setFocusPolicy(Qt::ClickFocus);
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_M), this), &QShortcut::activated,
+        URLLink1, &TURLLink::Activate);
     // Sized to its caption and kept centred on the place the layout gives it (left 98,
     // width 31), so the word stays in the middle of the sentence whatever the font's width.
     URLLink1->move(98 + (31 - URLLink1->width()) / 2, 61);
@@ -126,7 +132,12 @@ void TForm2::FormActivate()
     Label3->setText(LabelText(CreditText2));
 }
 
-void TForm2::Label2Click() { ShellOpen(QStringLiteral("mailto:") + AuthorEMail); }
+void TForm2::Label2Click()
+{
+    ShellOpen(QStringLiteral("mailto:") + AuthorEMail);
+    // A click gave the link the focus; Enter is for "Back" again.
+    BitBtn1->setFocus();
+}
 
 void TForm2::BitBtn1Click()
 {

@@ -26,6 +26,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <algorithm>
@@ -142,7 +143,8 @@ TForm1::TForm1(QWidget *parent)
     p.setColor(QPalette::Window, Colors::clBtnFace());
     setPalette(p);
     setAutoFillBackground(true);
-    setAccessibleName(QStringLiteral("Vestrel"));
+    // A screen reader names the window's frame by its caption.
+    setAccessibleName(windowTitle());
 
     // Before the focus tracker: the group in use is remembered before the activation locks.
     FKeyboard = new TKeyboardGroupKeeper(this);
@@ -346,6 +348,14 @@ void TForm1::BindEvents()
     });
     connect(LMDEdit1, &QLineEdit::returnPressed, this,
         [this] { Dispatch(this, [this] { Edit1InputLocator(); }); });
+    // Keyboard reach for the controls left out of the Tab order.
+    const auto shortcut = [this](QKeySequence keys, QAbstractButton *button) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, button, &QAbstractButton::click);
+    };
+    shortcut(QKeySequence(Qt::Key_F1), BitBtn2);
+    shortcut(QKeySequence(Qt::Key_F2), BitBtn3);
+    shortcut(QKeySequence(Qt::Key_F3), CheckBox1);
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), BitBtn1);
     // Keys typed while another control holds the focus are meant for the entry box.
     for (QWidget *w : findChildren<QWidget *>())
         if (w != LMDEdit1 && w->focusPolicy() != Qt::NoFocus)

@@ -223,11 +223,12 @@ void TestAbout::window()
         about.BitBtn1 };
     QCOMPARE(order, expected);
 
-    // "Back" is the only stop in the tab order.
+    // "Back" is the only stop in the tab order; a screen reader's focus action reaches the link.
     QCOMPARE(about.BitBtn1->focusPolicy(), Qt::StrongFocus);
     for (QWidget *w : { static_cast<QWidget *>(about.Bevel1), static_cast<QWidget *>(about.Label1),
-             static_cast<QWidget *>(about.Label3), static_cast<QWidget *>(about.URLLink1) })
+             static_cast<QWidget *>(about.Label3) })
         QCOMPARE(w->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(about.URLLink1->focusPolicy(), Qt::ClickFocus);
 }
 
 void TestAbout::controls_data()

@@ -123,6 +123,7 @@ private slots:
     void typingReachesTheEntryBox_data();
     void typingReachesTheEntryBox();
     void cuesInsteadOfSilence();
+    void shortcutsReachTheButtons();
     void pointsFollowTheBand();
     void negativePoints();
     void pointSwitchStates();
@@ -570,6 +571,30 @@ void TestMainForm::cuesInsteadOfSilence()
     QVERIFY(!warned(Form1->umEdit1));
     QCOMPARE(Form1->umEdit1->FontColor(), Colors::clLime());
     QCOMPARE(Form1->umEdit1->toolTip(), QStringLiteral("Мой WW-Locator"));
+}
+
+// The point-counting box and the picture buttons are out of the Tab order; their keys reach
+// them from the entry box.
+void TestMainForm::shortcutsReachTheButtons()
+{
+    Start(JO62QM);
+    QCOMPARE(Form1->accessibleName(), Form1->windowTitle()); // the frame's name: its caption
+    QTest::keyClick(Form1->LMDEdit1, Qt::Key_F3);
+    QVERIFY(Form1->CheckBox1->isChecked());
+    QVERIFY(Form1->RadioGroup1->isEnabled());
+    QVERIFY(Form1->LMDEdit1->hasFocus());
+    QTest::keyClick(Form1->LMDEdit1, Qt::Key_F1);
+    QTRY_VERIFY(Form2 && Form2->isVisible());
+    Form2->BitBtn1->click();
+    ActivateMain();
+    ModalScript script;
+    for (int i = 0; i < 4; ++i)
+        script.Add(ModalScript::Ok());
+    QTest::keyClick(Form1->LMDEdit1, Qt::Key_F2);
+    QCOMPARE(script.Answered(), 4);
+    ActivateMain();
+    QTest::keyClick(Form1->LMDEdit1, Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(!Form1->isVisible());
 }
 
 void TestMainForm::pointsFollowTheBand()
