@@ -4,6 +4,7 @@
 #include "Placement.h"
 
 #include "Fonts.h"
+#include "FrameAccessible.h"
 #include "PlatformTypes.h"
 #include "ShellOpen.h"
 #include "TBevel.h"
@@ -65,6 +66,7 @@ TForm2::TForm2(QWidget *mainWindow)
     // Nothing can show a closed About window again, so it frees itself.
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Автора!"));
+    ExposeAsFrame(this);
     CentreOnFirstShow(this);
     const QSize clientSize(226, 215);
     setFixedSize(clientSize + QSize(2 * FrameWidth, 2 * FrameWidth + CaptionHeight));

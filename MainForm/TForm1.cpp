@@ -5,6 +5,7 @@
 #include "Dispatch.h"
 #include "FocusTracker.h"
 #include "Fonts.h"
+#include "FrameAccessible.h"
 #include "InputBox.h"
 #include "KeyboardLayout.h"
 #include "MainForm.h"
@@ -143,7 +144,8 @@ TForm1::TForm1(QWidget *parent)
     p.setColor(QPalette::Window, Colors::clBtnFace());
     setPalette(p);
     setAutoFillBackground(true);
-    // A screen reader names the window's frame by its caption.
+    // A screen reader sees the window as a frame named by its caption.
+    ExposeAsFrame(this);
     setAccessibleName(windowTitle());
 
     // Before the focus tracker: the group in use is remembered before the activation locks.

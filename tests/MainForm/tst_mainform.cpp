@@ -13,6 +13,7 @@
 #include "TumEdit.h"
 #include "TumNumberEdit.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QMenu>
@@ -578,13 +579,19 @@ void TestMainForm::cuesInsteadOfSilence()
 void TestMainForm::shortcutsReachTheButtons()
 {
     Start(JO62QM);
-    QCOMPARE(Form1->accessibleName(), Form1->windowTitle()); // the frame's name: its caption
+    // Screen readers see the windows as frames named by their captions.
+    QAccessibleInterface *frame = QAccessible::queryAccessibleInterface(Form1);
+    QCOMPARE(frame->role(), QAccessible::Window);
+    QCOMPARE(frame->text(QAccessible::Name), Form1->windowTitle());
     QTest::keyClick(Form1->LMDEdit1, Qt::Key_F3);
     QVERIFY(Form1->CheckBox1->isChecked());
     QVERIFY(Form1->RadioGroup1->isEnabled());
     QVERIFY(Form1->LMDEdit1->hasFocus());
     QTest::keyClick(Form1->LMDEdit1, Qt::Key_F1);
     QTRY_VERIFY(Form2 && Form2->isVisible());
+    frame = QAccessible::queryAccessibleInterface(Form2);
+    QCOMPARE(frame->role(), QAccessible::Window);
+    QCOMPARE(frame->text(QAccessible::Name), QStringLiteral("Автора!"));
     Form2->BitBtn1->click();
     ActivateMain();
     ModalScript script;
