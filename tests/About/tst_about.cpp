@@ -511,6 +511,14 @@ void TestAbout::captionFollowsActivation()
     about->Caption->InitStyleOption(&option);
     QVERIFY(!option.state.testFlag(QStyle::State_Active));
     QTRY_VERIFY(captionShot() != active); // repainted in the inactive look
+    // Its title is grey, as inactive captions are (the style drew it black): no pixel of the
+    // bar is that dark.
+    const QImage inactive = captionShot();
+    int black = 0;
+    for (int y = 0; y < inactive.height(); ++y)
+        for (int x = 0; x < inactive.width(); ++x)
+            black += qGray(inactive.pixel(x, y)) < 40;
+    QCOMPARE(black, 0);
 
     // The title is drawn: the bar is not one flat colour.
     const QColor corner = active.pixelColor(active.width() / 2, 1);
