@@ -20,9 +20,9 @@
 #include "TumNumberEdit.h"
 #include "VestrelVersion.h"
 
-#include <QCheckBox>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
@@ -335,8 +335,10 @@ void TForm1::BindEvents()
 {
     connect(new TFocusTracker(this), &TFocusTracker::Entered, this,
         [this] { Dispatch(this, [this] { FormActivate(); }); });
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { Dispatch(this, [this] { CloseButton(); }); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { Dispatch(this, [this] { AboutClick(); }); });
+    connect(BitBtn1, &QPushButton::clicked, this,
+        [this] { Dispatch(this, [this] { CloseButton(); }); });
+    connect(BitBtn2, &QPushButton::clicked, this,
+        [this] { Dispatch(this, [this] { AboutClick(); }); });
     connect(BitBtn3, &QPushButton::clicked, this,
         [this] { Dispatch(this, [this] { ChangeINIFile(); }); });
     connect(CheckBox1, &QCheckBox::clicked, this,

@@ -2,11 +2,11 @@
 #include "KeyboardLayout.h"
 
 #include <QGuiApplication>
-#include <QWidget>
-#include <QWindow>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QWidget>
+#include <QWindow>
 
 #include <string_view>
 #include <utility>

@@ -72,8 +72,8 @@ void TCaptionBar::paintEvent(QPaintEvent *)
     const QRect label
         = style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarLabel, this);
     painter.setPen(Colors::clGrayText());
-    painter.drawText(label, Qt::AlignCenter,
-        fontMetrics().elidedText(title, Qt::ElideRight, label.width()));
+    painter.drawText(
+        label, Qt::AlignCenter, fontMetrics().elidedText(title, Qt::ElideRight, label.width()));
 }
 
 void TCaptionBar::mousePressEvent(QMouseEvent *e)

@@ -451,7 +451,8 @@ void TestMainForm::everyInsertionPathIsFiltered()
             QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier);
     } else if (path == u"context menu Paste") {
         clipboard->setText(text);
-        QContextMenuEvent open(QContextMenuEvent::Mouse, QPoint(5, 5), box->mapToGlobal(QPoint(5, 5)));
+        QContextMenuEvent open(
+            QContextMenuEvent::Mouse, QPoint(5, 5), box->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(box, &open);
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         QVERIFY(menu);

@@ -10,6 +10,9 @@
 # correspondent, the keyboard switch to US English (ru,us layouts), the About round trip with
 # the settings file changed on disk, typing with raw keycodes, closing the main window (also
 # while an About window is open), and a second start that reads the file; the editing keys,
+# the keyboard group kept per program (another program's group put back on leaving, letters
+# typed in the Russian group read by their keys' places), Tab into the band group at the
+# chosen band, typing while a band or a display box holds the focus,
 # the band chosen with the arrow keys, the look of the disabled bands, quick clicks that
 # bring the focus back (the activation runs first, once), Enter on "Back"; under the window
 # manager also the caption buttons each window offers, minimising and restoring, and a
