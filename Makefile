@@ -11,7 +11,8 @@ JOBS       ?= $(shell nproc)
 # What it takes to build and start the program.
 # groff-base formats each program's --help text from its manual page.
 RUN_PKGS  := cmake make g++ qt6-base-dev qt6-svg-dev qt6-base-dev-tools libgl-dev \
-             libx11-dev libxcb1-dev libxkbfile-dev fonts-liberation fonts-dejavu-core groff-base
+             libx11-dev libxcb1-dev libxkbfile-dev fonts-liberation fonts-dejavu-core \
+             qt6-translations-l10n groff-base
 # What building the Debian package needs on top of RUN_PKGS (dpkg-shlibdeps reads the
 # binaries' libraries with file and dpkg-dev).
 DEB_PKGS  := dpkg-dev file

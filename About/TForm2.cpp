@@ -4,6 +4,7 @@
 #include "Placement.h"
 
 #include "Fonts.h"
+#include "FrameAccessible.h"
 #include "PlatformTypes.h"
 #include "ShellOpen.h"
 #include "TBevel.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <qdrawutil.h>
 
 // The personal data below is invented: Q call-sign prefixes are never issued to amateur
@@ -64,6 +66,7 @@ TForm2::TForm2(QWidget *mainWindow)
     // Nothing can show a closed About window again, so it frees itself.
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Автора!"));
+    ExposeAsFrame(this);
     CentreOnFirstShow(this);
     const QSize clientSize(226, 215);
     setFixedSize(clientSize + QSize(2 * FrameWidth, 2 * FrameWidth + CaptionHeight));
@@ -103,7 +106,12 @@ TForm2::TForm2(QWidget *mainWindow)
     URLLink1->SetCaption(QStringLiteral("сюда"));
     URLLink1->setCursor(Qt::PointingHandCursor);
     URLLink1->setToolTip(QStringLiteral("Send mail to: ") + AuthorEMail);
-    connect(URLLink1, &TURLLink::Click, this, [this] { Label2Click(URLLink1); });
+    connect(URLLink1, &TURLLink::Click, this, [this] { Label2Click(); });
+    // Out of the Tab order, but a screen reader's focus action can reach it; Enter or Space
+    // then opens the mail as a click does. Ctrl+M does so from anywhere in the window.
+    URLLink1->setFocusPolicy(Qt::ClickFocus);
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_M), this), &QShortcut::activated,
+        URLLink1, &TURLLink::Activate);
     // Sized to its caption and kept centred on the place the layout gives it (left 98,
     // width 31), so the word stays in the middle of the sentence whatever the font's width.
     URLLink1->move(98 + (31 - URLLink1->width()) / 2, 61);
@@ -117,18 +125,23 @@ TForm2::TForm2(QWidget *mainWindow)
     BitBtn1->setAutoDefault(true);
     // The only control that takes the focus: first in the tab order, focused on opening.
     BitBtn1->setFocus();
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(BitBtn1); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
 }
 
-void TForm2::FormActivate(QObject *)
+void TForm2::FormActivate()
 {
     Label1->setText(LabelText(CreditText1));
     Label3->setText(LabelText(CreditText2));
 }
 
-void TForm2::Label2Click(QObject *) { ShellOpen(QStringLiteral("mailto:") + AuthorEMail); }
+void TForm2::Label2Click()
+{
+    ShellOpen(QStringLiteral("mailto:") + AuthorEMail);
+    // A click gave the link the focus; Enter is for "Back" again.
+    BitBtn1->setFocus();
+}
 
-void TForm2::BitBtn1Click(QObject *)
+void TForm2::BitBtn1Click()
 {
     // "Back" closes the window it belongs to, even when a newer About window is open, so
     // that an older window never stays stuck on screen.
@@ -145,7 +158,7 @@ void TForm2::BitBtn1Click(QObject *)
 bool TForm2::event(QEvent *e)
 {
     if (e->type() == QEvent::WindowActivate)
-        FormActivate(this);
+        FormActivate();
     return QWidget::event(e);
 }
 

@@ -46,12 +46,12 @@ public:
     QPushButton *BitBtn1;
 
     // Runs each time this window becomes the active window: sets both credit texts.
-    void FormActivate(QObject *Sender);
+    void FormActivate();
     // The link was clicked: asks the desktop to open "mailto:" + AuthorEMail. Nothing is
     // reported when no mail program answers; the window stays open.
-    void Label2Click(QObject *Sender);
+    void Label2Click();
     // "Back": closes this window (which frees it) and shows and activates the main window.
-    void BitBtn1Click(QObject *Sender);
+    void BitBtn1Click();
 
 protected:
     bool event(QEvent *e) override;

@@ -3,12 +3,14 @@
 
 #include "Cp1251Text.h"
 #include "Evaluation.h"
+#include "PlatformTypes.h"
 #include "QsoRules.h"
 #include "TForm1.h"
 #include "TextConv.h"
 #include "TumEdit.h"
 #include "TumNumberEdit.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -72,6 +74,37 @@ void ResetMainFormState()
     LastSplit = {};
 }
 
+void ShowWarning(QWidget *box, const QString &why)
+{
+    const bool on = !why.isEmpty();
+    const QColor color = on ? Colors::clYellow() : Colors::clLime();
+    if (auto *edit = qobject_cast<TumEdit *>(box)) {
+        edit->SetFontColor(color);
+    } else {
+        QPalette p = box->palette();
+        p.setColor(QPalette::Text, color);
+        box->setPalette(p);
+    }
+    // The box's own tooltip is kept for when the cue goes.
+    const char *own = "vestrelOwnToolTip";
+    if (!box->property(own).isValid())
+        box->setProperty(own, box->toolTip());
+    box->setToolTip(on ? why : box->property(own).toString());
+    box->setAccessibleDescription(why);
+    if (on)
+        QApplication::beep();
+}
+
+namespace {
+// The cue of a locator box: empty for a locator from AA00AA to RR99XX.
+QString NotALocator(const QString &shown)
+{
+    if (IsMaidenheadLocator(ToCp1251(shown)))
+        return {};
+    return QStringLiteral("Это не WW-Locator (AA00AA..RR99XX): вычислено как есть");
+}
+} // namespace
+
 bool LoadSettings()
 {
     ShortString<LocatorLength> locator(ToCp1251(MyLocator));
@@ -99,7 +132,9 @@ void ShowMyPosition()
 {
     TForm1 *f = Form1;
     f->umEdit1->setText(MyLocator);
-    const auto own = Evaluate(ToCp1251(MyLocator));
+    ShowWarning(f->umEdit1, NotALocator(f->umEdit1->text()));
+    // The locator as the box shows it, in capitals: a file may hold it in small letters.
+    const auto own = Evaluate(ToCp1251(f->umEdit1->text()));
     if (!own) {
         // Too short to name a place: no own position until a full locator is set.
         MyLat = MyLon = std::numeric_limits<double>::quiet_NaN();
@@ -145,6 +180,7 @@ bool EvaluateCorrespondent(const QString &locator)
         f->umEdit3->clear();
     }
     f->umEdit2->setText(locator);
+    ShowWarning(f->umEdit2, NotALocator(locator));
     return true;
 }
 

@@ -9,6 +9,7 @@
 
 class TForm1;
 class QLineEdit;
+class QWidget;
 
 // What the main window remembers between events. All of it starts out zero or empty, except
 // the own position (NaN until a whole own locator has been shown). The settings values alone
@@ -32,6 +33,11 @@ extern SplitAngles LastSplit; // the last split: LatDeg, LatMin, LatSec, LonDeg,
 
 // Sets every variable above to its value at program start (Form1 included).
 void ResetMainFormState();
+
+// A cue that something is off with what a box shows, without a modal box: with a non-empty
+// why, the box's text turns yellow, its tooltip and accessible description say why, and the
+// desktop beeps; an empty why puts the box's own look and tooltip back.
+void ShowWarning(QWidget *box, const QString &why);
 
 // Reads the four settings values from the settings file. False, with nothing changed, when
 // the file cannot be opened. Throws EInOutError when a read fails, keeping what was read up

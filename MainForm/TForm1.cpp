@@ -5,6 +5,7 @@
 #include "Dispatch.h"
 #include "FocusTracker.h"
 #include "Fonts.h"
+#include "FrameAccessible.h"
 #include "InputBox.h"
 #include "KeyboardLayout.h"
 #include "MainForm.h"
@@ -19,10 +20,14 @@
 #include "TumNumberEdit.h"
 #include "VestrelVersion.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <algorithm>
@@ -139,8 +144,12 @@ TForm1::TForm1(QWidget *parent)
     p.setColor(QPalette::Window, Colors::clBtnFace());
     setPalette(p);
     setAutoFillBackground(true);
-    setAccessibleName(QStringLiteral("Vestrel"));
+    // A screen reader sees the window as a frame named by its caption.
+    ExposeAsFrame(this);
+    setAccessibleName(windowTitle());
 
+    // Before the focus tracker: the group in use is remembered before the activation locks.
+    FKeyboard = new TKeyboardGroupKeeper(this);
     CreateControls();
     BindEvents();
 }
@@ -233,6 +242,11 @@ void TForm1::CreateControls()
     }
     LMDEdit1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     LMDEdit1->SetCharCase(ecUpperCase);
+    // Only what a locator is made of: digits and Latin letters.
+    LMDEdit1->SetCharFilter([](QChar c) {
+        const char16_t k = c.unicode();
+        return (k >= '0' && k <= '9') || (k >= 'A' && k <= 'Z') || (k >= 'a' && k <= 'z');
+    });
     LMDEdit1->setCursor(Qt::IBeamCursor);
     LMDEdit1->setFocusPolicy(Qt::StrongFocus);
     LMDEdit1->setAccessibleName(QStringLiteral("WW-Locator корреспондента"));
@@ -320,28 +334,71 @@ void TForm1::CreateControls()
 void TForm1::BindEvents()
 {
     connect(new TFocusTracker(this), &TFocusTracker::Entered, this,
-        [this] { Dispatch(this, [this] { FormActivate(this); }); });
+        [this] { Dispatch(this, [this] { FormActivate(); }); });
     connect(BitBtn1, &QPushButton::clicked, this,
-        [this] { Dispatch(this, [this] { CloseButton(BitBtn1); }); });
+        [this] { Dispatch(this, [this] { CloseButton(); }); });
     connect(BitBtn2, &QPushButton::clicked, this,
-        [this] { Dispatch(this, [this] { AboutClick(BitBtn2); }); });
+        [this] { Dispatch(this, [this] { AboutClick(); }); });
     connect(BitBtn3, &QPushButton::clicked, this,
-        [this] { Dispatch(this, [this] { ChangeINIFile(BitBtn3); }); });
+        [this] { Dispatch(this, [this] { ChangeINIFile(); }); });
     connect(CheckBox1, &QCheckBox::clicked, this,
-        [this] { Dispatch(this, [this] { CheckBox1Click(CheckBox1); }); });
+        [this] { Dispatch(this, [this] { CheckBox1Click(); }); });
     connect(RadioGroup1, &TRadioGroup::Click, this,
-        [this] { Dispatch(this, [this] { ChangeBand(RadioGroup1); }); });
-    LMDEdit1->SetOnKeyPress([this](QObject *Sender, QChar &Key) {
-        Dispatch(this, [&] { Edit1InputLocator(Sender, Key); });
+        [this] { Dispatch(this, [this] { ChangeBand(); }); });
+    // The cue of a short locator goes once the user edits it.
+    connect(LMDEdit1, &QLineEdit::textEdited, this, [this] {
+        if (!LMDEdit1->accessibleDescription().isEmpty())
+            ShowWarning(LMDEdit1, {});
     });
+    connect(LMDEdit1, &QLineEdit::returnPressed, this,
+        [this] { Dispatch(this, [this] { Edit1InputLocator(); }); });
+    // Keyboard reach for the controls left out of the Tab order.
+    const auto shortcut = [this](QKeySequence keys, QAbstractButton *button) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, button, &QAbstractButton::click);
+    };
+    shortcut(QKeySequence(Qt::Key_F1), BitBtn2);
+    shortcut(QKeySequence(Qt::Key_F2), BitBtn3);
+    shortcut(QKeySequence(Qt::Key_F3), CheckBox1);
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), BitBtn1);
+    // Keys typed while another control holds the focus are meant for the entry box.
+    for (QWidget *w : findChildren<QWidget *>())
+        if (w != LMDEdit1 && w->focusPolicy() != Qt::NoFocus)
+            w->installEventFilter(this);
+    installEventFilter(this);
 }
 
-void TForm1::FormActivate(QObject *)
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
-    SwitchKeyboardToUSEnglish();
+    // The window itself sees only keys its controls let pass on (Enter from the entry box);
+    // it takes those that reach it while no control holds the focus.
+    const QWidget *focused = QApplication::focusWidget();
+    if (event->type() != QEvent::KeyPress || !isEnabled()
+        || (watched == this && focused && focused != this))
+        return QWidget::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    const bool plain
+        = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    const QString text = key->text();
+    const bool printable = plain && !text.isEmpty() && text.front().isPrint();
+    // Space keeps choosing a band or switching the point counting.
+    const bool space = key->key() == Qt::Key_Space && qobject_cast<QAbstractButton *>(watched);
+    if ((!enter && !printable) || space)
+        return QWidget::eventFilter(watched, event);
+    LMDEdit1->setFocus(Qt::OtherFocusReason);
+    QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->nativeScanCode(),
+        key->nativeVirtualKey(), key->nativeModifiers(), key->text(), key->isAutoRepeat(),
+        static_cast<quint16>(key->count()));
+    QCoreApplication::sendEvent(LMDEdit1, &copy);
+    return true;
+}
+
+void TForm1::FormActivate()
+{
+    FKeyboard->HoldUSEnglish();
     SettingsFile.Assign(FSettingsLocation.Path);
     if (!LoadSettings())
-        ChangeINIFile(BitBtn3);
+        ChangeINIFile();
     else
         ShowMyPosition();
     // The correspondent on view is evaluated again against the own position just shown: the
@@ -353,7 +410,7 @@ void TForm1::FormActivate(QObject *)
     LMDEdit1->setFocus();
 }
 
-void TForm1::ChangeINIFile(QObject *)
+void TForm1::ChangeINIFile()
 {
     // Nothing on disk changes until all four answers are in; a file that cannot be written
     // is reported before the first prompt. The user's configuration folder is made here, for
@@ -386,25 +443,20 @@ void TForm1::ChangeINIFile(QObject *)
     LMDEdit1->setFocus();
 }
 
-void TForm1::Edit1InputLocator(QObject *, QChar &Key)
+void TForm1::Edit1InputLocator()
 {
-    const char16_t k = Key.unicode();
-    const bool passed
-        = k == 8 || (k >= '0' && k <= '9') || (k >= 'A' && k <= 'Z') || (k >= 'a' && k <= 'z');
-    if (k == 13) {
-        // Written back only when it changes, so a short text keeps its caret for finishing.
-        const QString upper = UpperCaseText(LMDEdit1->text());
-        if (upper != LMDEdit1->text())
-            LMDEdit1->setText(upper);
-        if (ProcessCorrespondent(LMDEdit1))
-            ShowPoints();
-    } else if (!passed) {
-        Key = QChar();
+    // The entry box holds capitals already (its filter upper-cases every insertion).
+    if (ProcessCorrespondent(LMDEdit1)) {
+        ShowWarning(LMDEdit1, {});
+        ShowPoints();
+    } else {
+        // The text stays for finishing; the results on view stay those of the last locator.
+        ShowWarning(LMDEdit1, QStringLiteral("Меньше шести знаков: локатор не вычислен"));
     }
     LMDEdit1->setFocus();
 }
 
-void TForm1::CheckBox1Click(QObject *)
+void TForm1::CheckBox1Click()
 {
     if (CheckBox1->isChecked()) {
         RadioGroup1->setEnabled(true);
@@ -418,7 +470,7 @@ void TForm1::CheckBox1Click(QObject *)
     LMDEdit1->setFocus();
 }
 
-void TForm1::ChangeBand(QObject *)
+void TForm1::ChangeBand()
 {
     // The band's points figure, by the index of the chosen item.
     const std::array<const QString *, 3> figures { &Points144, &Points432, &Points1296 };
@@ -432,7 +484,7 @@ void TForm1::ChangeBand(QObject *)
     LMDEdit1->setFocus();
 }
 
-void TForm1::AboutClick(QObject *)
+void TForm1::AboutClick()
 {
     Form2 = new TForm2(this);
     LMDEdit1->setText(umEdit2->text());
@@ -441,4 +493,4 @@ void TForm1::AboutClick(QObject *)
     Form2->activateWindow();
 }
 
-void TForm1::CloseButton(QObject *) { close(); }
+void TForm1::CloseButton() { close(); }

@@ -11,6 +11,7 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 class TBevel;
+class TKeyboardGroupKeeper;
 class TLMDEdit;
 class TRadioGroup;
 class TumEdit;
@@ -80,17 +81,23 @@ public:
     QPushButton *BitBtn1;
 
     // Event handlers.
-    void FormActivate(QObject *Sender);
-    void CloseButton(QObject *Sender);
-    void ChangeINIFile(QObject *Sender);
-    void Edit1InputLocator(QObject *Sender, QChar &Key);
-    void CheckBox1Click(QObject *Sender);
-    void ChangeBand(QObject *Sender);
-    void AboutClick(QObject *Sender);
+    void FormActivate();
+    void CloseButton();
+    void ChangeINIFile();
+    // Enter in the entry box: evaluates the locator typed there.
+    void Edit1InputLocator();
+    void CheckBox1Click();
+    void ChangeBand();
+    void AboutClick();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void CreateControls();
     void BindEvents();
 
     TSettingsLocation FSettingsLocation { SettingsFileName, false };
+    // The program's own keyboard group: US English while the main window has the keyboard.
+    TKeyboardGroupKeeper *FKeyboard;
 };

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "MainForm.h"
+#include "QtTexts.h"
 #include "SafeText.h"
 #include "SettingsLocation.h"
 #include "TForm1.h"
@@ -99,6 +100,7 @@ int main(int argc, char *argv[])
                 stdoutOpen);
     }
     QApplication app(argc, argv);
+    InstallQtTranslations();
     // The application title: the caption of every error box.
     QApplication::setApplicationName(QStringLiteral("Vestrel"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/globe.svg")));

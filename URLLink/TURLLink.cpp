@@ -5,6 +5,7 @@
 #include "ShellOpen.h"
 
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
@@ -93,12 +94,31 @@ void TURLLink::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton)
         FPressed = false;
     QLabel::mouseReleaseEvent(event);
-    if (!click)
-        return;
+    if (click)
+        Activate();
+}
+
+void TURLLink::Activate()
+{
     if (isSignalConnected(QMetaMethod::fromSignal(&TURLLink::Click)))
         emit Click();
     else if (!FLink.isEmpty())
         ShellOpen(FLink); // the outcome of the request is not examined
+}
+
+void TURLLink::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (!event->isAutoRepeat())
+            Activate();
+        event->accept();
+        return;
+    default:
+        QLabel::keyPressEvent(event);
+    }
 }
 
 void TURLLink::paintEvent(QPaintEvent *event)

@@ -35,6 +35,10 @@ public:
     // Sets the caption and sizes the label to it.
     void SetCaption(const QString &caption);
 
+    // What a click does: emits Click when something is connected to it, else opens Link.
+    // Enter and Space do the same while the label has the focus.
+    void Activate();
+
 signals:
     // The pointer moved onto the label (which already shows the focus font) or off it.
     void MouseEnter();
@@ -45,6 +49,7 @@ signals:
 protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;

@@ -90,7 +90,7 @@ QWidget *MakeStyledBareWindow()
 {
     auto *model = new TForm1;
     Form1 = model;
-    model->FormActivate(model);
+    model->FormActivate();
     auto *w = new QWidget;
     w->setFixedSize(model->size());
     const auto copyLook = [](const QWidget *from, QWidget *to) {

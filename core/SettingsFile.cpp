@@ -163,15 +163,15 @@ private:
     bool FEnded = false;
 };
 
-// One line: up to the first CR, at most limit characters; when more must be skipped, skip up to
-// and including the CR and an LF right after it. The fourth line stops after its value, as
-// nothing after it is used.
+// One line: up to the first CR or LF (a file written on Linux ends its lines with LF alone), at
+// most limit characters; when more must be skipped, skip up to and including the line end (CR
+// LF, CR or LF). The fourth line stops after its value, as nothing after it is used.
 std::string ReadLine(Reader &in, std::size_t limit, bool skipRest)
 {
     std::string value;
     int c;
     while (value.size() < limit && (c = in.Next()) >= 0) {
-        if (c == '\r') {
+        if (c == '\r' || c == '\n') {
             in.Unread();
             break;
         }
@@ -179,7 +179,7 @@ std::string ReadLine(Reader &in, std::size_t limit, bool skipRest)
     }
     if (!skipRest)
         return value;
-    c = in.SkipTo("\r");
+    c = in.SkipTo("\r\n");
     if (c == '\r') {
         c = in.Next();
         if (c >= 0 && c != '\n')

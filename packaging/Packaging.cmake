@@ -4,7 +4,9 @@
 #  - libqt6svg6: the SVG image plugin (imageformats/libqsvg.so) that draws every picture;
 #    vestrel links no symbol of libQt6Svg, so the library is dropped and shlibdeps never names it;
 #  - fonts-liberation: Liberation Sans, metric-compatible with the window's fonts, on which the
-#    pixel layout relies.
+#    pixel layout relies;
+#  - qt6-translations-l10n: Qt's own texts (the entry box's context menu) in Russian, loaded
+#    at run time.
 # The xcb platform plugin ships in libqt6gui6, which shlibdeps names already.
 
 set(VESTREL_MAINTAINER "The Vestrel authors <author@example.org>"
@@ -126,7 +128,7 @@ if(VESTREL_DEB_ARCH)
     set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${VESTREL_DEB_ARCH})
 endif()
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, fonts-liberation")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, fonts-liberation, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/InstallDebianChangelog.cmake.in
                ${CMAKE_BINARY_DIR}/packaging/InstallDebianChangelog.cmake @ONLY)

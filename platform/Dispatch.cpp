@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QWidget>
 
 QString ApplicationTitle() { return QCoreApplication::applicationName(); }
@@ -29,6 +30,8 @@ void ShowErrorBox(QWidget *owner, const QString &message)
 {
     QMessageBox box(QMessageBox::Critical, ApplicationTitle(), ErrorBoxText(message),
         QMessageBox::Ok, owner ? owner->window() : nullptr);
+    // The button's text is the program's own, whatever language Qt's texts are in.
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
     box.exec();
     ReactivateWindow(owner);
 }

@@ -5,6 +5,11 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <string_view>
+#include <utility>
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -94,6 +99,14 @@ void LookUp(Display *dpy)
         KnownGroup = GroupFromNames(dpy);
 }
 
+int LockedGroup(Display *dpy)
+{
+    XkbStateRec state {};
+    if (XkbGetState(dpy, XkbUseCoreKbd, &state) != Success)
+        return -1;
+    return state.locked_group;
+}
+
 void Lock(Display *dpy, int group)
 {
     XkbLockGroup(dpy, XkbUseCoreKbd, static_cast<unsigned>(group));
@@ -138,4 +151,68 @@ void SwitchKeyboardToUSEnglish()
                 Lock(dpy, KnownGroup);
         });
     });
+}
+
+QChar LatinLetterAtKey(quint32 keycode)
+{
+    // The three letter rows of a pc105 keyboard, by XKB keycode (evdev code + 8).
+    static constexpr struct {
+        quint32 first;
+        const char *letters;
+    } rows[] = { { 24, "qwertyuiop" }, { 38, "asdfghjkl" }, { 52, "zxcvbnm" } };
+    for (const auto &row : rows) {
+        const std::string_view letters(row.letters);
+        if (keycode >= row.first && keycode < row.first + letters.size())
+            return QLatin1Char(letters[keycode - row.first]);
+    }
+    return {};
+}
+
+TKeyboardGroupKeeper::TKeyboardGroupKeeper(QWidget *mainWindow)
+    : QObject(mainWindow)
+    , FMainWindow(mainWindow)
+{
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this,
+        &TKeyboardGroupKeeper::FocusWindowChanged);
+}
+
+TKeyboardGroupKeeper::~TKeyboardGroupKeeper() { Release(); }
+
+void TKeyboardGroupKeeper::Hold()
+{
+    if (FOtherGroup >= 0)
+        return;
+    WithDisplay([this](Display *dpy) { FOtherGroup = LockedGroup(dpy); });
+}
+
+void TKeyboardGroupKeeper::Release()
+{
+    const int group = std::exchange(FOtherGroup, -1);
+    if (group >= 0)
+        WithDisplay([group](Display *dpy) { Lock(dpy, group); });
+}
+
+void TKeyboardGroupKeeper::HoldUSEnglish()
+{
+    Hold();
+    SwitchKeyboardToUSEnglish();
+}
+
+void TKeyboardGroupKeeper::FocusWindowChanged(QWindow *window)
+{
+    if (!window) {
+        // The focus went to another program.
+        Release();
+        return;
+    }
+    // A popup or tooltip belongs to the window it opened over; a modal dialog stands for the
+    // window it is modal to.
+    if (window->type() == Qt::Popup || window->type() == Qt::ToolTip)
+        return;
+    while (window->modality() != Qt::NonModal && window->transientParent())
+        window = window->transientParent();
+    if (FMainWindow && window == FMainWindow->windowHandle())
+        HoldUSEnglish();
+    else
+        Hold(); // another window of the program: its group stays as the user sets it
 }

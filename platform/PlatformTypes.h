@@ -14,6 +14,7 @@ enum TEditCharCase : std::uint8_t { ecNormal = 0, ecUpperCase = 1, ecLowerCase =
 namespace Colors {
 inline QColor clGreen() { return QColor(0, 128, 0); }
 inline QColor clLime() { return QColor(0, 255, 0); }
+inline QColor clYellow() { return QColor(255, 255, 0); }
 inline QColor clBlack() { return QColor(0, 0, 0); }
 inline QColor clBlue() { return QColor(0, 0, 255); }
 QColor clWindow();

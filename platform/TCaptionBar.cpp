@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "TCaptionBar.h"
 
+#include "PlatformTypes.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -57,7 +59,21 @@ void TCaptionBar::paintEvent(QPaintEvent *)
     QStylePainter painter(this);
     QStyleOptionTitleBar option;
     InitStyleOption(&option);
+    if (option.state.testFlag(QStyle::State_Active)) {
+        painter.drawComplexControl(QStyle::CC_TitleBar, option);
+        return;
+    }
+    // Inactive, a window caption greys its title; the style would draw it black. The style
+    // draws the bar, the title goes where the style puts its label, in the grey of
+    // disabled text.
+    const QString title = option.text;
+    option.text.clear();
     painter.drawComplexControl(QStyle::CC_TitleBar, option);
+    const QRect label
+        = style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarLabel, this);
+    painter.setPen(Colors::clGrayText());
+    painter.drawText(
+        label, Qt::AlignCenter, fontMetrics().elidedText(title, Qt::ElideRight, label.width()));
 }
 
 void TCaptionBar::mousePressEvent(QMouseEvent *e)

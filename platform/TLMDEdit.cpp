@@ -2,150 +2,91 @@
 #include "TLMDEdit.h"
 
 #include "Cp1251Text.h"
+#include "KeyboardLayout.h"
 
-#include <QAction>
-#include <QApplication>
-#include <QContextMenuEvent>
-#include <QDropEvent>
 #include <QKeyEvent>
-#include <QMenu>
-#include <QMimeData>
+#include <QValidator>
 
 namespace {
-// The character a key types, for the key-press event: Enter 13, Backspace 8, a printable
-// character typed without Ctrl, Alt or Meta; null for editing keys and shortcuts.
-QChar TypedKey(const QKeyEvent *event)
+
+// The one insertion path's filter. QLineEdit hands it the whole text after every change; the
+// text held before was filtered already, so filtering all of it filters what was inserted.
+class InsertionFilter : public QValidator
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        return QChar(13);
-    if (event->key() == Qt::Key_Backspace && !(event->modifiers() & Qt::ControlModifier))
-        return QChar(8);
-    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-        return {};
-    const QString text = event->text();
-    if (text.isEmpty() || text.front().unicode() < 32 || text.front().unicode() == 0x7F)
-        return {};
-    return text.front();
-}
+public:
+    explicit InsertionFilter(TLMDEdit *edit)
+        : QValidator(edit)
+        , FEdit(edit)
+    { }
+
+    State validate(QString &input, int &pos) const override
+    {
+        QString kept;
+        int keptBeforeCaret = 0;
+        for (qsizetype i = 0; i < input.size(); ++i) {
+            const QChar c = input[i];
+            if (c.unicode() < 32 || c.unicode() == 0x7F || !FEdit->Accepts(c))
+                continue;
+            const QString shown = FEdit->CharCase() == ecUpperCase ? UpperCaseText(QString(c))
+                : FEdit->CharCase() == ecLowerCase                 ? QString(c).toLower()
+                                                                   : QString(c);
+            kept += shown;
+            if (i < pos)
+                keptBeforeCaret += static_cast<int>(shown.size());
+        }
+        input = kept;
+        pos = keptBeforeCaret;
+        return Acceptable;
+    }
+
+private:
+    const TLMDEdit *FEdit;
+};
+
 } // namespace
 
 TLMDEdit::TLMDEdit(QWidget *parent)
     : QLineEdit(parent)
-{ }
-
-QChar TLMDEdit::Filter(QChar typed)
 {
-    QChar key = typed;
-    if (FOnKeyPress)
-        FOnKeyPress(this, key);
-    if (key.isNull() || key.unicode() < 32 || key.unicode() == 0x7F)
-        return {};
-    if (FCharCase == ecUpperCase)
-        return UpperCaseText(QString(key)).front();
-    if (FCharCase == ecLowerCase)
-        return key.toLower();
-    return key;
+    setValidator(new InsertionFilter(this));
 }
 
-void TLMDEdit::InsertTyped(const QString &text)
+void TLMDEdit::SetCharFilter(TCharFilter accepts)
 {
-    QString kept;
-    for (const QChar c : text) {
-        if (c.unicode() < 32 || c.unicode() == 0x7F)
-            continue; // line breaks and other control characters of a pasted text
-        const QChar k = Filter(c);
-        if (!k.isNull())
-            kept.append(k);
-    }
-    if (!kept.isEmpty() || hasSelectedText())
-        insert(kept);
+    FAccepts = std::move(accepts);
+    Refilter();
+}
+
+void TLMDEdit::SetCharCase(TEditCharCase value)
+{
+    FCharCase = value;
+    Refilter();
+}
+
+void TLMDEdit::Refilter()
+{
+    // setText goes through the validator.
+    const QString held = text();
+    setText(QString());
+    setText(held);
 }
 
 void TLMDEdit::keyPressEvent(QKeyEvent *event)
 {
-    if (event->matches(QKeySequence::Paste) && !isReadOnly()) {
-        PasteFrom(QClipboard::Clipboard);
-        event->accept();
-        return;
+    const QString typed = event->text();
+    const bool plain
+        = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (plain && typed.size() == 1 && typed.front().unicode() > 127 && typed.front().isLetter()) {
+        const QChar latin = LatinLetterAtKey(event->nativeScanCode());
+        if (!latin.isNull()) {
+            QKeyEvent latinKey(event->type(), Qt::Key_A + (latin.unicode() - u'a'),
+                event->modifiers(), event->nativeScanCode(), event->nativeVirtualKey(),
+                event->nativeModifiers(), QString(latin), event->isAutoRepeat(),
+                static_cast<quint16>(event->count()));
+            QLineEdit::keyPressEvent(&latinKey);
+            event->setAccepted(latinKey.isAccepted());
+            return;
+        }
     }
-    const QChar typed = TypedKey(event);
-    if (typed.isNull()) {
-        QLineEdit::keyPressEvent(event);
-        return;
-    }
-    if (typed.unicode() < 32) {
-        // Enter and Backspace: the handler sees them; unless it swallows them they keep their
-        // usual meaning (Backspace deletes).
-        QChar key = typed;
-        if (FOnKeyPress)
-            FOnKeyPress(this, key);
-        if (key.isNull())
-            event->accept();
-        else
-            QLineEdit::keyPressEvent(event);
-        return;
-    }
-    const QChar key = Filter(typed);
-    if (key.isNull()) {
-        event->accept();
-        return;
-    }
-    const QString text(key);
-    QKeyEvent changed(event->type(), event->key(), event->modifiers(), text, event->isAutoRepeat(),
-        static_cast<ushort>(event->count()));
-    QLineEdit::keyPressEvent(&changed);
-    event->setAccepted(changed.isAccepted());
-}
-
-void TLMDEdit::inputMethodEvent(QInputMethodEvent *event)
-{
-    // A composition in progress is not shown; the committed text counts as typed.
-    if (!isReadOnly())
-        InsertTyped(event->commitString());
-    event->accept();
-}
-
-void TLMDEdit::PasteFrom(QClipboard::Mode mode)
-{
-    const QClipboard *clipboard = QGuiApplication::clipboard();
-    if (mode == QClipboard::Selection && !clipboard->supportsSelection())
-        return;
-    InsertTyped(clipboard->text(mode));
-}
-
-void TLMDEdit::contextMenuEvent(QContextMenuEvent *event)
-{
-    QMenu *menu = createStandardContextMenu();
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    if (QAction *paste = menu->findChild<QAction *>(QStringLiteral("edit-paste"))) {
-        disconnect(paste, &QAction::triggered, nullptr, nullptr);
-        connect(paste, &QAction::triggered, this, [this] { PasteFrom(QClipboard::Clipboard); });
-    }
-    menu->popup(event->globalPos());
-}
-
-void TLMDEdit::mouseReleaseEvent(QMouseEvent *event)
-{
-    // The X11 selection pasted with the middle button.
-    if (event->button() == Qt::MiddleButton && !isReadOnly()
-        && QGuiApplication::clipboard()->supportsSelection()) {
-        deselect();
-        setCursorPosition(cursorPositionAt(event->position().toPoint()));
-        PasteFrom(QClipboard::Selection);
-        event->accept();
-        return;
-    }
-    QLineEdit::mouseReleaseEvent(event);
-}
-
-void TLMDEdit::dropEvent(QDropEvent *event)
-{
-    if (isReadOnly() || !event->mimeData()->hasText()) {
-        QLineEdit::dropEvent(event);
-        return;
-    }
-    event->acceptProposedAction();
-    setCursorPosition(cursorPositionAt(event->position().toPoint()));
-    deselect();
-    InsertTyped(event->mimeData()->text());
+    QLineEdit::keyPressEvent(event);
 }

@@ -3,47 +3,41 @@
 
 #include "PlatformTypes.h"
 
-#include <QClipboard>
 #include <QLineEdit>
 #include <functional>
 
-// The entry box's key handler gets the typed character by reference and may replace it;
-// a null QChar swallows the key. Enter arrives as 13 and Backspace as 8.
-using TKeyPressEvent = std::function<void(QObject *Sender, QChar &Key)>;
-
-// The locator entry box: a single-line edit whose key-press event sees every typed character
-// (and Enter and Backspace) before the edit does, and an upper-case style that turns typed
-// letters into capitals. Editing keys (Delete, arrows, Home/End, shortcuts such as Ctrl+A or
-// Ctrl+Z) edit as in any line edit. Text that arrives another way (pasted by Ctrl+V, the
-// context menu or the middle button, dropped, or composed by an input method) passes the
-// event and the style character by character, as if typed. No control character is inserted.
+// The locator entry box: a single-line edit in which every insertion, whatever its source
+// (typed, pasted by Ctrl+V, Shift+Insert, the context menu or the middle button, dropped,
+// committed by an input method, or set by the program), passes one filter, the edit's
+// validator: it keeps the characters the character filter accepts, never a control
+// character, and applies the box's character case. Enter emits QLineEdit's returnPressed().
+// Editing keys (Delete, arrows, Home/End, Ctrl+A, Ctrl+Z) edit as in any line edit.
+//
+// A letter typed while a non-Latin keyboard group is active is read by its key's place on
+// a US keyboard (the key of "к" types "r"), so no keyboard layout can lose a locator; that
+// one rewrite needs the key and happens before the filter.
 class TLMDEdit : public QLineEdit
 {
     Q_OBJECT
 public:
+    // Whether a character may be inserted; an empty filter accepts every printable one.
+    using TCharFilter = std::function<bool(QChar)>;
+
     explicit TLMDEdit(QWidget *parent = nullptr);
 
-    void SetOnKeyPress(TKeyPressEvent handler) { FOnKeyPress = std::move(handler); }
+    void SetCharFilter(TCharFilter accepts);
+    bool Accepts(QChar c) const { return !FAccepts || FAccepts(c); }
 
     TEditCharCase CharCase() const { return FCharCase; }
-    void SetCharCase(TEditCharCase value) { FCharCase = value; }
-
-    // Inserts text at the caret (replacing the selection) as if it were typed: what the
-    // key-press event lets through, in the box's character case.
-    void InsertTyped(const QString &text);
+    void SetCharCase(TEditCharCase value);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    void inputMethodEvent(QInputMethodEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void dropEvent(QDropEvent *event) override;
 
 private:
-    // The character as it will be inserted, after the event and the style; null when none.
-    QChar Filter(QChar typed);
-    void PasteFrom(QClipboard::Mode mode);
+    // Runs the filter over the text already held, after a change of the filter or the case.
+    void Refilter();
 
-    TKeyPressEvent FOnKeyPress;
+    TCharFilter FAccepts;
     TEditCharCase FCharCase = ecNormal;
 };

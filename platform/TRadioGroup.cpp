@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QRadioButton>
 
+#include <algorithm>
+
 namespace {
 // Item rows as the platform's radio group spaces them: evenly over the inner height.
 constexpr int ItemLeft = 8;
@@ -17,6 +19,7 @@ TRadioGroup::TRadioGroup(QWidget *parent)
 {
     FGroup->setExclusive(true);
     connect(FGroup, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+        UpdateTabStop();
         // Only a user's choice of a new item counts as a click; SetItemIndex blocks signals.
         if (checked)
             emit Click();
@@ -38,6 +41,17 @@ void TRadioGroup::SetItems(const QStringList &items)
         button->installEventFilter(this);
         button->show();
     }
+    UpdateTabStop();
+}
+
+void TRadioGroup::UpdateTabStop()
+{
+    // As in every radio group, Tab enters at the chosen item (the first while none is chosen)
+    // and leaves the group from there; the others are reached with the arrow keys or the
+    // mouse.
+    const int stop = std::max(ItemIndex(), 0);
+    for (int i = 0; i < ItemCount(); ++i)
+        FButtons[i]->setFocusPolicy(i == stop ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 int TRadioGroup::ItemIndex() const { return FGroup->checkedId(); }
@@ -53,6 +67,7 @@ void TRadioGroup::SetItemIndex(int index)
     } else if (QRadioButton *b = FButtons.value(index)) {
         b->setChecked(true);
     }
+    UpdateTabStop();
 }
 
 bool TRadioGroup::eventFilter(QObject *watched, QEvent *event)

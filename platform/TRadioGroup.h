@@ -10,7 +10,8 @@ class QRadioButton;
 // A group of radio buttons in one column inside a frame without a title. ItemIndex is the
 // chosen item (-1: none). Click() is emitted when the user picks an item that was not chosen,
 // by the mouse, by Space or by the arrow keys; the arrow keys choose the next or previous
-// item without moving the keyboard focus, so a slot may hand the focus on.
+// item without moving the keyboard focus, so a slot may hand the focus on. Tab enters the
+// group at the chosen item.
 class TRadioGroup : public QGroupBox
 {
     Q_OBJECT
@@ -32,6 +33,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void UpdateTabStop();
+
     QButtonGroup *FGroup;
     QList<QRadioButton *> FButtons;
 };

@@ -65,6 +65,10 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    // QLineEdit's own alignment stays left and top (see above); SetAlignment places the text.
+    using QLineEdit::alignment;
+    using QLineEdit::setAlignment;
+
     QRect ClientArea() const;
     QString ShownText() const;
     // The rectangle the unfocused edit draws its text in.

@@ -134,7 +134,7 @@ void TestAbout::labelsShowEachLineOnItsOwn()
 {
     // Guards against "\r" reaching QLabel, which would run the lines together.
     TForm2 about(nullptr);
-    about.FormActivate(&about);
+    about.FormActivate();
     QCOMPARE(Lines(about.Label1->text(), QLatin1Char('\n')), Lines(CreditText1, QLatin1Char('\r')));
     QCOMPARE(Lines(about.Label3->text(), QLatin1Char('\n')), Lines(CreditText2, QLatin1Char('\r')));
 
@@ -223,11 +223,12 @@ void TestAbout::window()
         about.BitBtn1 };
     QCOMPARE(order, expected);
 
-    // "Back" is the only stop in the tab order.
+    // "Back" is the only stop in the tab order; a screen reader's focus action reaches the link.
     QCOMPARE(about.BitBtn1->focusPolicy(), Qt::StrongFocus);
     for (QWidget *w : { static_cast<QWidget *>(about.Bevel1), static_cast<QWidget *>(about.Label1),
-             static_cast<QWidget *>(about.Label3), static_cast<QWidget *>(about.URLLink1) })
+             static_cast<QWidget *>(about.Label3) })
         QCOMPARE(w->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(about.URLLink1->focusPolicy(), Qt::ClickFocus);
 }
 
 void TestAbout::controls_data()
@@ -362,7 +363,7 @@ void TestAbout::pictures()
 void TestAbout::screenshot()
 {
     TForm2 about(nullptr);
-    about.FormActivate(&about);
+    about.FormActivate();
     const QImage shot = about.Client->grab().toImage();
     if (const QByteArray dir = qgetenv("VESTREL_SCREENSHOT_DIR"); !dir.isEmpty())
         shot.save(QString::fromLocal8Bit(dir) + QStringLiteral("/about.png"));
@@ -510,6 +511,14 @@ void TestAbout::captionFollowsActivation()
     about->Caption->InitStyleOption(&option);
     QVERIFY(!option.state.testFlag(QStyle::State_Active));
     QTRY_VERIFY(captionShot() != active); // repainted in the inactive look
+    // Its title is grey, as inactive captions are (the style drew it black): no pixel of the
+    // bar is that dark.
+    const QImage inactive = captionShot();
+    int black = 0;
+    for (int y = 0; y < inactive.height(); ++y)
+        for (int x = 0; x < inactive.width(); ++x)
+            black += qGray(inactive.pixel(x, y)) < 40;
+    QCOMPARE(black, 0);
 
     // The title is drawn: the bar is not one flat colour.
     const QColor corner = active.pixelColor(active.width() / 2, 1);

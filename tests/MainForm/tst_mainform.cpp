@@ -5,6 +5,7 @@
 
 #include "MainForm.h"
 #include "ModalScript.h"
+#include "PlatformTypes.h"
 #include "TForm1.h"
 #include "TForm2.h"
 #include "TLMDEdit.h"
@@ -12,7 +13,11 @@
 #include "TumEdit.h"
 #include "TumNumberEdit.h"
 
+#include <QAccessible>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QMenu>
+#include <QMimeData>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -114,6 +119,12 @@ private slots:
     void swallowedKeys_data();
     void swallowedKeys();
     void inputMethodTextIsFiltered();
+    void everyInsertionPathIsFiltered_data();
+    void everyInsertionPathIsFiltered();
+    void typingReachesTheEntryBox_data();
+    void typingReachesTheEntryBox();
+    void cuesInsteadOfSilence();
+    void shortcutsReachTheButtons();
     void pointsFollowTheBand();
     void negativePoints();
     void pointSwitchStates();
@@ -256,10 +267,15 @@ void TestMainForm::ownPositionFromFile_data()
         << QByteArray("II99XX\r\n") << "II99XX"
         << "0 1 15 ю.ш."
         << "0 2 30 з.д.";
-    QTest::newRow("lower case: shown in capitals, decoded as stored")
+    // Decoded as stored, ko85ur put the own station 6039 km from JO62QM.
+    QTest::newRow("lower case: decoded as the capitals shown")
         << QByteArray("ko85ur\r\n") << "KO85UR"
-        << "377 3 45 с.ш."
-        << "680 22 30 в.д.";
+        << "55 43 44 с.ш."
+        << "37 42 30 в.д.";
+    QTest::newRow("LF line ends, as Linux editors write them")
+        << QByteArray("KO85UR\n2\n8\n20\n") << "KO85UR"
+        << "55 43 44 с.ш."
+        << "37 42 30 в.д.";
 }
 
 void TestMainForm::ownPositionFromFile()
@@ -414,6 +430,193 @@ void TestMainForm::inputMethodTextIsFiltered()
     commit.setCommitString(QStringLiteral("ж -k8"));
     QApplication::sendEvent(Form1->LMDEdit1, &commit);
     QCOMPARE(Form1->LMDEdit1->text(), QStringLiteral("K8"));
+}
+
+// The context menu's Paste put " ko85ur" into the box unfiltered (7163.006 km from JO62QM);
+// every way text comes in must pass the one filter.
+void TestMainForm::everyInsertionPathIsFiltered_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("kept");
+    const QString copied = QStringLiteral(" ko85ur");
+    for (const char *path : { "typed", "Ctrl+V", "Shift+Insert", "context menu Paste",
+             "middle button", "drop", "input method", "set by the program" })
+        QTest::newRow(path) << path << copied << "KO85UR";
+    QTest::newRow("context menu Paste, Cyrillic and punctuation dropped")
+        << "context menu Paste" << QStringLiteral("ко 72/qm") << "72QM";
+}
+
+void TestMainForm::everyInsertionPathIsFiltered()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, text);
+    QFETCH(QString, kept);
+    Start(JO62QM);
+    TLMDEdit *box = Form1->LMDEdit1;
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (path == u"typed") {
+        Type(text);
+    } else if (path == u"Ctrl+V" || path == u"Shift+Insert") {
+        clipboard->setText(text);
+        if (path == u"Ctrl+V")
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        else
+            QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier);
+    } else if (path == u"context menu Paste") {
+        clipboard->setText(text);
+        QContextMenuEvent open(
+            QContextMenuEvent::Mouse, QPoint(5, 5), box->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(box, &open);
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        // The menu's own action, found by its text as the user reads it.
+        const QString paste = QCoreApplication::translate("QLineEdit", "&Paste");
+        QAction *action = nullptr;
+        for (QAction *a : menu->actions())
+            if (a->text().section(u'\t', 0, 0) == paste)
+                action = a;
+        QVERIFY(action);
+        action->trigger();
+        menu->close();
+    } else if (path == u"middle button") {
+        if (!clipboard->supportsSelection())
+            QSKIP("this platform has no selection to paste");
+        clipboard->setText(text, QClipboard::Selection);
+        QTest::mouseClick(box, Qt::MiddleButton);
+    } else if (path == u"drop") {
+        QMimeData data;
+        data.setText(text);
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        // Straight to the box: the application passes a drop on only during a drag it runs.
+        static_cast<QObject *>(box)->event(&drop);
+    } else if (path == u"input method") {
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QApplication::sendEvent(box, &commit);
+    } else {
+        box->setText(text);
+    }
+    QCOMPARE(box->text(), kept);
+    Enter();
+    if (kept.size() < 6)
+        return;
+    QCOMPARE(Form1->umEdit3->text(), QStringLiteral("1615.281"));
+    QCOMPARE(Form1->umEdit2->text(), QStringLiteral("KO85UR"));
+}
+
+// After a click on a display box, on the band already chosen, or after an error box the
+// next locator and its Enter went nowhere.
+void TestMainForm::typingReachesTheEntryBox_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("a display box clicked") << "display box";
+    QTest::newRow("the chosen band clicked again") << "chosen band";
+    QTest::newRow("an error box closed over the bands") << "error box";
+}
+
+void TestMainForm::typingReachesTheEntryBox()
+{
+    QFETCH(QString, focus);
+    Start("JO62QM\r\n2\r\n8 \r\n20\r\n");
+    Form1->CheckBox1->click();
+    PickBand(0);
+    if (focus == u"display box") {
+        QTest::mouseClick(Form1->umEdit3, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), Form1->umEdit3);
+        // Still selectable and copyable.
+        QTest::keyClick(Form1->umEdit3, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(Form1->umEdit3, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("0"));
+        QCOMPARE(QApplication::focusWidget(), Form1->umEdit3);
+    } else if (focus == u"chosen band") {
+        PickBand(0);
+        QCOMPARE(QApplication::focusWidget(), Form1->RadioGroup1->Button(0));
+    } else {
+        ModalScript script;
+        script.Add(ModalScript::Ok());
+        PickBand(1); // "8 " is no integer: an error box
+        QTRY_COMPARE(script.Answered(), 1);
+        QTRY_COMPARE(QApplication::focusWidget(), Form1->RadioGroup1->Button(1));
+    }
+    QWidget *focused = QApplication::focusWidget();
+    QVERIFY(focused != Form1->LMDEdit1);
+    // Each key goes where the window system sends it: to the focused control.
+    for (const char c : QByteArray("ko85ur"))
+        QTest::keyClick(QApplication::focusWidget(), c);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(Form1->umEdit2->text(), QStringLiteral("KO85UR"));
+    QCOMPARE(Form1->umEdit3->text(), QStringLiteral("1615.281"));
+    QVERIFY(Form1->LMDEdit1->hasFocus());
+}
+
+// A short Enter and a text outside AA00AA..RR99XX passed in silence; the numbers are still
+// shown as computed, and the cue goes with the next good value.
+void TestMainForm::cuesInsteadOfSilence()
+{
+    const auto warned = [](QWidget *box) { return !box->accessibleDescription().isEmpty(); };
+    Start("ZZ00AA\r\n2\r\n8\r\n20\r\n");
+    QVERIFY(warned(Form1->umEdit1));
+    QCOMPARE(Form1->umEdit1->toolTip(), Form1->umEdit1->accessibleDescription());
+    QCOMPARE(Form1->umEdit1->FontColor(), Colors::clYellow());
+    QVERIFY(!Form1->Label5->text().isEmpty()); // computed as given
+    QVERIFY(!warned(Form1->LMDEdit1));
+
+    Type("KO85");
+    Enter();
+    QVERIFY(warned(Form1->LMDEdit1));
+    QCOMPARE(Form1->LMDEdit1->toolTip(), Form1->LMDEdit1->accessibleDescription());
+    QCOMPARE(Form1->LMDEdit1->palette().color(QPalette::Text), Colors::clYellow());
+    QCOMPARE(Form1->LMDEdit1->text(), QStringLiteral("KO85")); // kept for finishing
+    Type("U");
+    QVERIFY(!warned(Form1->LMDEdit1));
+    QCOMPARE(Form1->LMDEdit1->palette().color(QPalette::Text), Colors::clLime());
+    Type("R");
+    Enter();
+    QVERIFY(!warned(Form1->umEdit2));
+
+    Type("KZ85UR");
+    Enter();
+    QVERIFY(warned(Form1->umEdit2));
+    QCOMPARE(Form1->umEdit2->text(), QStringLiteral("KZ85UR"));
+    QVERIFY(!Form1->umEdit3->text().isEmpty()); // the distance as computed
+
+    WriteIni(JO62QM);
+    QVERIFY(LoadSettings());
+    ShowMyPosition();
+    QVERIFY(!warned(Form1->umEdit1));
+    QCOMPARE(Form1->umEdit1->FontColor(), Colors::clLime());
+    QCOMPARE(Form1->umEdit1->toolTip(), QStringLiteral("Мой WW-Locator"));
+}
+
+// The point-counting box and the picture buttons are out of the Tab order; their keys reach
+// them from the entry box.
+void TestMainForm::shortcutsReachTheButtons()
+{
+    Start(JO62QM);
+    // Screen readers see the windows as frames named by their captions.
+    QAccessibleInterface *frame = QAccessible::queryAccessibleInterface(Form1);
+    QCOMPARE(frame->role(), QAccessible::Window);
+    QCOMPARE(frame->text(QAccessible::Name), Form1->windowTitle());
+    QTest::keyClick(Form1->LMDEdit1, Qt::Key_F3);
+    QVERIFY(Form1->CheckBox1->isChecked());
+    QVERIFY(Form1->RadioGroup1->isEnabled());
+    QVERIFY(Form1->LMDEdit1->hasFocus());
+    QTest::keyClick(Form1->LMDEdit1, Qt::Key_F1);
+    QTRY_VERIFY(Form2 && Form2->isVisible());
+    frame = QAccessible::queryAccessibleInterface(Form2);
+    QCOMPARE(frame->role(), QAccessible::Window);
+    QCOMPARE(frame->text(QAccessible::Name), QStringLiteral("Автора!"));
+    Form2->BitBtn1->click();
+    ActivateMain();
+    ModalScript script;
+    for (int i = 0; i < 4; ++i)
+        script.Add(ModalScript::Ok());
+    QTest::keyClick(Form1->LMDEdit1, Qt::Key_F2);
+    QCOMPARE(script.Answered(), 4);
+    ActivateMain();
+    QTest::keyClick(Form1->LMDEdit1, Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(!Form1->isVisible());
 }
 
 void TestMainForm::pointsFollowTheBand()

@@ -36,6 +36,7 @@ private slots:
     void click_data();
     void click();
     void connectedClickReplacesOpening();
+    void focusedEnterOrSpaceOpens();
 
 private:
     void Enter();
@@ -50,6 +51,20 @@ private:
     TURLLink *FLink = nullptr;
     UrlCatcher FCatcher;
 };
+
+// Focused by a screen reader's action, the link did not answer the keyboard.
+void TestTURLLink::focusedEnterOrSpaceOpens()
+{
+    FLink->SetLink("mailto:author@example.org");
+    FLink->setFocusPolicy(Qt::ClickFocus);
+    FWindow->show();
+    FLink->setFocus();
+    QTest::keyClick(FLink, Qt::Key_Return);
+    QTest::keyClick(FLink, Qt::Key_Space);
+    QTest::keyClick(FLink, Qt::Key_A); // no other key
+    QCOMPARE(FCatcher.Opened,
+        QList<QUrl>({ QUrl("mailto:author@example.org"), QUrl("mailto:author@example.org") }));
+}
 
 void TestTURLLink::init()
 {

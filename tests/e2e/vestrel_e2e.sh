@@ -10,6 +10,9 @@
 # correspondent, the keyboard switch to US English (ru,us layouts), the About round trip with
 # the settings file changed on disk, typing with raw keycodes, closing the main window (also
 # while an About window is open), and a second start that reads the file; the editing keys,
+# the keyboard group kept per program (another program's group put back on leaving, letters
+# typed in the Russian group read by their keys' places), Tab into the band group at the
+# chosen band, typing while a band or a display box holds the focus,
 # the band chosen with the arrow keys, the look of the disabled bands, quick clicks that
 # bring the focus back (the activation runs first, once), Enter on "Back"; under the window
 # manager also the caption buttons each window offers, minimising and restoring, and a
@@ -153,6 +156,7 @@ actions() { xprop -id "$1" _NET_WM_ALLOWED_ACTIONS | sed 's/.*= *//'; }
 motif() { xprop -id "$1" _MOTIF_WM_HINTS | sed 's/.*= *//'; }
 shot() { import -window root "$SHOTS/$1.png" || fail "screenshot $1 failed"; }
 group() { "$PY" "$HERE/xkb_tool.py" get; }
+group_is() { [ "$(group)" = "$1" ]; }
 lock_group() { "$PY" "$HERE/xkb_tool.py" lock "$1" || fail "could not lock keyboard group $1"; }
 expect_group() {
     local g
@@ -357,6 +361,32 @@ a11y "Последний корреспондент=KO85UR" "Расстояни�
     "WW-Locator корреспондента="
 shot 05-raw-keys
 
+step "keyboard group per program: another program keeps its Russian, Vestrel its US English"
+xmessage -title other "another program" >/dev/null 2>&1 &
+OTHER_PID=$!
+wait_window OTHER '^other$'
+focus_window "$OTHER"
+wait_until 5 group_is 0 || fail "keyboard group is $(group) in the other program, expected its own 0"
+focus_window "$MAIN"
+wait_until 5 group_is 1 || fail "keyboard group is $(group) back in Vestrel, expected US English 1"
+raw_keys k o 8 5 u r Return
+a11y "Последний корреспондент=KO85UR" "WW-Locator корреспондента="
+focus_window "$OTHER"
+wait_until 5 group_is 0 || fail "keyboard group is $(group) in the other program again, expected 0"
+kill "$OTHER_PID" 2>/dev/null
+wait "$OTHER_PID" 2>/dev/null
+OTHER_PID=
+focus_window "$MAIN"
+wait_until 5 group_is 1 || fail "keyboard group is $(group) back in Vestrel, expected 1"
+
+step "Russian switched on inside Vestrel: the letters are read by their keys' places"
+lock_group 0
+raw_keys k o 8 5 u r
+a11y "WW-Locator корреспондента=KO85UR"
+raw_keys Return
+a11y "Последний корреспондент=KO85UR" "WW-Locator корреспондента="
+lock_group 1
+
 step "editing keys: Home, Delete, End, Backspace, Left, Ctrl+A edit the entry box"
 xdotool type --delay 40 ko85ur
 xdotool key Home Delete
@@ -374,6 +404,17 @@ step "point counting on: Tab to the bands, Down picks 432 MHz and gives the focu
 click "$MAIN" 23 136
 xdotool key Tab Down
 a11y "Очки=12920"
+
+step "Tab into the bands lands on the chosen 432 MHz: Space keeps its points"
+xdotool key Tab space
+a11y "Очки=12920"
+
+step "typing while the chosen band or a display box holds the focus reaches the entry box"
+# The focus is on the chosen band now.
+xdotool type --delay 40 jo62qn
+xdotool key Return
+a11y "Последний корреспондент=JO62QN" "Расстояние, км=4.630" "WW-Locator корреспондента="
+click "$MAIN" 312 158
 xdotool type --delay 40 jo72qm
 xdotool key Return
 a11y "Последний корреспондент=JO72QM" "Расстояние, км=135.235" "Очки=1080" \
@@ -409,7 +450,6 @@ wait_until 10 one_about || fail "Enter did not close the About window"
 wait_focus "$MAIN"
 a11y "Мой WW-Locator=JO62QM" "Последний корреспондент=JO72QM" "Расстояние, км=135.235" \
     "WW-Locator корреспондента="
-group_is() { [ "$(group)" = "$1" ]; }
 wait_until 5 group_is 0 || fail "keyboard group is $(group), expected 0 (the activation finds the reordered US English group)"
 setxkbmap -layout ru,us || fail "setxkbmap failed"
 

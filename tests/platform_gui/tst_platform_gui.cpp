@@ -7,6 +7,7 @@
 #include "FocusTracker.h"
 #include "InputBox.h"
 #include "ModalScript.h"
+#include "QtTexts.h"
 #include "TLMDEdit.h"
 #include "TRadioGroup.h"
 
@@ -41,8 +42,9 @@ private slots:
     void entryBoxKeyPress();
     void entryBoxEditingKeys_data();
     void entryBoxEditingKeys();
-    void entryBoxPasteIsTyped();
     void radioGroupArrowKeepsFocusWhereTheSlotPutIt();
+    void radioGroupTabEntersAtTheChosenItem();
+    void qtTextsInRussian();
 };
 
 namespace {
@@ -375,28 +377,31 @@ void TestPlatformGui::radioGroupArrowKeepsFocusWhereTheSlotPutIt()
     QCOMPARE(QApplication::focusWidget(), group->Button(2));
 }
 
+// The entry box's filter: only accepted characters, in capitals; Enter is a signal, not a
+// character, and a non-Latin letter is read by its key's place (the key of "к" types R).
 void TestPlatformGui::entryBoxKeyPress()
 {
     TLMDEdit edit;
     edit.SetCharCase(ecUpperCase);
-    QList<int> seen;
-    edit.SetOnKeyPress([&](QObject *, QChar &key) {
-        seen.append(key.unicode());
-        if (key == u'-')
-            key = QChar();
-    });
+    edit.SetCharFilter([](QChar c) { return c != u'-'; });
+    QSignalSpy enter(&edit, &QLineEdit::returnPressed);
     QTest::keyClicks(&edit, "ko-");
-    QCOMPARE(edit.text(), QStringLiteral("KO")); // upper-case style; '-' swallowed
-    QKeyEvent cyr(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("ж"));
-    QApplication::sendEvent(&edit, &cyr);
+    QCOMPARE(edit.text(), QStringLiteral("KO")); // upper-case style; '-' dropped
+    QKeyEvent byPlace(QEvent::KeyPress, 0, Qt::NoModifier, 27, 0x6cb, 0, QStringLiteral("к"));
+    QApplication::sendEvent(&edit, &byPlace);
+    QCOMPARE(edit.text(), QStringLiteral("KOR"));
+    QKeyEvent noPlace(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("ж"));
+    QApplication::sendEvent(&edit, &noPlace);
+    QCOMPARE(edit.text(), QStringLiteral("KORЖ")); // no key place known: the letter as typed
     QTest::keyClick(&edit, Qt::Key_Backspace);
-    QTest::keyClick(&edit, Qt::Key_Left); // types no character: not seen
-    QCOMPARE(seen, (QList<int> { 'k', 'o', '-', 0x436, 8 }));
-    QCOMPARE(edit.text(), QStringLiteral("KO")); // Ж typed as a capital, then deleted
+    QCOMPARE(enter.count(), 0);
+    QTest::keyClick(&edit, Qt::Key_Return);
+    QCOMPARE(enter.count(), 1);
+    QCOMPARE(edit.text(), QStringLiteral("KOR")); // Enter inserts nothing
 }
 
 // Delete arrives with the text "\x7f" and was swallowed as a typed character; editing keys
-// and shortcuts must edit as in any line edit, and never reach the key-press event.
+// and shortcuts must edit as in any line edit.
 void TestPlatformGui::entryBoxEditingKeys_data()
 {
     QTest::addColumn<QTestEventList>("keys");
@@ -430,33 +435,69 @@ void TestPlatformGui::entryBoxEditingKeys()
     QFETCH(QString, text);
     TLMDEdit edit;
     edit.SetCharCase(ecUpperCase);
-    QString seen;
-    edit.SetOnKeyPress([&](QObject *, QChar &key) { seen.append(key); });
+    QSignalSpy enter(&edit, &QLineEdit::returnPressed);
     QTest::keyClicks(&edit, "ko85ur");
-    seen.clear();
     keys.simulate(&edit);
     QCOMPARE(edit.text(), text);
-    QVERIFY(seen.isEmpty() || seen == QStringLiteral("\b"));
+    QCOMPARE(enter.count(), 0);
 }
 
-// Pasted text skipped the key-press event and the upper-case style.
-void TestPlatformGui::entryBoxPasteIsTyped()
+// Tab landed on "144 MHz" while 432 MHz was chosen, and Space then switched the band.
+void TestPlatformGui::radioGroupTabEntersAtTheChosenItem()
 {
-    TLMDEdit edit;
-    edit.SetCharCase(ecUpperCase);
-    edit.SetOnKeyPress([&](QObject *, QChar &key) {
-        if (!key.isLetterOrNumber() || key.unicode() > 127)
-            key = QChar();
+    QWidget window;
+    auto *before = new QLineEdit(&window);
+    auto *group = new TRadioGroup(&window);
+    group->setGeometry(0, 30, 185, 73);
+    group->SetItems({ "144 MHz", "432 MHz", "1296 MHz" });
+    auto *after = new QLineEdit(&window);
+    after->move(0, 110);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const auto tabFrom = [&](QWidget *w, Qt::KeyboardModifiers mods = {}) {
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_Tab, mods);
+        return QApplication::focusWidget();
+    };
+    QCOMPARE(tabFrom(before), group->Button(0)); // nothing chosen: the first item
+    group->Button(0)->setFocus();
+    QTest::keyClick(group->Button(0), Qt::Key_Down);
+    QCOMPARE(group->ItemIndex(), 1);
+    QCOMPARE(tabFrom(before), group->Button(1));
+    QCOMPARE(tabFrom(after, Qt::ShiftModifier), group->Button(1));
+    QCOMPARE(tabFrom(group->Button(1)), after); // and Tab leaves the group
+    QSignalSpy click(group, &TRadioGroup::Click);
+    tabFrom(before);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(group->ItemIndex(), 1);
+    QCOMPARE(click.count(), 0);
+    group->SetItemIndex(2);
+    QCOMPARE(tabFrom(before), group->Button(2));
+}
+
+// The entry box's context menu spoke English in a Russian window.
+void TestPlatformGui::qtTextsInRussian()
+{
+    QVERIFY(InstallQtTranslations());
+    QLineEdit edit;
+    std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+    QStringList texts;
+    for (const QAction *a : menu->actions())
+        if (!a->isSeparator())
+            texts.append(a->text().section(u'\t', 0, 0));
+    QVERIFY2(texts.contains(QStringLiteral("В&ставить")), qPrintable(texts.join(u'|')));
+    // The program's own texts stay as they are.
+    QMessageBox::StandardButton answer {};
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        QCOMPARE(box->button(QMessageBox::Ok)->text(), QStringLiteral("OK"));
+        box->accept();
+        answer = QMessageBox::Ok;
     });
-    QGuiApplication::clipboard()->setText(QStringLiteral("ko 85-ui\tж"));
-    QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(edit.text(), QStringLiteral("KO85UI"));
-    edit.clear();
-    // An input method's committed text goes the same way.
-    QInputMethodEvent composed;
-    composed.setCommitString(QStringLiteral("jo-62qm"));
-    QApplication::sendEvent(&edit, &composed);
-    QCOMPARE(edit.text(), QStringLiteral("JO62QM"));
+    ShowErrorBox(nullptr, QStringLiteral("x"));
+    QCOMPARE(answer, QMessageBox::Ok);
 }
 
 QTEST_MAIN(TestPlatformGui)

@@ -201,12 +201,13 @@ void TestSettings::load_data()
         << QByteArray("\r\n2\r\n8\r\n20\r\n") << QStringList { "", "2", "8", "20" };
     QTest::newRow("CR only reads like CR LF")
         << QByteArray("KO85UR\r2\r8\r20\r") << QStringList { "KO85UR", "2", "8", "20" };
-    QTest::newRow("LF only: LF is a character, the skip eats the rest")
-        << QByteArray("KO85\n2\n8\n20\n") << QStringList { "KO85\n2", "", "", "" };
+    // Written on Linux: the three band figures came out empty.
+    QTest::newRow("LF only reads like CR LF")
+        << QByteArray("KO85UR\n2\n8\n20\n") << QStringList { "KO85UR", "2", "8", "20" };
     QTest::newRow("long lines cut, the next still read") << QByteArray(
         "KO85URXX\r\n12345\r\n8\r\n20\r\n") << QStringList { "KO85UR", "1234", "8", "20" };
-    QTest::newRow("CR LF LF: the second LF starts the next value")
-        << QByteArray("KO85UR\r\n\n2\r\n8\r\n20\r\n") << QStringList { "KO85UR", "\n2", "8", "20" };
+    QTest::newRow("CR LF LF: an empty line")
+        << QByteArray("KO85UR\r\n\n2\r\n8\r\n20\r\n") << QStringList { "KO85UR", "", "2", "8" };
     QTest::newRow("Ctrl-Z ends the data")
         << QByteArray("KO85UR\r\n2\x1A\r\n8\r\n20\r\n") << QStringList { "KO85UR", "2", "", "" };
     QTest::newRow("Ctrl-Z in a skipped tail ends the data")
@@ -219,9 +220,9 @@ void TestSettings::load_data()
         << QByteArray("") << QStringList { "", "", "", "" };
     QTest::newRow("content after the fourth line is ignored")
         << QByteArray(Saved18 + "garbage\r\nmore") << QStringList { "KO85UR", "2", "8", "20" };
-    QTest::newRow("a long LF-only file is skipped through, not kept")
-        << QByteArray("AB") + QByteArray(300000, '\n') + "\r\n1\r\n2\r\n3"
-        << QStringList { "AB\n\n\n\n", "1", "2", "3" };
+    QTest::newRow("a long line is skipped through, not kept")
+        << QByteArray("AB") + QByteArray(300000, ' ') + "\r\n1\r\n2\r\n3"
+        << QStringList { "AB    ", "1", "2", "3" };
     // The skip searches a 64 KiB block at a time (a 1 GiB first line took seconds byte by byte).
     QTest::newRow("a skipped line's CR LF split between two blocks")
         << "KO85UR" + QByteArray(65535 - 6, 'x') + "\r\n2\r\n8\r\n20\r\n"
