@@ -339,4 +339,4 @@ void TestPlatform::ioErrorCodesFromErrno()
 }
 
 QTEST_GUILESS_MAIN(TestPlatform)
-#include "tst_platform.moc"
+#include "tst_core.moc"
