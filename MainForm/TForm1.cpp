@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "TForm1.h"
 
+#include "ControlTable.h"
 #include "Cp1251Text.h"
 #include "Dispatch.h"
 #include "FocusTracker.h"
@@ -48,14 +49,33 @@ void SetTextColor(QWidget *w, const QColor &color)
     w->setPalette(p);
 }
 
-QLabel *MakeLabel(QWidget *parent, const char *name, QRect geometry, const QString &text,
-    const QFont &font, const QColor &color, Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop,
-    bool wordWrap = false)
+QRect Geometry(const ControlSpec &row) { return { row.x, row.y, row.width, row.height }; }
+
+QFont Font(const ControlSpec &row)
 {
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setGeometry(geometry);
-    label->setFont(font);
+    return row.face == ControlFace::Arial ? Fonts::Arial(row.pixelSize, row.bold)
+                                          : Fonts::MSSansSerif(row.pixelSize, row.bold);
+}
+
+QString Text(const char16_t *text) { return QString::fromUtf16(text); }
+
+// The name, place, tool tip and visibility a control takes from its row.
+void Place(QWidget *w, const ControlSpec &row)
+{
+    w->setObjectName(QLatin1String(row.name));
+    w->setGeometry(Geometry(row));
+    if (*row.hint != u'\0')
+        w->setToolTip(Text(row.hint));
+    if (!row.visible)
+        w->hide();
+}
+
+QLabel *MakeLabel(QWidget *parent, const ControlSpec &row, const QColor &color,
+    Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop, bool wordWrap = false)
+{
+    auto *label = new QLabel(Text(row.text), parent);
+    Place(label, row);
+    label->setFont(Font(row));
     SetTextColor(label, color);
     label->setAlignment(align);
     label->setWordWrap(wordWrap);
@@ -76,20 +96,22 @@ void StyleDisplayBox(TumEdit *box, QRect geometry, const QFont &font)
     box->setFocusPolicy(Qt::ClickFocus);
 }
 
-TumEdit *MakeAlignedEdit(QWidget *parent, const char *name, QRect geometry, const QFont &font)
+TumEdit *MakeAlignedEdit(QWidget *parent, const ControlSpec &row)
 {
     auto *box = new TumEdit(parent);
-    box->setObjectName(QLatin1String(name));
-    StyleDisplayBox(box, geometry, font);
+    Place(box, row);
+    StyleDisplayBox(box, Geometry(row), Font(row));
+    if (*row.text != u'\0')
+        box->setText(Text(row.text));
     return box;
 }
 
-TumNumberEdit *MakeNumberEdit(QWidget *parent, const char *name, QRect geometry, const QFont &font,
-    const QString &accessibleName)
+TumNumberEdit *MakeNumberEdit(
+    QWidget *parent, const ControlSpec &row, const QString &accessibleName)
 {
     auto *box = new TumNumberEdit(parent);
-    box->setObjectName(QLatin1String(name));
-    StyleDisplayBox(box, geometry, font);
+    Place(box, row);
+    StyleDisplayBox(box, Geometry(row), Font(row));
     box->setReadOnly(true);
     box->setAccessibleName(accessibleName);
     return box;
@@ -114,17 +136,15 @@ void FitCaption(QCheckBox *box)
     }
 }
 
-QPushButton *MakePictureButton(QWidget *parent, const char *name, QRect geometry,
-    const QString &icon, const QString &hint, const QString &accessibleName)
+QPushButton *MakePictureButton(
+    QWidget *parent, const ControlSpec &row, const QString &icon, const QString &accessibleName)
 {
     auto *button = new QPushButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setGeometry(geometry);
+    Place(button, row);
     button->setIcon(QIcon(icon));
     button->setIconSize(QSize(32, 32));
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setToolTip(hint);
     button->setAccessibleName(accessibleName);
     return button;
 }
@@ -159,65 +179,51 @@ void TForm1::CreateControls()
     const QColor black = Colors::clBlack();
     const QColor windowText = Colors::clWindowText();
     const auto centre = Qt::AlignHCenter | Qt::AlignTop;
+    using ControlTable::Row;
 
     // Own position.
     Bevel1 = new TBevel(this);
-    Bevel1->setObjectName(QStringLiteral("Bevel1"));
-    Bevel1->setGeometry(8, 8, 185, 113);
-    Bevel1->setToolTip(QStringLiteral("Мои координаты"));
-    // The caption breaks at its space only (a word joiner after the hyphen), as it was laid out.
-    Label1 = MakeLabel(this, "Label1", { 11, 16, 72, 26 }, QStringLiteral("Мой WW-\u2060Locator"),
-        Fonts::MSSansSerif(11, true), black, Qt::AlignCenter, true);
+    Place(Bevel1, Row("Bevel1"));
+    // The caption breaks at its space only (the row's word joiner after the hyphen).
+    Label1 = MakeLabel(this, Row("Label1"), black, Qt::AlignCenter, true);
     Label1->setAccessibleName(QStringLiteral("Мой WW-Locator"));
-    umEdit1 = MakeAlignedEdit(this, "umEdit1", { 88, 16, 97, 27 }, Fonts::Arial(19, true));
+    umEdit1 = MakeAlignedEdit(this, Row("umEdit1"));
     umEdit1->setReadOnly(true);
     umEdit1->SetCharCase(ecUpperCase);
-    umEdit1->setToolTip(QStringLiteral("Мой WW-Locator"));
     umEdit1->setAccessibleName(QStringLiteral("Мой WW-Locator"));
-    umNumberEdit1 = MakeNumberEdit(this, "umNumberEdit1", { 40, 56, 33, 20 },
-        Fonts::Arial(12, true), QStringLiteral("Моя широта, градусы"));
-    Label2 = MakeLabel(this, "Label2", { 72, 48, 8, 13 }, QStringLiteral("o"),
-        Fonts::MSSansSerif(11, true), black, centre);
-    umNumberEdit2 = MakeNumberEdit(this, "umNumberEdit2", { 80, 56, 25, 20 },
-        Fonts::Arial(12, true), QStringLiteral("Моя широта, минуты"));
-    Label3 = MakeLabel(this, "Label3", { 104, 48, 4, 24 }, QStringLiteral("'"),
-        Fonts::MSSansSerif(19), black, centre);
-    umNumberEdit3 = MakeNumberEdit(this, "umNumberEdit3", { 112, 56, 25, 20 },
-        Fonts::Arial(12, true), QStringLiteral("Моя широта, секунды"));
-    Label4 = MakeLabel(this, "Label4", { 136, 48, 9, 13 }, QStringLiteral("\""),
-        Fonts::MSSansSerif(19), black, centre);
-    Label5 = MakeLabel(
-        this, "Label5", { 144, 56, 33, 20 }, QString(), Fonts::Arial(13, true), black, centre);
-    umNumberEdit4 = MakeNumberEdit(this, "umNumberEdit4", { 40, 88, 33, 20 },
-        Fonts::Arial(12, true), QStringLiteral("Моя долгота, градусы"));
-    Label6 = MakeLabel(this, "Label6", { 72, 80, 8, 13 }, QStringLiteral("o"),
-        Fonts::MSSansSerif(12, true), black, centre);
-    umNumberEdit5 = MakeNumberEdit(this, "umNumberEdit5", { 80, 88, 25, 20 },
-        Fonts::Arial(12, true), QStringLiteral("Моя долгота, минуты"));
-    Label7 = MakeLabel(this, "Label7", { 104, 80, 4, 24 }, QStringLiteral("'"),
-        Fonts::MSSansSerif(19), black, centre);
-    umNumberEdit6 = MakeNumberEdit(this, "umNumberEdit6", { 112, 88, 25, 20 },
-        Fonts::Arial(12, true), QStringLiteral("Моя долгота, секунды"));
-    Label8 = MakeLabel(this, "Label8", { 136, 80, 7, 24 }, QStringLiteral("\""),
-        Fonts::MSSansSerif(19), black, centre);
-    Label9 = MakeLabel(
-        this, "Label9", { 144, 88, 33, 20 }, QString(), Fonts::Arial(13, true), black, centre);
+    umNumberEdit1
+        = MakeNumberEdit(this, Row("umNumberEdit1"), QStringLiteral("Моя широта, градусы"));
+    Label2 = MakeLabel(this, Row("Label2"), black, centre);
+    umNumberEdit2
+        = MakeNumberEdit(this, Row("umNumberEdit2"), QStringLiteral("Моя широта, минуты"));
+    Label3 = MakeLabel(this, Row("Label3"), black, centre);
+    umNumberEdit3
+        = MakeNumberEdit(this, Row("umNumberEdit3"), QStringLiteral("Моя широта, секунды"));
+    Label4 = MakeLabel(this, Row("Label4"), black, centre);
+    Label5 = MakeLabel(this, Row("Label5"), black, centre);
+    umNumberEdit4
+        = MakeNumberEdit(this, Row("umNumberEdit4"), QStringLiteral("Моя долгота, градусы"));
+    Label6 = MakeLabel(this, Row("Label6"), black, centre);
+    umNumberEdit5
+        = MakeNumberEdit(this, Row("umNumberEdit5"), QStringLiteral("Моя долгота, минуты"));
+    Label7 = MakeLabel(this, Row("Label7"), black, centre);
+    umNumberEdit6
+        = MakeNumberEdit(this, Row("umNumberEdit6"), QStringLiteral("Моя долгота, секунды"));
+    Label8 = MakeLabel(this, Row("Label8"), black, centre);
+    Label9 = MakeLabel(this, Row("Label9"), black, centre);
 
     // Points.
     RadioGroup1 = new TRadioGroup(this);
-    RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
-    RadioGroup1->setGeometry(8, 144, 185, 73);
-    RadioGroup1->setFont(Fonts::MSSansSerif(11, true));
+    Place(RadioGroup1, Row("RadioGroup1"));
+    RadioGroup1->setFont(Font(Row("RadioGroup1")));
     SetTextColor(RadioGroup1, black);
     RadioGroup1->SetItems(
         { QStringLiteral("144 MHz"), QStringLiteral("432 MHz"), QStringLiteral("1296 MHz") });
     RadioGroup1->setEnabled(false);
-    RadioGroup1->setToolTip(QStringLiteral("Выбор диапазона для подсчёта очков"));
     RadioGroup1->setAccessibleName(QStringLiteral("Диапазон"));
-    CheckBox1 = new QCheckBox(QStringLiteral("Считать очки"), this);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox1->setGeometry(16, 128, 97, 17);
-    CheckBox1->setFont(Fonts::MSSansSerif(12, true));
+    CheckBox1 = new QCheckBox(Text(Row("CheckBox1").text), this);
+    Place(CheckBox1, Row("CheckBox1"));
+    CheckBox1->setFont(Font(Row("CheckBox1")));
     SetTextColor(CheckBox1, black);
     CheckBox1->setFocusPolicy(Qt::NoFocus);
     CheckBox1->setAutoFillBackground(true);
@@ -225,15 +231,11 @@ void TForm1::CreateControls()
 
     // Correspondent.
     Bevel2 = new TBevel(this);
-    Bevel2->setObjectName(QStringLiteral("Bevel2"));
-    Bevel2->setGeometry(200, 8, 217, 209);
-    Label11 = MakeLabel(this, "Label11", { 208, 16, 98, 26 },
-        QStringLiteral("WW-Locator корреспондента"), Fonts::MSSansSerif(11, true), windowText,
-        centre, true);
+    Place(Bevel2, Row("Bevel2"));
+    Label11 = MakeLabel(this, Row("Label11"), windowText, centre, true);
     LMDEdit1 = new TLMDEdit(this);
-    LMDEdit1->setObjectName(QStringLiteral("LMDEdit1"));
-    LMDEdit1->setGeometry(312, 16, 98, 27);
-    LMDEdit1->setFont(Fonts::Arial(19, true));
+    Place(LMDEdit1, Row("LMDEdit1"));
+    LMDEdit1->setFont(Font(Row("LMDEdit1")));
     {
         QPalette lp = LMDEdit1->palette();
         lp.setColor(QPalette::Base, Colors::clGreen());
@@ -251,61 +253,42 @@ void TForm1::CreateControls()
     LMDEdit1->setFocusPolicy(Qt::StrongFocus);
     LMDEdit1->setAccessibleName(QStringLiteral("WW-Locator корреспондента"));
 
-    umNumberEdit7 = MakeNumberEdit(this, "umNumberEdit7", { 264, 56, 33, 20 },
-        Fonts::MSSansSerif(11, true), QStringLiteral("Широта корреспондента, градусы"));
-    Label12 = MakeLabel(this, "Label12", { 296, 48, 8, 13 }, QStringLiteral("o"),
-        Fonts::MSSansSerif(11, true), windowText);
-    umNumberEdit8 = MakeNumberEdit(this, "umNumberEdit8", { 304, 56, 25, 20 },
-        Fonts::MSSansSerif(11, true), QStringLiteral("Широта корреспондента, минуты"));
-    Label13 = MakeLabel(this, "Label13", { 328, 48, 4, 24 }, QStringLiteral("'"),
-        Fonts::MSSansSerif(19), windowText);
-    umNumberEdit9 = MakeNumberEdit(this, "umNumberEdit9", { 336, 56, 25, 20 },
-        Fonts::MSSansSerif(11, true), QStringLiteral("Широта корреспондента, секунды"));
-    Label14 = MakeLabel(this, "Label14", { 360, 48, 7, 24 }, QStringLiteral("\""),
-        Fonts::MSSansSerif(19), windowText);
-    Label18 = MakeLabel(this, "Label18", { 368, 56, 38, 20 }, QString(),
-        Fonts::MSSansSerif(13, true), windowText, centre);
-    umNumberEdit10 = MakeNumberEdit(this, "umNumberEdit10", { 264, 88, 33, 20 },
-        Fonts::MSSansSerif(11, true), QStringLiteral("Долгота корреспондента, градусы"));
-    Label15 = MakeLabel(this, "Label15", { 296, 80, 8, 13 }, QStringLiteral("o"),
-        Fonts::MSSansSerif(11, true), windowText);
-    umNumberEdit11 = MakeNumberEdit(this, "umNumberEdit11", { 304, 88, 25, 20 },
-        Fonts::MSSansSerif(11, true), QStringLiteral("Долгота корреспондента, минуты"));
-    Label16 = MakeLabel(this, "Label16", { 328, 80, 4, 24 }, QStringLiteral("'"),
-        Fonts::MSSansSerif(19), windowText);
-    umNumberEdit12 = MakeNumberEdit(this, "umNumberEdit12", { 336, 88, 25, 20 },
-        Fonts::MSSansSerif(11, true), QStringLiteral("Долгота корреспондента, секунды"));
-    Label17 = MakeLabel(this, "Label17", { 360, 80, 7, 24 }, QStringLiteral("\""),
-        Fonts::MSSansSerif(19), windowText);
-    Label19 = MakeLabel(this, "Label19", { 368, 88, 38, 20 }, QString(),
-        Fonts::MSSansSerif(13, true), windowText, centre);
-    umEdit2 = MakeAlignedEdit(this, "umEdit2", { 264, 112, 97, 25 }, Fonts::Arial(19, true));
+    umNumberEdit7 = MakeNumberEdit(
+        this, Row("umNumberEdit7"), QStringLiteral("Широта корреспондента, градусы"));
+    Label12 = MakeLabel(this, Row("Label12"), windowText);
+    umNumberEdit8 = MakeNumberEdit(
+        this, Row("umNumberEdit8"), QStringLiteral("Широта корреспондента, минуты"));
+    Label13 = MakeLabel(this, Row("Label13"), windowText);
+    umNumberEdit9 = MakeNumberEdit(
+        this, Row("umNumberEdit9"), QStringLiteral("Широта корреспондента, секунды"));
+    Label14 = MakeLabel(this, Row("Label14"), windowText);
+    Label18 = MakeLabel(this, Row("Label18"), windowText, centre);
+    umNumberEdit10 = MakeNumberEdit(
+        this, Row("umNumberEdit10"), QStringLiteral("Долгота корреспондента, градусы"));
+    Label15 = MakeLabel(this, Row("Label15"), windowText);
+    umNumberEdit11 = MakeNumberEdit(
+        this, Row("umNumberEdit11"), QStringLiteral("Долгота корреспондента, минуты"));
+    Label16 = MakeLabel(this, Row("Label16"), windowText);
+    umNumberEdit12 = MakeNumberEdit(
+        this, Row("umNumberEdit12"), QStringLiteral("Долгота корреспондента, секунды"));
+    Label17 = MakeLabel(this, Row("Label17"), windowText);
+    Label19 = MakeLabel(this, Row("Label19"), windowText, centre);
+    umEdit2 = MakeAlignedEdit(this, Row("umEdit2"));
     umEdit2->setAccessibleName(QStringLiteral("Последний корреспондент"));
-    Label21 = MakeLabel(this, "Label21", { 224, 150, 33, 16 }, QStringLiteral("QRB"),
-        Fonts::MSSansSerif(13, true), windowText);
-    umEdit3 = MakeAlignedEdit(this, "umEdit3", { 264, 144, 97, 28 }, Fonts::MSSansSerif(16, true));
-    umEdit3->setText(QStringLiteral("0"));
-    umEdit3->setToolTip(QStringLiteral("Куда ж тебя занесло"));
+    Label21 = MakeLabel(this, Row("Label21"), windowText);
+    umEdit3 = MakeAlignedEdit(this, Row("umEdit3"));
     umEdit3->setAccessibleName(QStringLiteral("Расстояние, км"));
-    Label20 = MakeLabel(this, "Label20", { 368, 150, 23, 16 }, QStringLiteral("км."),
-        Fonts::MSSansSerif(13, true), windowText);
-    Label10 = MakeLabel(this, "Label10", { 224, 190, 41, 17 }, QStringLiteral("Очки"),
-        Fonts::MSSansSerif(13, true), windowText, centre);
-    Label10->hide();
-    umNumberEdit14 = MakeNumberEdit(this, "umNumberEdit14", { 264, 184, 97, 28 },
-        Fonts::MSSansSerif(16, true), QStringLiteral("Очки"));
-    umNumberEdit14->setToolTip(QStringLiteral("Заработанные очки"));
-    umNumberEdit14->hide();
+    Label20 = MakeLabel(this, Row("Label20"), windowText);
+    Label10 = MakeLabel(this, Row("Label10"), windowText, centre);
+    umNumberEdit14 = MakeNumberEdit(this, Row("umNumberEdit14"), QStringLiteral("Очки"));
 
     // Buttons.
-    BitBtn2 = MakePictureButton(this, "BitBtn2", { 424, 8, 44, 42 },
-        QStringLiteral(":/icons/about.svg"), QStringLiteral("Автора !!!"),
-        QStringLiteral("Об авторах"));
-    BitBtn3 = MakePictureButton(this, "BitBtn3", { 424, 60, 44, 42 },
-        QStringLiteral(":/icons/settings.svg"), QStringLiteral("Изменить данные в ini файле"),
+    BitBtn2 = MakePictureButton(
+        this, Row("BitBtn2"), QStringLiteral(":/icons/about.svg"), QStringLiteral("Об авторах"));
+    BitBtn3 = MakePictureButton(this, Row("BitBtn3"), QStringLiteral(":/icons/settings.svg"),
         QStringLiteral("Изменить настройки"));
-    BitBtn1 = MakePictureButton(this, "BitBtn1", { 424, 176, 44, 42 },
-        QStringLiteral(":/icons/close.svg"), QStringLiteral("Good bye!"), QStringLiteral("Выход"));
+    BitBtn1 = MakePictureButton(
+        this, Row("BitBtn1"), QStringLiteral(":/icons/close.svg"), QStringLiteral("Выход"));
 
     // A screen reader reads the marks as words, and each hemisphere label with the degrees
     // box of its row.

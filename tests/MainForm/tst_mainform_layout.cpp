@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: MIT
-// The main window's look right after creation: every control's place, size, text, font,
-// colours, visibility and state, and what a user sees in a rendered picture.
+// The main window's look right after creation: every control as the window's control table
+// gives it, what the table cannot say about itself (font metrics, overlaps, order), colours and
+// state, and what a user sees in a rendered picture.
 
+#include "ControlTable.h"
 #include "MainForm.h"
 #include "TBevel.h"
 #include "TForm1.h"
 #include "TRadioGroup.h"
 #include "TumEdit.h"
 #include "TumNumberEdit.h"
+#include "VestrelVersion.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -30,6 +33,8 @@ private slots:
     void window();
     void controls_data();
     void controls();
+    void tableOrder();
+    void overlaps();
     void creationOrder();
     void displayBoxes();
     void picture();
@@ -37,7 +42,7 @@ private slots:
 
 void TestMainFormLayout::window()
 {
-    QCOMPARE(Form1->windowTitle(), QStringLiteral("Vestrel from Dornap v1.1"));
+    QCOMPARE(Form1->windowTitle(), QStringLiteral("Vestrel from Dornap v" VESTREL_VERSION));
     QCOMPARE(Form1->size(), QSize(478, 226));
     QCOMPARE(Form1->minimumSize(), QSize(478, 226));
     QCOMPARE(Form1->maximumSize(), QSize(478, 226));
@@ -48,81 +53,33 @@ void TestMainFormLayout::window()
     QCOMPARE(Form1->font().pixelSize(), 11);
 }
 
+QRect Geometry(const ControlSpec &row) { return { row.x, row.y, row.width, row.height }; }
+
 void TestMainFormLayout::controls_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QRect>("geometry");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("pixelSize");
-    QTest::addColumn<bool>("bold");
-    QTest::addColumn<QString>("hint");
-    QTest::addColumn<bool>("visible");
-
-    auto row = [](const char *name, QRect g, const QString &text, int px, bool bold,
-                   const QString &hint = QString(), bool visible = true) {
-        QTest::newRow(name) << QString::fromLatin1(name) << g << text << px << bold << hint
-                            << visible;
-    };
-    row("Bevel1", { 8, 8, 185, 113 }, "", 11, false, "Мои координаты");
-    row("Label1", { 11, 16, 72, 26 }, "Мой WW-Locator", 11, true);
-    row("umEdit1", { 88, 16, 97, 27 }, "", 19, true, "Мой WW-Locator");
-    row("umNumberEdit1", { 40, 56, 33, 20 }, "0", 12, true);
-    row("Label2", { 72, 48, 8, 13 }, "o", 11, true);
-    row("umNumberEdit2", { 80, 56, 25, 20 }, "0", 12, true);
-    row("Label3", { 104, 48, 4, 24 }, "'", 19, false);
-    row("umNumberEdit3", { 112, 56, 25, 20 }, "0", 12, true);
-    row("Label4", { 136, 48, 9, 13 }, "\"", 19, false);
-    row("Label5", { 144, 56, 33, 20 }, "", 13, true);
-    row("umNumberEdit4", { 40, 88, 33, 20 }, "0", 12, true);
-    row("Label6", { 72, 80, 8, 13 }, "o", 12, true);
-    row("umNumberEdit5", { 80, 88, 25, 20 }, "0", 12, true);
-    row("Label7", { 104, 80, 4, 24 }, "'", 19, false);
-    row("umNumberEdit6", { 112, 88, 25, 20 }, "0", 12, true);
-    row("Label8", { 136, 80, 7, 24 }, "\"", 19, false);
-    row("Label9", { 144, 88, 33, 20 }, "", 13, true);
-    row("RadioGroup1", { 8, 144, 185, 73 }, "", 11, true, "Выбор диапазона для подсчёта очков");
-    row("CheckBox1", { 16, 128, 97, 17 }, "Считать очки", 12, true);
-    row("Bevel2", { 200, 8, 217, 209 }, "", 11, false);
-    row("Label11", { 208, 16, 98, 26 }, "WW-Locator корреспондента", 11, true);
-    row("LMDEdit1", { 312, 16, 98, 27 }, "", 19, true);
-    row("umNumberEdit7", { 264, 56, 33, 20 }, "0", 11, true);
-    row("Label12", { 296, 48, 8, 13 }, "o", 11, true);
-    row("umNumberEdit8", { 304, 56, 25, 20 }, "0", 11, true);
-    row("Label13", { 328, 48, 4, 24 }, "'", 19, false);
-    row("umNumberEdit9", { 336, 56, 25, 20 }, "0", 11, true);
-    row("Label14", { 360, 48, 7, 24 }, "\"", 19, false);
-    row("Label18", { 368, 56, 38, 20 }, "", 13, true);
-    row("umNumberEdit10", { 264, 88, 33, 20 }, "0", 11, true);
-    row("Label15", { 296, 80, 8, 13 }, "o", 11, true);
-    row("umNumberEdit11", { 304, 88, 25, 20 }, "0", 11, true);
-    row("Label16", { 328, 80, 4, 24 }, "'", 19, false);
-    row("umNumberEdit12", { 336, 88, 25, 20 }, "0", 11, true);
-    row("Label17", { 360, 80, 7, 24 }, "\"", 19, false);
-    row("Label19", { 368, 88, 38, 20 }, "", 13, true);
-    row("umEdit2", { 264, 112, 97, 25 }, "", 19, true);
-    row("Label21", { 224, 150, 33, 16 }, "QRB", 13, true);
-    row("umEdit3", { 264, 144, 97, 28 }, "0", 16, true, "Куда ж тебя занесло");
-    row("Label20", { 368, 150, 23, 16 }, "км.", 13, true);
-    row("Label10", { 224, 190, 41, 17 }, "Очки", 13, true, "", false);
-    row("umNumberEdit14", { 264, 184, 97, 28 }, "0", 16, true, "Заработанные очки", false);
-    row("BitBtn2", { 424, 8, 44, 42 }, "", 11, false, "Автора !!!");
-    row("BitBtn3", { 424, 60, 44, 42 }, "", 11, false, "Изменить данные в ini файле");
-    row("BitBtn1", { 424, 176, 44, 42 }, "", 11, false, "Good bye!");
+    QTest::addColumn<int>("index");
+    for (int i = 0; i < int(std::size(ControlTable::MainForm)); ++i)
+        QTest::newRow(ControlTable::MainForm[i].name) << i;
 }
 
+// Each control as its row says, and what a row cannot say about itself: the face the font
+// resolves to, and that a one-line caption fits its box in that face.
 void TestMainFormLayout::controls()
 {
-    QFETCH(QString, name);
-    QFETCH(QRect, geometry);
-    QFETCH(QString, text);
-    QFETCH(int, pixelSize);
-    QFETCH(bool, bold);
-    QFETCH(QString, hint);
-    QFETCH(bool, visible);
+    QFETCH(int, index);
+    const ControlSpec &row = ControlTable::MainForm[index];
+    const QString name = QString::fromLatin1(row.name);
     auto *w = Form1->findChild<QWidget *>(name);
     QVERIFY2(w, qPrintable(name));
     QCOMPARE(w->parentWidget(), static_cast<QWidget *>(Form1));
-    QCOMPARE(w->geometry(), geometry);
+    QCOMPARE(w->geometry(), Geometry(row));
+    QCOMPARE(w->font().pixelSize(), row.pixelSize);
+    QCOMPARE(w->font().bold(), row.bold);
+    // The metrics below are those of a face the font names, not of a stray fallback.
+    const QString family = QFontInfo(w->font()).family();
+    QVERIFY2(w->font().families().contains(family), qPrintable(family));
+    QCOMPARE(w->toolTip(), QString::fromUtf16(row.hint));
+    QCOMPARE(!w->isHidden(), row.visible);
     QString shown;
     if (auto *l = qobject_cast<QLabel *>(w))
         shown = l->text();
@@ -130,15 +87,63 @@ void TestMainFormLayout::controls()
         shown = e->text();
     else if (auto *b = qobject_cast<QAbstractButton *>(w))
         shown = b->text();
-    shown.remove(QChar(0x2060)); // a word joiner only steers line breaking
-    QCOMPARE(shown, text);
-    QCOMPARE(w->font().pixelSize(), pixelSize);
-    QCOMPARE(w->font().bold(), bold);
-    QCOMPARE(w->toolTip(), hint);
-    QCOMPARE(!w->isHidden(), visible);
+    if (row.kind == ControlKind::NumberEdit)
+        QCOMPARE(shown, QStringLiteral("0")); // the number edits show their value
+    else
+        QCOMPARE(shown, QString::fromUtf16(row.text));
+    // A caption on one line must fit its box in the face the desktop gives: otherwise its
+    // end is cut off (the check box draws its letters closer where its face runs wider).
+    if (auto *l = qobject_cast<QLabel *>(w); l && !l->wordWrap() && !shown.isEmpty()) {
+        const QFontMetrics metrics(w->font());
+        QVERIFY2(metrics.horizontalAdvance(shown) <= w->width() + 1,
+            qPrintable(QStringLiteral("%1 is %2 px wide in a box of %3")
+                           .arg(shown)
+                           .arg(metrics.horizontalAdvance(shown))
+                           .arg(w->width())));
+    }
     // Everything but the entry box and the band choice stays out of the Tab order.
-    if (name != u"LMDEdit1" && name != u"RadioGroup1")
+    if (row.kind != ControlKind::EntryBox && row.kind != ControlKind::RadioGroup)
         QVERIFY(!(w->focusPolicy() & Qt::TabFocus));
+}
+
+// The rows are in creation order, so that a later control lies above an earlier one.
+void TestMainFormLayout::tableOrder()
+{
+    const QObjectList children = Form1->children();
+    qsizetype previous = -1;
+    for (const ControlSpec &row : ControlTable::MainForm) {
+        const qsizetype at
+            = children.indexOf(Form1->findChild<QWidget *>(QString::fromLatin1(row.name)));
+        QVERIFY2(at > previous, row.name);
+        previous = at;
+    }
+}
+
+// Two controls that overlap are a frame and what it holds, or share at most a pixel's edge:
+// otherwise the later one hides part of the earlier one.
+void TestMainFormLayout::overlaps()
+{
+    const auto &rows = ControlTable::MainForm;
+    const QRect window(QPoint(0, 0), Form1->size());
+    for (const ControlSpec &a : rows) {
+        QVERIFY2(window.contains(Geometry(a)), a.name);
+        for (const ControlSpec &b : rows) {
+            if (&a >= &b || !a.visible || !b.visible)
+                continue;
+            const QRect shared = Geometry(a) & Geometry(b);
+            if (shared.isEmpty())
+                continue;
+            const bool frame = a.kind == ControlKind::Bevel || a.kind == ControlKind::RadioGroup
+                || b.kind == ControlKind::Bevel || b.kind == ControlKind::RadioGroup;
+            if (frame)
+                continue;
+            QVERIFY2(shared.width() <= 1 || shared.height() <= 1,
+                qPrintable(QStringLiteral("%1 and %2 share %3x%4 px")
+                               .arg(a.name, b.name)
+                               .arg(shared.width())
+                               .arg(shared.height())));
+        }
+    }
 }
 
 void TestMainFormLayout::creationOrder()

@@ -28,7 +28,12 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 # Debian's own python3: the one first on PATH may be another installation without pyatspi.
 PY=/usr/bin/python3
 
-MAIN_TITLE='^Vestrel from Dornap v1.1$'
+# The version in the title is the build's own, read from the header the build generates next to
+# bin/ (VESTREL_VERSION_H names another).
+VERSION_H=${VESTREL_VERSION_H:-$(dirname "$VESTREL")/../generated/VestrelVersion.h}
+VERSION=$(sed -n 's/^#define VESTREL_VERSION "\(.*\)"$/\1/p' "$VERSION_H" 2>/dev/null)
+[ -n "$VERSION" ] || { echo "vestrel_e2e.sh: no version in $VERSION_H" >&2; exit 1; }
+MAIN_TITLE="^Vestrel from Dornap v${VERSION//./\\.}\$"
 ABOUT_TITLE='^Автора!$'
 
 STEP=start
