@@ -47,7 +47,7 @@ QByteArray ReferenceDistance(double km)
 
 } // namespace
 
-class TestPlatform : public QObject
+class TestCore : public QObject
 {
     Q_OBJECT
 
@@ -72,7 +72,7 @@ private slots:
     void ioErrorCodesFromErrno();
 };
 
-void TestPlatform::intToStr_data()
+void TestCore::intToStr_data()
 {
     QTest::addColumn<int>("n");
     QTest::addColumn<QByteArray>("text");
@@ -82,14 +82,14 @@ void TestPlatform::intToStr_data()
     QTest::newRow("lowest 32-bit value") << int(INT32_MIN) << QByteArray("-2147483648");
 }
 
-void TestPlatform::intToStr()
+void TestCore::intToStr()
 {
     QFETCH(int, n);
     QFETCH(QByteArray, text);
     QCOMPARE(QByteArray::fromStdString(IntToStr(n)), text);
 }
 
-void TestPlatform::strToIntAccepts_data()
+void TestCore::strToIntAccepts_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<int>("value");
@@ -110,14 +110,14 @@ void TestPlatform::strToIntAccepts_data()
     QTest::newRow("hex leading zeros are not significant") << QByteArray("$000000001") << 1;
 }
 
-void TestPlatform::strToIntAccepts()
+void TestCore::strToIntAccepts()
 {
     QFETCH(QByteArray, text);
     QFETCH(int, value);
     QCOMPARE(StrToInt(text.toStdString()), value);
 }
 
-void TestPlatform::strToIntRefuses_data()
+void TestCore::strToIntRefuses_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::newRow("empty") << QByteArray("");
@@ -141,7 +141,7 @@ void TestPlatform::strToIntRefuses_data()
         << QByteArray("\xE4\xE2\xE0");
 }
 
-void TestPlatform::strToIntRefuses()
+void TestCore::strToIntRefuses()
 {
     QFETCH(QByteArray, text);
     try {
@@ -154,7 +154,7 @@ void TestPlatform::strToIntRefuses()
     }
 }
 
-void TestPlatform::distanceText_data()
+void TestCore::distanceText_data()
 {
     QTest::addColumn<double>("km");
     QTest::addColumn<QByteArray>("text");
@@ -184,7 +184,7 @@ void TestPlatform::distanceText_data()
     QTest::newRow("negative rounding to zero has no sign") << -0.0001 << QByteArray("0,000");
 }
 
-void TestPlatform::distanceText()
+void TestCore::distanceText()
 {
     QFETCH(double, km);
     QFETCH(QByteArray, text);
@@ -192,7 +192,7 @@ void TestPlatform::distanceText()
     QCOMPARE(QByteArray::fromStdString(DistanceText(km, ".")), QByteArray(text).replace(',', '.'));
 }
 
-void TestPlatform::distanceTextMatchesExactRounding()
+void TestCore::distanceTextMatchesExactRounding()
 {
     // Guards the fast integer rounding against the exact decimal expansion, on random doubles
     // across the range distances take and on values one unit in the last place around halves.
@@ -217,7 +217,7 @@ void TestPlatform::distanceTextMatchesExactRounding()
     }
 }
 
-void TestPlatform::cp1251RoundTrip()
+void TestCore::cp1251RoundTrip()
 {
     std::string all;
     for (int b = 0; b < 256; ++b)
@@ -227,7 +227,7 @@ void TestPlatform::cp1251RoundTrip()
     QCOMPARE(QByteArray::fromStdString(Utf8ToCp1251(utf8)), QByteArray::fromStdString(all));
 }
 
-void TestPlatform::cp1251Characters_data()
+void TestCore::cp1251Characters_data()
 {
     QTest::addColumn<QByteArray>("cp1251");
     QTest::addColumn<QString>("text");
@@ -239,7 +239,7 @@ void TestPlatform::cp1251Characters_data()
     QTest::newRow("signs") << QByteArray("\x88\xB9\x96\xAB\xBB") << "€№–«»";
 }
 
-void TestPlatform::cp1251Characters()
+void TestCore::cp1251Characters()
 {
     QFETCH(QByteArray, cp1251);
     QFETCH(QString, text);
@@ -248,7 +248,7 @@ void TestPlatform::cp1251Characters()
     QCOMPARE(QByteArray::fromStdString(Utf8ToCp1251(text.toStdString())), cp1251);
 }
 
-void TestPlatform::upperCase1251_data()
+void TestCore::upperCase1251_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("upper");
@@ -264,7 +264,7 @@ void TestPlatform::upperCase1251_data()
                                              << "ЁЖ-+. µ№";
 }
 
-void TestPlatform::upperCase1251()
+void TestCore::upperCase1251()
 {
     QFETCH(QString, text);
     QFETCH(QString, upper);
@@ -272,7 +272,7 @@ void TestPlatform::upperCase1251()
     QCOMPARE(QString::fromStdString(Cp1251ToUtf8(bytes)), upper);
 }
 
-void TestPlatform::ioErrorMessages_data()
+void TestCore::ioErrorMessages_data()
 {
     QTest::addColumn<int>("code");
     QTest::addColumn<QByteArray>("message");
@@ -287,7 +287,7 @@ void TestPlatform::ioErrorMessages_data()
     QTest::newRow("112: full disk") << 112 << QByteArray("I/O error 112");
 }
 
-void TestPlatform::ioErrorMessages()
+void TestCore::ioErrorMessages()
 {
     QFETCH(int, code);
     QFETCH(QByteArray, message);
@@ -297,7 +297,7 @@ void TestPlatform::ioErrorMessages()
 }
 
 // What the error box says for a failing system call, by its errno.
-void TestPlatform::ioErrorCodesFromErrno_data()
+void TestCore::ioErrorCodesFromErrno_data()
 {
     QTest::addColumn<int>("err");
     QTest::addColumn<QByteArray>("shown");
@@ -331,12 +331,12 @@ void TestPlatform::ioErrorCodesFromErrno_data()
     QTest::newRow("EHOSTDOWN (112) is no full disk") << EHOSTDOWN << QByteArray("I/O error 31");
 }
 
-void TestPlatform::ioErrorCodesFromErrno()
+void TestCore::ioErrorCodesFromErrno()
 {
     QFETCH(int, err);
     QFETCH(QByteArray, shown);
     QCOMPARE(QByteArray(EInOutError(EInOutError::CodeFromErrno(err)).what()), shown);
 }
 
-QTEST_GUILESS_MAIN(TestPlatform)
+QTEST_GUILESS_MAIN(TestCore)
 #include "tst_core.moc"
