@@ -41,8 +41,8 @@ struct TEvaluation
     std::optional<TQsoScore> Score; // none without rules (no own position)
 };
 
-// Evaluates the first six characters of locator (Windows-1251 bytes as given: no case
-// folding, no alphabet check). With rules, the distance (stored as a double, as shown), the
+// Evaluates the first six bytes of locator, handed to DecodeLocator as they are (the caller
+// upper-cases what it wants upper-cased). With rules, the distance (stored as a double, as shown), the
 // points and, when asked, the bearing from the rules' own position. A text shorter than six
 // characters names no place: no result.
 std::optional<TEvaluation> Evaluate(

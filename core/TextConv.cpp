@@ -122,8 +122,8 @@ std::int64_t RoundedThousandths(double km)
         return 0; // km * 1000 < 2^63 / 2^119: far below half a thousandth
     using u128 = unsigned __int128;
     const u128 scaled = static_cast<u128>(m) * 1000; // km * 1000 = scaled / 2^shift, < 2^63
-    // Digits kept: all of the three decimals below 10000 km; from there on seven significant
-    // digits, so 10^drop thousandths make one kept unit.
+    // drop: the thousandths places past the seventh significant digit, one for each digit of
+    // the whole kilometres beyond the fourth; 10^drop thousandths make one kept unit.
     const std::uint64_t whole = static_cast<std::uint64_t>(static_cast<u128>(m) >> shift);
     int drop = 0;
     for (std::uint64_t w = whole; w >= 10000; w /= 10)

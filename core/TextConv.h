@@ -16,7 +16,8 @@ void AppendInt(std::string &out, std::int64_t n);
 // Text is in Windows-1251 bytes; the message (UTF-8) quotes it.
 std::int32_t StrToInt(std::string_view text);
 
-// The distance as shown: rounded to three decimals or to seven significant digits, whichever
-// gives fewer digits (halves up, on the exact value of the double), always three decimals,
-// no thousands separator, decimalSeparator between whole part and decimals.
+// The distance text. The double's exact binary value is rounded half up (printf would round
+// an exact half to even) to at most seven significant digits and at most three decimals; three decimals are always printed, so from 10000 km on
+// the places past the seventh digit print as 0. No thousands separator; decimalSeparator
+// between whole part and decimals.
 std::string DistanceText(double km, std::string_view decimalSeparator);

@@ -15,9 +15,11 @@ struct LocatorPosition
     double Lat; // degrees, north positive (LocLat)
 };
 
-// Centre of the subsquare named by the first six characters of text (Windows-1251 bytes,
-// read by their codes, no case folding, no alphabet check). Characters past the sixth are
-// not read. A text shorter than six characters gives no position (std::nullopt).
+// Centre of the subsquare named by the first six bytes of text. The arithmetic works on the
+// byte codes themselves (offsets from 'A' and '0'), so any byte gives the position its code
+// works out to: a caller that wants upper case folds before calling, and one that wants only
+// real locators asks IsMaidenheadLocator first. Bytes past the sixth are not read; fewer than
+// six give no position (std::nullopt).
 std::optional<LocatorPosition> DecodeLocator(std::string_view text);
 
 struct SplitAngles
@@ -51,7 +53,7 @@ long double CalcQRB(const QRBOrigin &origin, long double lon2, long double lat2)
 const char *LatLabel(double lat); // "с.ш." or "ю.ш."
 const char *LonLabel(double lon); // "в.д." or "з.д."
 
-// True when the first six characters of text (Windows-1251 bytes, no case folding) name a
+// True when the first six bytes of text, compared as they are (a lower-case letter fails), name a
 // Maidenhead subsquare from AA00AA to RR99XX: field letters A to R, square digits, subsquare
 // letters A to X. Characters past the sixth are not read; a shorter text is no locator.
 bool IsMaidenheadLocator(std::string_view text);

@@ -5,9 +5,10 @@
 
 class QWidget;
 
-// The modal input box: caption, prompt text above a one-line field holding defaultText all
-// selected (at most 255 characters), "OK" (default button, Enter) and "Cancel" (Escape).
-// Returns the field's text on OK, also when empty; Cancel, Escape and the close box give
-// defaultText unchanged. Centred on the screen, modal to owner's window.
+// Asks for one line of text in a dialog modal to owner's window, centred on the screen. Only
+// "OK" (also Enter) returns the field's text, an empty one included, so a value can be
+// cleared; "Cancel", Escape and the close box return defaultText, so the caller may store the
+// answer whichever way the dialog closed. The field starts with defaultText selected, so
+// typing replaces it, and holds at most 255 characters, more than any setting keeps.
 QString InputBox(
     QWidget *owner, const QString &caption, const QString &prompt, const QString &defaultText);

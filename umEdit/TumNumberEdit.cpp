@@ -95,8 +95,9 @@ void TumNumberEdit::EditChanged()
         }
         bool accept = readable;
         if (readable && FMaxValue != 0) {
-            // Beside the value, the text itself is compared with the bound's text, so a
-            // longer text ("0255" against "255") is refused although its value fits.
+            // The text is held to the bound's text as well as the value to the bound: never
+            // longer, and at the same length not above it in character order. Leading zeros
+            // thus count against the length, and a sign, sorting before the digits, passes.
             const std::string bound = TextOf(FMaxValue);
             accept = !(v > FMaxValue || v < 0 || bytes.size() > bound.size()
                 || (bytes.size() == bound.size() && UpperCase1251(bytes) > bound));

@@ -3,8 +3,9 @@
 
 #include <QFrame>
 
-// A bevel: an etched (lowered) rectangular outline with no fill, drawn on the window's
-// background. It takes no focus; controls created after it lie above it.
+// A frame around a group of controls: a sunken box outline without fill, so the window's
+// background shows through. It takes no focus; as a sibling of what it frames it must be
+// created first, since later siblings are drawn above it.
 class TBevel : public QFrame
 {
     Q_OBJECT

@@ -25,7 +25,7 @@ QByteArray ReferenceDistance(double km)
     int firstSig = 0;
     while (firstSig < point - 1 && digits[firstSig] == '0')
         ++firstSig;
-    const int keep = qMin(point + 3, firstSig + 7); // three decimals or seven significant
+    const int keep = qMin(point + 3, firstSig + 7); // the fewer of the two digit counts
     QByteArray head = digits.left(keep);
     if (digits[keep] >= '5') {
         int k = head.size();

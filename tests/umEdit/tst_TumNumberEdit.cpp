@@ -93,7 +93,7 @@ void TestTumNumberEdit::typedText_data()
         << int(neDec) << 0 << keys("214748364") << keys("8") << "214748364" << 214748364 << 2;
     QTest::newRow("dec: leading zeros read")
         << int(neDec) << 0 << keys("00") << keys("7") << "007" << 7 << 1;
-    // Bound 255: value and text length both count.
+    // Bound 255: the value is checked and so is the text against the bound's text.
     QTest::newRow("dec max 255: 256 refused")
         << int(neDec) << 255 << keys("25") << keys("6") << "25" << 25 << 2;
     QTest::newRow("dec max 255: 255 accepted")
