@@ -17,7 +17,7 @@ void AppendInt(std::string &out, std::int64_t n);
 std::int32_t StrToInt(std::string_view text);
 
 // The distance text. The double's exact binary value is rounded half up (printf would round
-// an exact half to even) to at most seven significant digits and at most three decimals; three decimals are always printed, so from 10000 km on
-// the places past the seventh digit print as 0. No thousands separator; decimalSeparator
-// between whole part and decimals.
+// an exact half to even) to at most seven significant digits and at most three decimals.
+// Three decimals are always printed, so from 10000 km on the places past the seventh digit
+// print as 0. No thousands separator; decimalSeparator between whole part and decimals.
 std::string DistanceText(double km, std::string_view decimalSeparator);
