@@ -42,8 +42,8 @@ struct TEvaluation
 };
 
 // Evaluates the first six bytes of locator, handed to DecodeLocator as they are (the caller
-// upper-cases what it wants upper-cased). With rules, the distance (stored as a double, as shown), the
-// points and, when asked, the bearing from the rules' own position. A text shorter than six
+// upper-cases what it wants upper-cased). With rules, the distance (stored as a double, as shown),
+// the points and, when asked, the bearing from the rules' own position. A text shorter than six
 // characters names no place: no result.
 std::optional<TEvaluation> Evaluate(
     std::string_view locator, const TQsoRules *rules = nullptr, bool withBearing = false);
