@@ -315,7 +315,6 @@ a11y "WW-Locator корреспондента=JO62QM" "Back=Back" "Это про
 # caption bar (3, 3 + 18) and its place in the client area (80, 180).
 eval "$(xdotool getwindowgeometry --shell "$ABOUT" | grep -E '^[XY]=')"
 a11y "Back@=$((X + 83)),$((Y + 201))"
-grep -E "Back|retrying" "$TMP/a11y.txt"; echo "About at $X,$Y"
 shot 03-about
 
 step "About window: its own caption bar, the title in the active look, dragged by the pointer"
