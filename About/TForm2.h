@@ -39,11 +39,11 @@ public:
     // The client area: the controls' parent, at (FrameWidth, FrameWidth + CaptionHeight).
     QWidget *Client;
     // Controls, in creation order (later ones lie above earlier ones).
-    TBevel *Bevel1;
-    QLabel *Label1;
-    QLabel *Label3;
-    TURLLink *URLLink1;
-    QPushButton *BitBtn1;
+    TBevel *Bevel1; // the raised panel filling the client area
+    QLabel *Label1; // the author and the start of the invitation to write
+    QLabel *Label3; // the postal address and the thanks
+    TURLLink *URLLink1; // the link "сюда" that composes a mail to the author
+    QPushButton *BitBtn1; // "Back"
 
     // Runs each time this window becomes the active window: sets both credit texts.
     void FormActivate();

@@ -31,54 +31,54 @@ public:
     void SetSettingsLocation(TSettingsLocation location) { FSettingsLocation = std::move(location); }
 
     // Own position.
-    TBevel *Bevel1;
-    QLabel *Label1;
-    TumEdit *umEdit1;
-    TumNumberEdit *umNumberEdit1;
-    QLabel *Label2;
-    TumNumberEdit *umNumberEdit2;
-    QLabel *Label3;
-    TumNumberEdit *umNumberEdit3;
-    QLabel *Label4;
-    QLabel *Label5;
-    TumNumberEdit *umNumberEdit4;
-    QLabel *Label6;
-    TumNumberEdit *umNumberEdit5;
-    QLabel *Label7;
-    TumNumberEdit *umNumberEdit6;
-    QLabel *Label8;
-    QLabel *Label9;
+    TBevel *Bevel1; // the sunken frame round the own position
+    QLabel *Label1; // caption "Мой WW-Locator"
+    TumEdit *umEdit1; // the own locator
+    TumNumberEdit *umNumberEdit1; // own latitude, degrees
+    QLabel *Label2; // degree mark of the own latitude
+    TumNumberEdit *umNumberEdit2; // own latitude, minutes
+    QLabel *Label3; // minute mark of the own latitude
+    TumNumberEdit *umNumberEdit3; // own latitude, seconds
+    QLabel *Label4; // second mark of the own latitude
+    QLabel *Label5; // own latitude hemisphere, "с.ш." or "ю.ш."
+    TumNumberEdit *umNumberEdit4; // own longitude, degrees
+    QLabel *Label6; // degree mark of the own longitude
+    TumNumberEdit *umNumberEdit5; // own longitude, minutes
+    QLabel *Label7; // minute mark of the own longitude
+    TumNumberEdit *umNumberEdit6; // own longitude, seconds
+    QLabel *Label8; // second mark of the own longitude
+    QLabel *Label9; // own longitude hemisphere, "в.д." or "з.д."
     // Points.
-    TRadioGroup *RadioGroup1;
-    QCheckBox *CheckBox1;
+    TRadioGroup *RadioGroup1; // the band whose points figure counts
+    QCheckBox *CheckBox1; // point counting on or off ("Считать очки")
     // Correspondent.
-    TBevel *Bevel2;
-    QLabel *Label11;
-    TLMDEdit *LMDEdit1;
-    TumNumberEdit *umNumberEdit7;
-    QLabel *Label12;
-    TumNumberEdit *umNumberEdit8;
-    QLabel *Label13;
-    TumNumberEdit *umNumberEdit9;
-    QLabel *Label14;
-    QLabel *Label18;
-    TumNumberEdit *umNumberEdit10;
-    QLabel *Label15;
-    TumNumberEdit *umNumberEdit11;
-    QLabel *Label16;
-    TumNumberEdit *umNumberEdit12;
-    QLabel *Label17;
-    QLabel *Label19;
-    TumEdit *umEdit2;
-    QLabel *Label21;
-    TumEdit *umEdit3;
-    QLabel *Label20;
-    QLabel *Label10;
-    TumNumberEdit *umNumberEdit14;
+    TBevel *Bevel2; // the sunken frame round the correspondent
+    QLabel *Label11; // caption "WW-Locator корреспондента"
+    TLMDEdit *LMDEdit1; // the entry box for the correspondent's locator
+    TumNumberEdit *umNumberEdit7; // correspondent's latitude, degrees
+    QLabel *Label12; // degree mark of the correspondent's latitude
+    TumNumberEdit *umNumberEdit8; // correspondent's latitude, minutes
+    QLabel *Label13; // minute mark of the correspondent's latitude
+    TumNumberEdit *umNumberEdit9; // correspondent's latitude, seconds
+    QLabel *Label14; // second mark of the correspondent's latitude
+    QLabel *Label18; // correspondent's latitude hemisphere
+    TumNumberEdit *umNumberEdit10; // correspondent's longitude, degrees
+    QLabel *Label15; // degree mark of the correspondent's longitude
+    TumNumberEdit *umNumberEdit11; // correspondent's longitude, minutes
+    QLabel *Label16; // minute mark of the correspondent's longitude
+    TumNumberEdit *umNumberEdit12; // correspondent's longitude, seconds
+    QLabel *Label17; // second mark of the correspondent's longitude
+    QLabel *Label19; // correspondent's longitude hemisphere
+    TumEdit *umEdit2; // the locator last evaluated (the last correspondent)
+    QLabel *Label21; // caption "QRB"
+    TumEdit *umEdit3; // the distance in kilometres, three decimals
+    QLabel *Label20; // unit "км."
+    QLabel *Label10; // caption "Очки" of the points box
+    TumNumberEdit *umNumberEdit14; // the contest points of the last distance
     // Buttons.
-    QPushButton *BitBtn2;
-    QPushButton *BitBtn3;
-    QPushButton *BitBtn1;
+    QPushButton *BitBtn2; // the About button (magnifying glass)
+    QPushButton *BitBtn3; // the settings button (notebook)
+    QPushButton *BitBtn1; // the close button (door)
 
     // Event handlers.
     void FormActivate();
