@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -62,7 +61,3 @@ protected:
 private:
     bool FLeaving = false;
 };
-
-// The newest About window (a press on the About button makes a new one each time); null
-// once it has been closed and freed.
-extern QPointer<TForm2> Form2;
