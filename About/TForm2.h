@@ -34,15 +34,15 @@ public:
     static constexpr int FrameWidth = 3;
     static constexpr int CaptionHeight = 18;
 
-    TCaptionBar *Caption;
+    TCaptionBar *Caption; // the window's own caption bar: title, and dragging moves the window
     // The client area: the controls' parent, at (FrameWidth, FrameWidth + CaptionHeight).
     QWidget *Client;
     // Controls, in creation order (later ones lie above earlier ones).
-    TBevel *Bevel1;
-    QLabel *Label1;
-    QLabel *Label3;
-    TURLLink *URLLink1;
-    QPushButton *BitBtn1;
+    TBevel *Bevel1; // the etched outline round the client area
+    QLabel *Label1; // the first credit: who wrote the program
+    QLabel *Label3; // the second credit: thanks to those who helped
+    TURLLink *URLLink1; // the author's mail address; a click composes a mail
+    QPushButton *BitBtn1; // "Back": closes this window and shows the main window
 
     // Runs each time this window becomes the active window: sets both credit texts.
     void FormActivate();

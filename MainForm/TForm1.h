@@ -37,54 +37,55 @@ public:
     void SetSettingsLocation(TSettingsLocation location) { FSettingsLocation = std::move(location); }
 
     // Own position.
-    TBevel *Bevel1;
-    QLabel *Label1;
-    TumEdit *umEdit1;
-    TumNumberEdit *umNumberEdit1;
-    QLabel *Label2;
-    TumNumberEdit *umNumberEdit2;
-    QLabel *Label3;
-    TumNumberEdit *umNumberEdit3;
-    QLabel *Label4;
-    QLabel *Label5;
-    TumNumberEdit *umNumberEdit4;
-    QLabel *Label6;
-    TumNumberEdit *umNumberEdit5;
-    QLabel *Label7;
-    TumNumberEdit *umNumberEdit6;
-    QLabel *Label8;
-    QLabel *Label9;
+    TBevel *Bevel1; // the etched outline round the own position
+    QLabel *Label1; // caption of the own locator: "Мой WW-Locator"
+    TumEdit *umEdit1; // the own locator from the settings, in capitals
+    TumNumberEdit *umNumberEdit1; // own latitude, whole degrees
+    QLabel *Label2; // degree mark of the own latitude
+    TumNumberEdit *umNumberEdit2; // own latitude, minutes
+    QLabel *Label3; // minute mark of the own latitude
+    TumNumberEdit *umNumberEdit3; // own latitude, seconds
+    QLabel *Label4; // second mark of the own latitude
+    QLabel *Label5; // hemisphere of the own latitude (north or south)
+    TumNumberEdit *umNumberEdit4; // own longitude, whole degrees
+    QLabel *Label6; // degree mark of the own longitude
+    TumNumberEdit *umNumberEdit5; // own longitude, minutes
+    QLabel *Label7; // minute mark of the own longitude
+    TumNumberEdit *umNumberEdit6; // own longitude, seconds
+    QLabel *Label8; // second mark of the own longitude
+    QLabel *Label9; // hemisphere of the own longitude (east or west)
     // Points.
-    TRadioGroup *RadioGroup1;
-    QCheckBox *CheckBox1;
+    TRadioGroup *RadioGroup1; // the band whose points figure counts: 144, 432 or 1296 MHz
+    QCheckBox *CheckBox1; // "Считать очки": point counting on or off
     // Correspondent.
-    TBevel *Bevel2;
-    QLabel *Label11;
-    TLMDEdit *LMDEdit1;
-    TumNumberEdit *umNumberEdit7;
-    QLabel *Label12;
-    TumNumberEdit *umNumberEdit8;
-    QLabel *Label13;
-    TumNumberEdit *umNumberEdit9;
-    QLabel *Label14;
-    QLabel *Label18;
-    TumNumberEdit *umNumberEdit10;
-    QLabel *Label15;
-    TumNumberEdit *umNumberEdit11;
-    QLabel *Label16;
-    TumNumberEdit *umNumberEdit12;
-    QLabel *Label17;
-    QLabel *Label19;
-    TumEdit *umEdit2;
-    QLabel *Label21;
-    TumEdit *umEdit3;
-    QLabel *Label20;
-    QLabel *Label10;
+    TBevel *Bevel2; // the etched outline round the correspondent
+    QLabel *Label11; // caption of the entry box: "WW-Locator корреспондента"
+    TLMDEdit *LMDEdit1; // the entry box: the correspondent's locator as it is typed
+    TumNumberEdit *umNumberEdit7; // correspondent's latitude, whole degrees
+    QLabel *Label12; // degree mark of the correspondent's latitude
+    TumNumberEdit *umNumberEdit8; // correspondent's latitude, minutes
+    QLabel *Label13; // minute mark of the correspondent's latitude
+    TumNumberEdit *umNumberEdit9; // correspondent's latitude, seconds
+    QLabel *Label14; // second mark of the correspondent's latitude
+    QLabel *Label18; // hemisphere of the correspondent's latitude
+    TumNumberEdit *umNumberEdit10; // correspondent's longitude, whole degrees
+    QLabel *Label15; // degree mark of the correspondent's longitude
+    TumNumberEdit *umNumberEdit11; // correspondent's longitude, minutes
+    QLabel *Label16; // minute mark of the correspondent's longitude
+    TumNumberEdit *umNumberEdit12; // correspondent's longitude, seconds
+    QLabel *Label17; // second mark of the correspondent's longitude
+    QLabel *Label19; // hemisphere of the correspondent's longitude
+    TumEdit *umEdit2; // the last correspondent's locator evaluated
+    QLabel *Label21; // caption of the distance: "QRB"
+    TumEdit *umEdit3; // distance to the last correspondent, km with three decimals
+    QLabel *Label20; // unit of the distance: "км."
+    QLabel *Label10; // caption of the points: "Очки" (shown once a band is picked)
+    // Contest points of the last distance (shown once a band is picked).
     TumNumberEdit *umNumberEdit14;
     // Buttons.
-    QPushButton *BitBtn2;
-    QPushButton *BitBtn3;
-    QPushButton *BitBtn1;
+    QPushButton *BitBtn2; // opens the About window (F1)
+    QPushButton *BitBtn3; // asks for the four settings and saves them (F2)
+    QPushButton *BitBtn1; // closes the program (Ctrl+Q)
 
     // What the window remembers between events. All of it starts out zero or empty, except
     // the own position (NaN until a whole own locator has been shown).
