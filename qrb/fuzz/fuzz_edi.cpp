@@ -6,6 +6,7 @@
 // program's own conversion and message, as a figure in Vestrel.ini would.
 
 #include "EdiLog.h"
+#include "SettingsFile.h"
 
 #include <algorithm>
 #include <cstddef>
