@@ -38,11 +38,11 @@ public:
     // The client area: the controls' parent, at (FrameWidth, FrameWidth + CaptionHeight).
     QWidget *Client;
     // Controls, in creation order (later ones lie above earlier ones).
-    TBevel *Bevel1; // the etched outline round the client area
-    QLabel *Label1; // the first credit: who wrote the program
-    QLabel *Label3; // the second credit: thanks to those who helped
-    TURLLink *URLLink1; // the author's mail address; a click composes a mail
-    QPushButton *BitBtn1; // "Back": closes this window and shows the main window
+    TBevel *Bevel1; // the raised panel filling the client area
+    QLabel *Label1; // the author and the start of the invitation to write
+    QLabel *Label3; // the postal address and the thanks
+    TURLLink *URLLink1; // the link "сюда" that composes a mail to the author
+    QPushButton *BitBtn1; // "Back"
 
     // Runs each time this window becomes the active window: sets both credit texts.
     void FormActivate();

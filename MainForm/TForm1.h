@@ -37,55 +37,54 @@ public:
     void SetSettingsLocation(TSettingsLocation location) { FSettingsLocation = std::move(location); }
 
     // Own position.
-    TBevel *Bevel1; // the etched outline round the own position
-    QLabel *Label1; // caption of the own locator: "Мой WW-Locator"
-    TumEdit *umEdit1; // the own locator from the settings, in capitals
-    TumNumberEdit *umNumberEdit1; // own latitude, whole degrees
+    TBevel *Bevel1; // the sunken frame round the own position
+    QLabel *Label1; // caption "Мой WW-Locator"
+    TumEdit *umEdit1; // the own locator
+    TumNumberEdit *umNumberEdit1; // own latitude, degrees
     QLabel *Label2; // degree mark of the own latitude
     TumNumberEdit *umNumberEdit2; // own latitude, minutes
     QLabel *Label3; // minute mark of the own latitude
     TumNumberEdit *umNumberEdit3; // own latitude, seconds
     QLabel *Label4; // second mark of the own latitude
-    QLabel *Label5; // hemisphere of the own latitude (north or south)
-    TumNumberEdit *umNumberEdit4; // own longitude, whole degrees
+    QLabel *Label5; // own latitude hemisphere, "с.ш." or "ю.ш."
+    TumNumberEdit *umNumberEdit4; // own longitude, degrees
     QLabel *Label6; // degree mark of the own longitude
     TumNumberEdit *umNumberEdit5; // own longitude, minutes
     QLabel *Label7; // minute mark of the own longitude
     TumNumberEdit *umNumberEdit6; // own longitude, seconds
     QLabel *Label8; // second mark of the own longitude
-    QLabel *Label9; // hemisphere of the own longitude (east or west)
+    QLabel *Label9; // own longitude hemisphere, "в.д." or "з.д."
     // Points.
-    TRadioGroup *RadioGroup1; // the band whose points figure counts: 144, 432 or 1296 MHz
-    QCheckBox *CheckBox1; // "Считать очки": point counting on or off
+    TRadioGroup *RadioGroup1; // the band whose points figure counts
+    QCheckBox *CheckBox1; // point counting on or off ("Считать очки")
     // Correspondent.
-    TBevel *Bevel2; // the etched outline round the correspondent
-    QLabel *Label11; // caption of the entry box: "WW-Locator корреспондента"
-    TLMDEdit *LMDEdit1; // the entry box: the correspondent's locator as it is typed
-    TumNumberEdit *umNumberEdit7; // correspondent's latitude, whole degrees
+    TBevel *Bevel2; // the sunken frame round the correspondent
+    QLabel *Label11; // caption "WW-Locator корреспондента"
+    TLMDEdit *LMDEdit1; // the entry box for the correspondent's locator
+    TumNumberEdit *umNumberEdit7; // correspondent's latitude, degrees
     QLabel *Label12; // degree mark of the correspondent's latitude
     TumNumberEdit *umNumberEdit8; // correspondent's latitude, minutes
     QLabel *Label13; // minute mark of the correspondent's latitude
     TumNumberEdit *umNumberEdit9; // correspondent's latitude, seconds
     QLabel *Label14; // second mark of the correspondent's latitude
-    QLabel *Label18; // hemisphere of the correspondent's latitude
-    TumNumberEdit *umNumberEdit10; // correspondent's longitude, whole degrees
+    QLabel *Label18; // correspondent's latitude hemisphere
+    TumNumberEdit *umNumberEdit10; // correspondent's longitude, degrees
     QLabel *Label15; // degree mark of the correspondent's longitude
     TumNumberEdit *umNumberEdit11; // correspondent's longitude, minutes
     QLabel *Label16; // minute mark of the correspondent's longitude
     TumNumberEdit *umNumberEdit12; // correspondent's longitude, seconds
     QLabel *Label17; // second mark of the correspondent's longitude
-    QLabel *Label19; // hemisphere of the correspondent's longitude
-    TumEdit *umEdit2; // the last correspondent's locator evaluated
-    QLabel *Label21; // caption of the distance: "QRB"
-    TumEdit *umEdit3; // distance to the last correspondent, km with three decimals
-    QLabel *Label20; // unit of the distance: "км."
-    QLabel *Label10; // caption of the points: "Очки" (shown once a band is picked)
-    // Contest points of the last distance (shown once a band is picked).
-    TumNumberEdit *umNumberEdit14;
+    QLabel *Label19; // correspondent's longitude hemisphere
+    TumEdit *umEdit2; // the locator last evaluated (the last correspondent)
+    QLabel *Label21; // caption "QRB"
+    TumEdit *umEdit3; // the distance in kilometres, three decimals
+    QLabel *Label20; // unit "км."
+    QLabel *Label10; // caption "Очки" of the points box
+    TumNumberEdit *umNumberEdit14; // the contest points of the last distance
     // Buttons.
-    QPushButton *BitBtn2; // opens the About window (F1)
-    QPushButton *BitBtn3; // asks for the four settings and saves them (F2)
-    QPushButton *BitBtn1; // closes the program (Ctrl+Q)
+    QPushButton *BitBtn2; // the About button (magnifying glass)
+    QPushButton *BitBtn3; // the settings button (notebook)
+    QPushButton *BitBtn1; // the close button (door)
 
     // What the window remembers between events. All of it starts out zero or empty, except
     // the own position (NaN until a whole own locator has been shown).

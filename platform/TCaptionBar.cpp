@@ -4,6 +4,8 @@
 #include "PlatformTypes.h"
 
 #include <QEvent>
+#include <QImage>
+#include <QPainter>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QStyleOptionTitleBar>
@@ -59,6 +61,39 @@ void TCaptionBar::paintEvent(QPaintEvent *)
     QStylePainter painter(this);
     QStyleOptionTitleBar option;
     InitStyleOption(&option);
+    // Scaled by the screen or by rendering into a larger image.
+    if (painter.deviceTransform().m11() > 1 || painter.device()->devicePixelRatioF() > 1) {
+        // Scaled up, the style fills past its own outline (a row below it, pixels beside its
+        // rounded corners). The bar is drawn at one pixel per pixel and enlarged as it is; the
+        // title is then drawn sharp by the style within the label, which lies inside the
+        // outline.
+        QStyleOptionTitleBar bar = option;
+        bar.text.clear();
+        QImage plain(size(), QImage::Format_ARGB32_Premultiplied);
+        plain.fill(Qt::transparent);
+        {
+            QPainter small(&plain);
+            style()->drawComplexControl(QStyle::CC_TitleBar, &bar, &small, this);
+        }
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.drawImage(rect(), plain);
+        const QRect label
+            = style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarLabel, this);
+        const QFontMetrics metrics = fontMetrics();
+        const QRect text = QStyle::alignedRect(layoutDirection(), Qt::AlignCenter,
+            QSize(metrics.horizontalAdvance(option.text) + 2, metrics.height() + 2), label)
+                               .intersected(label);
+        painter.setClipRect(text);
+        if (option.state.testFlag(QStyle::State_Active)) {
+            painter.drawComplexControl(QStyle::CC_TitleBar, option);
+        } else {
+            painter.drawImage(text, plain, text);
+            painter.setPen(Colors::clGrayText());
+            painter.drawText(label, Qt::AlignCenter,
+                metrics.elidedText(option.text, Qt::ElideRight, label.width()));
+        }
+        return;
+    }
     if (option.state.testFlag(QStyle::State_Active)) {
         painter.drawComplexControl(QStyle::CC_TitleBar, option);
         return;

@@ -66,6 +66,7 @@ private slots:
     void windowManagerCannotCloseIt();
     void captionFollowsActivation();
     void captionDragMovesTheWindow();
+    void captionAtDoubleScaleFillsNoMore();
 };
 
 namespace {
@@ -522,6 +523,36 @@ void TestAbout::captionFollowsActivation()
     for (int x = 0; x < active.width(); ++x)
         other += active.pixelColor(x, active.height() / 2) != corner;
     QVERIFY2(other > 10, qPrintable(QString::number(other)));
+}
+
+// At 2x the style's fill ran past its outline (a row below it, pixels beside the corners).
+void TestAbout::captionAtDoubleScaleFillsNoMore()
+{
+    QWidget main;
+    main.show();
+    auto *about = new TForm2(&main);
+    about->show();
+    QVERIFY(QTest::qWaitForWindowExposed(about));
+    TCaptionBar *bar = about->Caption;
+    for (const bool active : { true, false }) {
+        if (active)
+            QVERIFY(Activate(about));
+        else
+            QVERIFY(Activate(&main));
+        QImage one(bar->size(), QImage::Format_ARGB32_Premultiplied);
+        one.fill(Qt::transparent);
+        bar->render(&one, {}, {}, QWidget::DrawChildren);
+        QImage two(bar->size() * 2, QImage::Format_ARGB32_Premultiplied);
+        two.setDevicePixelRatio(2);
+        two.fill(Qt::transparent);
+        bar->render(&two, {}, {}, QWidget::DrawChildren);
+        // Where the bar leaves a pixel unpainted at one to one, both of its doubles stay so.
+        int outside = 0;
+        for (int y = 0; y < two.height(); ++y)
+            for (int x = 0; x < two.width(); ++x)
+                outside += qAlpha(one.pixel(x / 2, y / 2)) == 0 && qAlpha(two.pixel(x, y)) != 0;
+        QCOMPARE(outside, 0);
+    }
 }
 
 void TestAbout::captionDragMovesTheWindow()

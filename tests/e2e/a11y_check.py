@@ -36,8 +36,14 @@ def collect(acc, rows, depth=0):
     if name or description:
         text = text_of(acc)
         states = acc.getState()
+        try:
+            x, y, _, _ = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            position = f"{x},{y}"
+        except NotImplementedError:
+            position = ""
         rows.append({
             "role": acc.getRoleName(),
+            "position": position,
             "name": name,
             "description": description,
             "text": name if text is None else text,
@@ -47,6 +53,14 @@ def collect(acc, rows, depth=0):
         child = acc.getChildAtIndex(i)
         if child is not None:
             collect(child, rows, depth + 1)
+
+
+def matches(row, text, kind):
+    """A check's kind: '=' the text is text, '^' it starts with text, '@' the object's top
+    left corner is at text ("X,Y") on the screen."""
+    if kind == "@":
+        return row["position"] == text
+    return row["text"].startswith(text) if kind == "^" else row["text"] == text
 
 
 def find_app(pid):
@@ -71,9 +85,9 @@ def main():
     for check in args.checks:
         name, sep, text = check.partition("=")
         if not sep:
-            parser.error("a check is NAME=TEXT or NAME^=PREFIX: " + check)
-        prefix = name.endswith("^")
-        checks.append((name[:-1] if prefix else name, text, prefix))
+            parser.error("a check is NAME=TEXT, NAME^=PREFIX or NAME@=X,Y: " + check)
+        kind = name[-1] if name.endswith(("^", "@")) else "="
+        checks.append((name[:-1] if kind != "=" else name, text, kind))
 
     deadline = time.monotonic() + args.timeout
     app, rows, failed = None, [], checks
@@ -83,9 +97,8 @@ def main():
             if app is not None:
                 rows = []
                 collect(app, rows)
-                failed = [(n, t, p) for n, t, p in checks
-                          if not any(n in (r["name"], r["description"])
-                                     and (r["text"].startswith(t) if p else r["text"] == t)
+                failed = [(n, t, k) for n, t, k in checks
+                          if not any(n in (r["name"], r["description"]) and matches(r, t, k)
                                      for r in rows)]
                 if not failed:
                     break
@@ -102,10 +115,11 @@ def main():
     for r in rows:
         shown = "" if r["showing"] else "  [not showing]"
         desc = f" / {r['description']}" if r["description"] else ""
-        print(f"  {r['role']:<14} {r['name']!r}{desc}: {r['text']!r}{shown}")
-    for name, text, prefix in failed:
-        seen = [r["text"] for r in rows if name in (r["name"], r["description"])]
-        wanted = ("start with " if prefix else "read ") + repr(text)
+        print(f"  {r['role']:<14} {r['name']!r}{desc}: {r['text']!r} at {r['position']}{shown}")
+    for name, text, kind in failed:
+        key = "position" if kind == "@" else "text"
+        seen = [r[key] for r in rows if name in (r["name"], r["description"])]
+        wanted = {"^": "start with ", "@": "be on screen at ", "=": "read "}[kind] + repr(text)
         print(f"FAIL: '{name}' should {wanted}; it reads {seen if seen else 'nothing (not found)'}")
     return 1 if failed else 0
 
