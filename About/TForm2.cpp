@@ -38,8 +38,6 @@ const QString CreditText2 = QStringLiteral("или\r"
                                            "а также Виктору (QX3CCC)\r"
                                            "за ряд ценных советов.");
 
-QPointer<TForm2> Form2;
-
 namespace {
 // QLabel breaks lines only at "\n"; the texts keep their single "\r" separators.
 QString LabelText(const QString &text)

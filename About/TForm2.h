@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -35,7 +34,7 @@ public:
     static constexpr int FrameWidth = 3;
     static constexpr int CaptionHeight = 18;
 
-    TCaptionBar *Caption;
+    TCaptionBar *Caption; // the window's own caption bar: title, and dragging moves the window
     // The client area: the controls' parent, at (FrameWidth, FrameWidth + CaptionHeight).
     QWidget *Client;
     // Controls, in creation order (later ones lie above earlier ones).
@@ -62,7 +61,3 @@ protected:
 private:
     bool FLeaving = false;
 };
-
-// The newest About window (a press on the About button makes a new one each time); null
-// once it has been closed and freed.
-extern QPointer<TForm2> Form2;

@@ -6,6 +6,7 @@
 #include "PlatformTypes.h"
 #include "QsoRules.h"
 #include "TForm1.h"
+#include "TLMDEdit.h"
 #include "TextConv.h"
 #include "TumEdit.h"
 #include "TumNumberEdit.h"
@@ -14,24 +15,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QScopeGuard>
 #include <array>
 #include <cmath>
 #include <limits>
-
-TForm1 *Form1 = nullptr;
-QString MyLocator;
-QString Points144;
-QString Points432;
-QString Points1296;
-TSettingsFile SettingsFile;
-double LocLon = 0, LocLat = 0;
-// No own position until a full own locator has been shown.
-double MyLat = std::numeric_limits<double>::quiet_NaN();
-double MyLon = std::numeric_limits<double>::quiet_NaN();
-double QRB = 0;
-std::int32_t PointsPerKm = 0;
-SplitAngles LastSplit {};
 
 namespace {
 
@@ -50,29 +36,7 @@ void ShowAngle(const std::array<TumNumberEdit *, 3> &boxes, QLabel *label, const
     label->setText(QString::fromUtf8(texts.Label));
 }
 
-void Remember(const TEvaluation &e)
-{
-    LocLon = e.Position.Lon;
-    LocLat = e.Position.Lat;
-    LastSplit = e.Split;
-}
-
 } // namespace
-
-void ResetMainFormState()
-{
-    Form1 = nullptr;
-    MyLocator.clear();
-    Points144.clear();
-    Points432.clear();
-    Points1296.clear();
-    SettingsFile = TSettingsFile();
-    LocLon = LocLat = 0;
-    MyLat = MyLon = std::numeric_limits<double>::quiet_NaN();
-    QRB = 0;
-    PointsPerKm = 0;
-    LastSplit = {};
-}
 
 void ShowWarning(QWidget *box, const QString &why)
 {
@@ -105,90 +69,77 @@ QString NotALocator(const QString &shown)
 }
 } // namespace
 
-bool LoadSettings()
+bool TForm1::LoadSettings()
 {
-    ShortString<LocatorLength> locator(ToCp1251(MyLocator));
-    ShortString<PointsLength> points144(ToCp1251(Points144));
-    ShortString<PointsLength> points432(ToCp1251(Points432));
-    ShortString<PointsLength> points1296(ToCp1251(Points1296));
     // Also when a read fails: what was read up to there is kept.
-    const auto take = qScopeGuard([&] {
-        MyLocator = FromCp1251(locator);
-        Points144 = FromCp1251(points144);
-        Points432 = FromCp1251(points432);
-        Points1296 = FromCp1251(points1296);
-    });
-    return SettingsFile.Load(locator, points144, points432, points1296);
+    return SettingsFile.Load(Settings);
 }
 
-void SaveSettings(const QString &myLocator, const QString &points144, const QString &points432,
-    const QString &points1296)
+void TForm1::ShowMyPosition()
 {
-    SettingsFile.Save(
-        ToCp1251(myLocator), ToCp1251(points144), ToCp1251(points432), ToCp1251(points1296));
-}
-
-void ShowMyPosition()
-{
-    TForm1 *f = Form1;
-    f->umEdit1->setText(MyLocator);
-    ShowWarning(f->umEdit1, NotALocator(f->umEdit1->text()));
+    umEdit1->setText(FromCp1251(Settings.MyLocator));
+    ShowWarning(umEdit1, NotALocator(umEdit1->text()));
     // The locator as the box shows it, in capitals: a file may hold it in small letters.
-    const auto own = Evaluate(ToCp1251(f->umEdit1->text()));
+    const auto own = Evaluate(ToCp1251(umEdit1->text()));
     if (!own) {
         // Too short to name a place: no own position until a full locator is set.
         MyLat = MyLon = std::numeric_limits<double>::quiet_NaN();
-        for (TumNumberEdit *box : { f->umNumberEdit1, f->umNumberEdit2, f->umNumberEdit3,
-                 f->umNumberEdit4, f->umNumberEdit5, f->umNumberEdit6 })
+        FRules.reset();
+        for (TumNumberEdit *box : { umNumberEdit1, umNumberEdit2, umNumberEdit3, umNumberEdit4,
+                 umNumberEdit5, umNumberEdit6 })
             box->setText(QStringLiteral("0"));
-        f->Label5->clear();
-        f->Label9->clear();
+        Label5->clear();
+        Label9->clear();
         return;
     }
-    Remember(*own);
-    MyLat = LocLat;
-    MyLon = LocLon;
-    ShowAngle({ f->umNumberEdit1, f->umNumberEdit2, f->umNumberEdit3 }, f->Label5, own->Lat);
-    ShowAngle({ f->umNumberEdit4, f->umNumberEdit5, f->umNumberEdit6 }, f->Label9, own->Lon);
+    MyLat = own->Position.Lat;
+    MyLon = own->Position.Lon;
+    MakeRules();
+    ShowAngle({ umNumberEdit1, umNumberEdit2, umNumberEdit3 }, Label5, own->Lat);
+    ShowAngle({ umNumberEdit4, umNumberEdit5, umNumberEdit6 }, Label9, own->Lon);
 }
 
-void ShowPoints()
+void TForm1::MakeRules()
 {
-    Form1->umNumberEdit14->setText(
-        QString::fromStdString(IntToStr(ContestPoints(QRB, PointsPerKm))));
+    if (std::isnan(MyLat) || std::isnan(MyLon))
+        FRules.reset();
+    else
+        FRules.emplace(LocatorPosition { MyLon, MyLat }, TRule::Vestrel, PointsPerKm);
 }
 
-bool EvaluateCorrespondent(const QString &locator)
+void TForm1::ShowPoints()
 {
-    TForm1 *f = Form1;
-    std::optional<TQsoRules> rules;
-    if (!std::isnan(MyLat) && !std::isnan(MyLon))
-        rules.emplace(LocatorPosition { MyLon, MyLat }, TRule::Vestrel, std::nullopt);
-    const auto e = Evaluate(ToCp1251(locator), rules ? &*rules : nullptr);
+    umNumberEdit14->setText(QString::fromStdString(IntToStr(ContestPoints(QRB, PointsPerKm))));
+}
+
+bool TForm1::EvaluateCorrespondent(const QString &locator)
+{
+    const auto e = Evaluate(ToCp1251(locator), FRules ? &*FRules : nullptr);
     if (!e)
         return false;
-    Remember(*e);
-    ShowAngle({ f->umNumberEdit7, f->umNumberEdit8, f->umNumberEdit9 }, f->Label18, e->Lat);
-    ShowAngle({ f->umNumberEdit10, f->umNumberEdit11, f->umNumberEdit12 }, f->Label19, e->Lon);
+    ShowAngle({ umNumberEdit7, umNumberEdit8, umNumberEdit9 }, Label18, e->Lat);
+    ShowAngle({ umNumberEdit10, umNumberEdit11, umNumberEdit12 }, Label19, e->Lon);
     if (e->Score) {
         QRB = e->Score->Km;
         const std::string separator = QLocale().decimalPoint().toStdString();
-        f->umEdit3->setText(QString::fromStdString(DistanceText(QRB, separator)));
+        umEdit3->setText(QString::fromStdString(DistanceText(QRB, separator)));
+        umNumberEdit14->setText(QString::fromStdString(IntToStr(e->Score->Points)));
     } else {
-        // No own position: there is no distance to show.
+        // No own position: there is no distance to show, and no points.
         QRB = 0;
-        f->umEdit3->clear();
+        umEdit3->clear();
+        ShowPoints();
     }
-    f->umEdit2->setText(locator);
-    ShowWarning(f->umEdit2, NotALocator(locator));
+    umEdit2->setText(locator);
+    ShowWarning(umEdit2, NotALocator(locator));
     return true;
 }
 
-bool ProcessCorrespondent(QLineEdit *box)
+bool TForm1::ProcessCorrespondent()
 {
-    if (!EvaluateCorrespondent(box->text()))
+    if (!EvaluateCorrespondent(LMDEdit1->text()))
         return false;
-    box->clear();
-    box->setFocus();
+    LMDEdit1->clear();
+    LMDEdit1->setFocus();
     return true;
 }

@@ -387,9 +387,8 @@ void TForm1::FormActivate()
     // The correspondent on view is evaluated again against the own position just shown: the
     // one in the entry box when it holds a whole locator (the About button puts it there),
     // else the one whose results are on view, so that the numbers always belong together.
-    if (!umEdit2->text().isEmpty()
-        && (ProcessCorrespondent(LMDEdit1) || EvaluateCorrespondent(umEdit2->text())))
-        ShowPoints();
+    if (!umEdit2->text().isEmpty() && !ProcessCorrespondent())
+        EvaluateCorrespondent(umEdit2->text());
     LMDEdit1->setFocus();
 }
 
@@ -401,8 +400,8 @@ void TForm1::ChangeINIFile()
     if (FSettingsLocation.CreateFolder)
         CreateFolderOf(FSettingsLocation.Path);
     SettingsFile.CheckWritable();
-    const QString locator = UpperCaseText(InputBox(
-        this, QStringLiteral("WW-Locator"), QStringLiteral("Введите свой WW-Locator"), MyLocator)
+    const QString locator = UpperCaseText(InputBox(this, QStringLiteral("WW-Locator"),
+        QStringLiteral("Введите свой WW-Locator"), FromCp1251(Settings.MyLocator))
                                               .left(LocatorLength));
     const QString points144 = InputBox(this, QStringLiteral("144 MHz"),
         QStringLiteral("Количество очков за километр на 144 MHz"), QStringLiteral("2"))
@@ -416,11 +415,15 @@ void TForm1::ChangeINIFile()
     // The answers become the window's values only once the file holds them: after a failed save
     // the window goes on showing and scoring with what the file holds, never with a figure it
     // refused.
-    SaveSettings(locator, points144, points432, points1296);
-    MyLocator = locator;
-    Points144 = points144;
-    Points432 = points432;
-    Points1296 = points1296;
+    // Kept as the file will hold it: a character with no Windows-1251 form shows as "?" at
+    // once, as it will after the next load.
+    TSettings answers;
+    answers.MyLocator = ToCp1251(locator);
+    answers.Points144 = ToCp1251(points144);
+    answers.Points432 = ToCp1251(points432);
+    answers.Points1296 = ToCp1251(points1296);
+    SettingsFile.Save(answers);
+    Settings = answers;
     ShowMyPosition();
     ShowPoints();
     LMDEdit1->setFocus();
@@ -429,9 +432,8 @@ void TForm1::ChangeINIFile()
 void TForm1::Edit1InputLocator()
 {
     // The entry box holds capitals already (its filter upper-cases every insertion).
-    if (ProcessCorrespondent(LMDEdit1)) {
+    if (ProcessCorrespondent()) {
         ShowWarning(LMDEdit1, {});
-        ShowPoints();
     } else {
         // The text stays for finishing; the results on view stay those of the last locator.
         ShowWarning(LMDEdit1, QStringLiteral("Меньше шести знаков: локатор не вычислен"));
@@ -456,10 +458,10 @@ void TForm1::CheckBox1Click()
 void TForm1::ChangeBand()
 {
     // The band's points figure, by the index of the chosen item.
-    const std::array<const QString *, 3> figures { &Points144, &Points432, &Points1296 };
     const int band = RadioGroup1->ItemIndex();
-    if (band >= 0 && band < static_cast<int>(figures.size())) {
-        PointsPerKm = StrToInt(ToCp1251(*figures[static_cast<std::size_t>(band)]));
+    if (band >= 0 && band < 3) {
+        PointsPerKm = StrToInt(Settings.Points(band));
+        MakeRules();
         ShowPoints();
     }
     Label10->show();

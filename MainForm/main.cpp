@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: MIT
-#include "MainForm.h"
 #include "QtTexts.h"
 #include "SafeText.h"
 #include "SettingsLocation.h"
@@ -120,14 +119,11 @@ int main(int argc, char *argv[])
         settings = WindowSettingsLocation(ini, parser.isSet(QStringLiteral("xdg")));
     }
 
-    Form1 = new TForm1;
-    Form1->SetSettingsLocation(settings);
-    Form2 = new TForm2(Form1); // created with the main window, never shown
-    Form1->show();
+    TForm1 window;
+    window.SetSettingsLocation(settings);
+    window.Form2 = new TForm2(&window); // created with the main window, never shown
+    window.show();
     // Without a window manager nothing gives the new window the keyboard.
-    Form1->activateWindow();
-    const int code = app.exec();
-    delete Form1;
-    Form1 = nullptr;
-    return code;
+    window.activateWindow();
+    return app.exec();
 }

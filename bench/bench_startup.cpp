@@ -12,7 +12,6 @@
 //   bench_startup --bare     one run of the bare window
 //   bench_startup --styled   one run of the styled window
 
-#include "MainForm.h"
 #include "TForm1.h"
 #include "TForm2.h"
 
@@ -89,7 +88,6 @@ QWidget *MakeBareWindow()
 QWidget *MakeStyledBareWindow()
 {
     auto *model = new TForm1;
-    Form1 = model;
     model->FormActivate();
     auto *w = new QWidget;
     w->setFixedSize(model->size());
@@ -134,7 +132,6 @@ QWidget *MakeStyledBareWindow()
         }
         copyLook(from, to);
     }
-    Form1 = nullptr;
     delete model;
     return w;
 }
@@ -162,9 +159,9 @@ int RunOnce(int argc, char *argv[], bool vestrel, bool styled = false)
     FirstPaint probe(clock);
     QWidget *window = nullptr;
     if (vestrel) {
-        Form1 = new TForm1;
-        Form2 = new TForm2(Form1);
-        window = Form1;
+        auto *main = new TForm1;
+        main->Form2 = new TForm2(main);
+        window = main;
     } else {
         window = styled ? MakeStyledBareWindow() : MakeBareWindow();
     }

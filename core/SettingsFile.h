@@ -13,6 +13,23 @@
 // The settings file's name: relative, so it names the file in the current directory.
 inline constexpr const char *SettingsFileName = "Vestrel.ini";
 
+// The four settings values as the file holds them (Windows-1251 bytes, cut to the capacity of
+// their lines): what the window shows and scores with and what vestrel-qrb reads.
+struct TSettings
+{
+    ShortString<6> MyLocator;
+    ShortString<4> Points144;
+    ShortString<4> Points432;
+    ShortString<4> Points1296;
+
+    // The points per kilometre text of a band: 0 for 144, 1 for 432, 2 for 1296 MHz.
+    const ShortString<4> &Points(int band) const
+    {
+        return band == 0 ? Points144 : band == 1 ? Points432 : Points1296;
+    }
+    bool operator==(const TSettings &) const = default;
+};
+
 // TSettingsFile is the handle the main window binds to the file name; it holds no values.
 class TSettingsFile
 {
@@ -33,6 +50,11 @@ public:
     // before the failing one are then already set.
     bool Load(ShortString<6> &myLocator, ShortString<4> &points144, ShortString<4> &points432,
         ShortString<4> &points1296) const;
+    bool Load(TSettings &settings) const
+    {
+        return Load(
+            settings.MyLocator, settings.Points144, settings.Points432, settings.Points1296);
+    }
 
     // Checks, before the prompts, that Save() will succeed (barring changes on disk meanwhile
     // and write failures): an existing file must be a regular file that grants write permission
@@ -54,6 +76,10 @@ public:
     // directory afterwards is not reported).
     void Save(std::string_view myLocator, std::string_view points144, std::string_view points432,
         std::string_view points1296) const;
+    void Save(const TSettings &settings) const
+    {
+        Save(settings.MyLocator, settings.Points144, settings.Points432, settings.Points1296);
+    }
 
 private:
     std::string FName;

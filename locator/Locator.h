@@ -11,8 +11,8 @@
 
 struct LocatorPosition
 {
-    double Lon; // degrees, east positive (LocLon)
-    double Lat; // degrees, north positive (LocLat)
+    double Lon; // degrees, east positive
+    double Lat; // degrees, north positive
 };
 
 // Centre of the subsquare named by the first six bytes of text. The arithmetic works on the

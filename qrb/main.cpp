@@ -133,14 +133,13 @@ std::int32_t PointsPerKm(const std::string &utf8, const char *what)
 }
 
 // The settings file, read once as the window reads it.
-struct TSettings
+struct TSettingsRead
 {
     bool Loaded = false;
     bool Missing = false; // the file could not be opened
     std::string Path; // the file read
     std::string Error; // why it could not be read
-    ShortString<6> Locator;
-    ShortString<4> Points[3];
+    TSettings Values;
 
     void Load(const std::optional<std::string> &ini)
     {
@@ -148,7 +147,7 @@ struct TSettings
         TSettingsFile file;
         file.Assign(Path);
         try {
-            Loaded = file.Load(Locator, Points[0], Points[1], Points[2]);
+            Loaded = file.Load(Values);
             Missing = !Loaded;
             if (Missing && ini)
                 Error = "cannot open " + Path;
@@ -169,7 +168,7 @@ int BandIndex(int band) { return band == 144 ? 0 : band == 432 ? 1 : 2; }
 int ScorePlain(const TOptions &opt, TOutput &out)
 {
     const TRule rule = opt.Rule == "iaru" ? TRule::Iaru : TRule::Vestrel;
-    TSettings settings;
+    TSettingsRead settings;
     if (!opt.Own || opt.Band) {
         settings.Load(opt.Ini);
         if (settings.Missing)
@@ -182,7 +181,7 @@ int ScorePlain(const TOptions &opt, TOutput &out)
     // An own locator given here is taken as the settings prompt takes it: cut to six
     // characters, then upper-cased.
     const std::string own = opt.Own ? UpperCase1251(ShortString<6>(Utf8ToCp1251(*opt.Own)).str())
-                                    : settings.Locator.str();
+                                    : settings.Values.MyLocator.str();
     const std::optional<LocatorPosition> ownPos = DecodeLocator(own);
     if (!ownPos)
         Refuse("the own locator '" + Cp1251ToUtf8(own) + "' has fewer than six characters; "
@@ -196,7 +195,7 @@ int ScorePlain(const TOptions &opt, TOutput &out)
         pointsPerKm = PointsPerKm(*opt.Ppk, "--ppk");
     } else if (opt.Band) {
         try {
-            pointsPerKm = StrToInt(settings.Points[BandIndex(std::stoi(*opt.Band))].str());
+            pointsPerKm = StrToInt(settings.Values.Points(BandIndex(std::stoi(*opt.Band))).str());
         } catch (const EConvertError &e) {
             Refuse(e.what()); // the message is UTF-8
         }
@@ -280,7 +279,7 @@ int ScoreLogs(const TOptions &opt, TOutput &out)
                 + "' is not a Maidenhead locator (AA00AA..RR99XX); give another --own");
         eo.Own = own;
     }
-    TSettings settings;
+    TSettingsRead settings;
     bool settingsRead = false;
     eo.BandFigure = [&](int band, std::string &why) -> std::optional<std::int32_t> {
         if (!settingsRead) {
@@ -291,7 +290,8 @@ int ScoreLogs(const TOptions &opt, TOutput &out)
             why = settings.Error + "; give --ppk N";
             return std::nullopt;
         }
-        return BandFigureOf(settings.Points[BandIndex(band)].str(), band, settings.Path, why);
+        return BandFigureOf(
+            settings.Values.Points(BandIndex(band)).str(), band, settings.Path, why);
     };
     std::setlocale(LC_ALL, "");
     eo.DecimalSeparator = std::localeconv()->decimal_point;

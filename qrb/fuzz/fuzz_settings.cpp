@@ -55,12 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     TSettingsFile file;
     file.Assign(SettingsPath());
-    ShortString<6> locator;
-    ShortString<4> p144, p432, p1296;
+    TSettings settings;
     try {
-        if (!file.Load(locator, p144, p432, p1296))
+        if (!file.Load(settings))
             __builtin_trap(); // a regular file always loads
-        if (locator.size() > 6 || p144.size() > 4 || p432.size() > 4 || p1296.size() > 4)
+        if (settings.MyLocator.size() > 6 || settings.Points144.size() > 4
+            || settings.Points432.size() > 4 || settings.Points1296.size() > 4)
             __builtin_trap();
     } catch (const EInOutError &) { }
     return 0;

@@ -429,7 +429,6 @@ void TestAbout::backClosesOwnWindowAndShowsMain()
     QWidget main;
     main.setVisible(mainVisible);
     QPointer<TForm2> about = new TForm2(&main);
-    Form2 = about;
     about->show();
     QVERIFY(Activate(about));
 
@@ -439,21 +438,19 @@ void TestAbout::backClosesOwnWindowAndShowsMain()
     QVERIFY(main.isVisible());
     QVERIFY(QTest::qWaitFor([&main] { return QApplication::activeWindow() == &main; }));
 
-    // A closed About window is freed; the global never dangles.
+    // A closed About window is freed; a guarded pointer to it never dangles.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!about);
-    QVERIFY(!Form2);
 }
 
 void TestAbout::backOnOlderWindowLeavesNewerOpen()
 {
-    // "Back" acts on its own window, not on the newest one that Form2 refers to.
+    // "Back" acts on its own window, not on the newest one.
     QWidget main;
     main.show();
     QPointer<TForm2> older = new TForm2(&main);
     older->show();
     QPointer<TForm2> newer = new TForm2(&main);
-    Form2 = newer;
     newer->show();
     QCOMPARE(newer->geometry(), older->geometry()); // the second opens on top of the first
 
@@ -462,7 +459,6 @@ void TestAbout::backOnOlderWindowLeavesNewerOpen()
     QVERIFY(!older);
     QVERIFY(newer);
     QVERIFY(newer->isVisible());
-    QCOMPARE(Form2.data(), newer.data());
 }
 
 // Enter on the focused "Back" did nothing outside a dialog; it must press it as Space does.

@@ -32,6 +32,8 @@
 
 namespace {
 
+TForm1 *Form1 = nullptr; // the window under test, made by each test
+
 const QByteArray JO62QM = "JO62QM\r\n2\r\n8\r\n20\r\n";
 
 void WriteIni(const QByteArray &bytes)
@@ -135,6 +137,7 @@ private slots:
     void settingsButtonRewritesAndShowsAtOnce();
     void writeProtectedFileReportsAndKeepsAll();
     void failedSaveKeepsTheFilesValues();
+    void answerWithoutCp1251FormShowsAsStored();
     void returnFromAnotherWindowReloadsAndReevaluates();
     void applicationSwitchRereadsNothing();
     void aboutRoundTrip();
@@ -172,7 +175,6 @@ void TestMainForm::init()
     QLocale::setDefault(QLocale::c());
     FDir = new QTemporaryDir;
     QVERIFY(QDir::setCurrent(FDir->path()));
-    ResetMainFormState();
 }
 
 void TestMainForm::cleanup()
@@ -394,7 +396,7 @@ void TestMainForm::shortOwnLocatorHasNoPosition()
     QCOMPARE(CorrLat(), QStringLiteral("52 31 15 с.ш."));
     QCOMPARE(Form1->umEdit2->text(), QStringLiteral("JO62QM"));
     QVERIFY(Form1->umEdit3->text().isEmpty());
-    QCOMPARE(QRB, 0.0);
+    QCOMPARE(Form1->QRB, 0.0);
     QCOMPARE(Form1->umNumberEdit14->text(), QStringLiteral("0"));
     QVERIFY(Form1->LMDEdit1->text().isEmpty());
 }
@@ -582,8 +584,8 @@ void TestMainForm::cuesInsteadOfSilence()
     QVERIFY(!Form1->umEdit3->text().isEmpty()); // the distance as computed
 
     WriteIni(JO62QM);
-    QVERIFY(LoadSettings());
-    ShowMyPosition();
+    QVERIFY(Form1->LoadSettings());
+    Form1->ShowMyPosition();
     QVERIFY(!warned(Form1->umEdit1));
     QCOMPARE(Form1->umEdit1->FontColor(), Colors::clLime());
     QCOMPARE(Form1->umEdit1->toolTip(), QStringLiteral("Мой WW-Locator"));
@@ -603,11 +605,11 @@ void TestMainForm::shortcutsReachTheButtons()
     QVERIFY(Form1->RadioGroup1->isEnabled());
     QVERIFY(Form1->LMDEdit1->hasFocus());
     QTest::keyClick(Form1->LMDEdit1, Qt::Key_F1);
-    QTRY_VERIFY(Form2 && Form2->isVisible());
-    frame = QAccessible::queryAccessibleInterface(Form2);
+    QTRY_VERIFY(Form1->Form2 && Form1->Form2->isVisible());
+    frame = QAccessible::queryAccessibleInterface(Form1->Form2);
     QCOMPARE(frame->role(), QAccessible::Window);
     QCOMPARE(frame->text(QAccessible::Name), QStringLiteral("Автора!"));
-    Form2->BitBtn1->click();
+    Form1->Form2->BitBtn1->click();
     ActivateMain();
     ModalScript script;
     for (int i = 0; i < 4; ++i)
@@ -662,13 +664,13 @@ void TestMainForm::pointSwitchStates()
     QCOMPARE(Form1->RadioGroup1->ItemIndex(), -1);
     QVERIFY(Form1->Label10->isHidden());
     PickBand(1); // On, band
-    QCOMPARE(PointsPerKm, 8);
+    QCOMPARE(Form1->PointsPerKm, 8);
     Form1->CheckBox1->click(); // back to Off
     QVERIFY(!Form1->RadioGroup1->isEnabled());
     QCOMPARE(Form1->RadioGroup1->ItemIndex(), -1);
     QVERIFY(Form1->Label10->isHidden());
     QVERIFY(Form1->umNumberEdit14->isHidden());
-    QCOMPARE(PointsPerKm, 8); // clearing is no choice of band
+    QCOMPARE(Form1->PointsPerKm, 8); // clearing is no choice of band
     Form1->CheckBox1->click(); // On again: still hidden, nothing chosen
     QVERIFY(Form1->umNumberEdit14->isHidden());
     QCOMPARE(Form1->RadioGroup1->ItemIndex(), -1);
@@ -692,7 +694,7 @@ void TestMainForm::bandConversionErrorKeepsState()
     PickBand(1); // "8 ": a trailing blank is no integer
     QTRY_COMPARE(script.Answered(), 1);
     QCOMPARE(script.Seen().value(0), QStringLiteral("Vestrel|'8 ' is not a valid integer value."));
-    QCOMPARE(PointsPerKm, 2);
+    QCOMPARE(Form1->PointsPerKm, 2);
     QCOMPARE(Form1->umNumberEdit14->text(), QStringLiteral("3230"));
     QCOMPARE(Form1->RadioGroup1->ItemIndex(), 1); // the band stays selected
 
@@ -796,7 +798,7 @@ void TestMainForm::settingsButtonRewritesAndShowsAtOnce()
     QCOMPARE(Form1->umEdit3->text(), QStringLiteral("1615.281"));
     PickBand(1);
     PickBand(0);
-    QCOMPARE(PointsPerKm, 5);
+    QCOMPARE(Form1->PointsPerKm, 5);
     QVERIFY(script.Unexpected().isEmpty());
 }
 
@@ -810,7 +812,7 @@ void TestMainForm::writeProtectedFileReportsAndKeepsAll()
     InReadOnlyFolder([] { Form1->BitBtn3->click(); });
     QCOMPARE(script.Seen(), QStringList({ "Vestrel|File access denied." })); // no prompt came
     QCOMPARE(ReadIni(), JO62QM);
-    QCOMPARE(MyLocator, QStringLiteral("JO62QM"));
+    QCOMPARE(Form1->Settings.MyLocator.str(), "JO62QM");
 }
 
 // The save refused the answers, yet picking the band again scored with the refused figure
@@ -838,8 +840,30 @@ void TestMainForm::failedSaveKeepsTheFilesValues()
     PickBand(1);
     PickBand(0);
     QCOMPARE(Form1->umNumberEdit14->text(), QStringLiteral("3230"));
-    QCOMPARE((QStringList { MyLocator, Points144, Points432, Points1296 }),
+    const TSettings &kept = Form1->Settings;
+    QCOMPARE((QStringList { QString::fromStdString(kept.MyLocator.str()),
+                 QString::fromStdString(kept.Points144.str()),
+                 QString::fromStdString(kept.Points432.str()),
+                 QString::fromStdString(kept.Points1296.str()) }),
         (QStringList { "JO62QM", "2", "8", "20" }));
+    QVERIFY(script.Unexpected().isEmpty());
+}
+
+// A character the settings file cannot hold was saved as "?" but shown as typed until the
+// next activation read the file again.
+void TestMainForm::answerWithoutCp1251FormShowsAsStored()
+{
+    Start(JO62QM);
+    ModalScript script;
+    script.Add(ModalScript::TypeAndOk(QStringLiteral("KO85\u4e2d")));
+    script.Add(ModalScript::Ok());
+    script.Add(ModalScript::Ok());
+    script.Add(ModalScript::Ok());
+    Form1->BitBtn3->click();
+    QCOMPARE(script.Answered(), 4);
+    QCOMPARE(ReadIni(), QByteArray("KO85?\r\n2\r\n8\r\n20\r\n"));
+    QCOMPARE(Form1->umEdit1->text(), QStringLiteral("KO85?"));
+    QCOMPARE(Form1->Settings.MyLocator.str(), "KO85?");
     QVERIFY(script.Unexpected().isEmpty());
 }
 
@@ -881,7 +905,7 @@ void TestMainForm::aboutRoundTrip()
     Enter();
     Type("QF5"); // partly typed: replaced by the last correspondent
     Form1->BitBtn2->click();
-    QPointer<TForm2> about = Form2;
+    QPointer<TForm2> about = Form1->Form2;
     QVERIFY(about);
     QCOMPARE(Form1->LMDEdit1->text(), QStringLiteral("KO85UR"));
     Focus(about);
@@ -904,12 +928,12 @@ void TestMainForm::aboutBeforeAnyCorrespondent()
     Start(JO62QM);
     Type("KO8");
     Form1->BitBtn2->click();
-    QPointer<TForm2> first = Form2;
+    QPointer<TForm2> first = Form1->Form2;
     QVERIFY(Form1->LMDEdit1->text().isEmpty());
     Focus(first);
     // A second About window; clicking the main window meanwhile evaluates nothing.
     Form1->BitBtn2->click();
-    QPointer<TForm2> second = Form2;
+    QPointer<TForm2> second = Form1->Form2;
     QVERIFY(second != first);
     ActivateMain();
     QVERIFY(Form1->umEdit2->text().isEmpty());
@@ -955,7 +979,7 @@ void TestMainForm::noOwnPositionNoDistance()
     Enter();
     QCOMPARE(CorrLat(), QStringLiteral("55 43 44 с.ш."));
     QVERIFY(Form1->umEdit3->text().isEmpty());
-    QCOMPARE(QRB, 0.0);
+    QCOMPARE(Form1->QRB, 0.0);
 }
 
 // With the entry box empty on return (a click into the main window had already evaluated

@@ -17,6 +17,10 @@
 #include <QPushButton>
 #include <QtTest>
 
+namespace {
+TForm1 *Form1 = nullptr; // the window under test, one for all tests
+} // namespace
+
 class TestMainFormLayout : public QObject
 {
     Q_OBJECT
@@ -25,7 +29,6 @@ private slots:
     void initTestCase()
     {
         QApplication::setCursorFlashTime(0);
-        ResetMainFormState();
         Form1 = new TForm1;
     }
     void cleanupTestCase() { delete Form1; }
