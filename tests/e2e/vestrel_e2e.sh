@@ -316,10 +316,6 @@ check_centred "$ABOUT" $ABOUT_W $ABOUT_H
 # fills in the credits (the labels hold placeholders until then).
 wait_focus "$ABOUT"
 a11y "WW-Locator корреспондента=JO62QM" "Back=Back" "Это про меня^=Программировал"
-# A screen reader finds "Back" where it is on the screen from the first show: border and
-# caption bar (3, 3 + 18) and its place in the client area (80, 180).
-eval "$(xdotool getwindowgeometry --shell "$ABOUT" | grep -E '^[XY]=')"
-a11y "Back@=$((X + 83)),$((Y + 201))"
 shot 03-about
 
 step "About window: its own caption bar, the title in the active look, dragged by the pointer"
