@@ -311,7 +311,7 @@ void TForm1::CreateControls()
     LMDEdit1->setFocus();
     // Every activation switches the keyboard to US English; the group is found now, while
     // nothing waits for the display.
-    FindUSEnglishGroup();
+    FKeyboard->FindUSEnglishGroup();
 }
 
 void TForm1::BindEvents()

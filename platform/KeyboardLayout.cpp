@@ -67,11 +67,6 @@ int GroupFromNames(Display *dpy)
     return found;
 }
 
-// The group the last look-up found: -1 when there is none, Unknown before the first look-up.
-constexpr int Unknown = -2;
-int KnownGroup = Unknown;
-bool CheckPending = false;
-
 // Runs a look-up or a lock on Qt's own X connection when it has an Xlib display, else on a
 // connection of its own. Opening a connection costs milliseconds, mostly in the set-up.
 template <typename Work>
@@ -92,11 +87,10 @@ void WithDisplay(Work work)
     XCloseDisplay(own);
 }
 
-void LookUp(Display *dpy)
+int LookUp(Display *dpy)
 {
-    KnownGroup = GroupFromRules(dpy);
-    if (KnownGroup < 0)
-        KnownGroup = GroupFromNames(dpy);
+    const int group = GroupFromRules(dpy);
+    return group >= 0 ? group : GroupFromNames(dpy);
 }
 
 int LockedGroup(Display *dpy)
@@ -115,20 +109,20 @@ void Lock(Display *dpy, int group)
 
 } // namespace
 
-void FindUSEnglishGroup()
+void TKeyboardGroupKeeper::FindUSEnglishGroup()
 {
-    WithDisplay(LookUp);
+    WithDisplay([this](Display *dpy) { FKnownGroup = LookUp(dpy); });
 }
 
-void SwitchKeyboardToUSEnglish()
+void TKeyboardGroupKeeper::SwitchKeyboardToUSEnglish()
 {
     if (QGuiApplication::platformName() != u"xcb")
         return;
-    if (KnownGroup == Unknown) {
-        WithDisplay([](Display *dpy) {
-            LookUp(dpy);
-            if (KnownGroup >= 0)
-                Lock(dpy, KnownGroup);
+    if (FKnownGroup == Unknown) {
+        WithDisplay([this](Display *dpy) {
+            FKnownGroup = LookUp(dpy);
+            if (FKnownGroup >= 0)
+                Lock(dpy, FKnownGroup);
         });
         return;
     }
@@ -137,18 +131,18 @@ void SwitchKeyboardToUSEnglish()
     // look-up here would wait for the server to finish everything queued before it, which at
     // start-up is the whole new window. If the layouts changed meanwhile, the new group is
     // locked then.
-    if (KnownGroup >= 0)
-        WithDisplay([](Display *dpy) { Lock(dpy, KnownGroup); });
-    if (CheckPending)
+    if (FKnownGroup >= 0)
+        WithDisplay([this](Display *dpy) { Lock(dpy, FKnownGroup); });
+    if (FCheckPending)
         return;
-    CheckPending = true;
-    QTimer::singleShot(0, qApp, [] {
-        CheckPending = false;
-        WithDisplay([](Display *dpy) {
-            const int before = KnownGroup;
-            LookUp(dpy);
-            if (KnownGroup >= 0 && KnownGroup != before)
-                Lock(dpy, KnownGroup);
+    FCheckPending = true;
+    QTimer::singleShot(0, this, [this] {
+        FCheckPending = false;
+        WithDisplay([this](Display *dpy) {
+            const int before = FKnownGroup;
+            FKnownGroup = LookUp(dpy);
+            if (FKnownGroup >= 0 && FKnownGroup != before)
+                Lock(dpy, FKnownGroup);
         });
     });
 }
