@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The main window's controls as one table: TForm1::CreateControls builds each control from its
-// row, and the layout test reads the same rows. The rows are in creation order, which is also
-// the stacking order: where two controls overlap, the later one is drawn above.
+// row, and the layout test reads the same rows. The rows are in creation order, and Qt paints
+// siblings in that order: of two overlapping controls, the one made later covers the other.
 #pragma once
 
 enum class ControlKind {

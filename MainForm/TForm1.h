@@ -104,9 +104,8 @@ public:
     // the file cannot be opened. Throws EInOutError when a read fails, keeping what was read up
     // to there.
     bool LoadSettings();
-    // Shows the own locator of the settings in the own-locator box and its position in
-    // degrees, minutes and seconds with hemisphere labels, and makes it the own position for
-    // distances. A locator shorter than six characters has no position: the boxes show 0, the
+    // Puts the settings' own locator in its box, fills the own latitude and longitude boxes
+    // and labels from its decoded centre, and keeps that position for every later distance. A locator shorter than six characters has no position: the boxes show 0, the
     // labels are empty, MyLat/MyLon NaN.
     void ShowMyPosition();
     // Writes the contest points of QRB with PointsPerKm into the points box.

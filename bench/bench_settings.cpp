@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Loading a settings file whose first line is huge and has no line end (the load step must skip
-// it at the speed of reading the file): TSettingsFile::Load and `vestrel-qrb --band` on such a
+// How fast a settings file with a huge first line and no line end loads; skipping the unused
+// rest of that line should cost no more than reading the bytes: TSettingsFile::Load and `vestrel-qrb --band` on such a
 // file, against `wc -c` reading the same bytes through a pipe (`cat FILE | wc -c`; `wc -c FILE`
 // alone only asks the file system for the size). Figures are medians of five runs with the file
 // in the page cache; the ratios are what to compare across machines (a few times at most).

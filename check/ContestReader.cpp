@@ -135,7 +135,8 @@ void TContestReader::ReadFile(const std::string &path)
         return;
     }
     std::string call, wwl, band, sect;
-    LineReader in(fd);
+    // Line ends as vestrel-qrb --edi reads them: CR LF, LF or a lone CR.
+    LineReader in(fd, {}, LineReader::TLineEnd::CrToo);
     TEdiReader reader;
     std::uint32_t lineNo = 0;
     for (;;) {

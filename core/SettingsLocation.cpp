@@ -68,7 +68,8 @@ bool CopyNew(const std::string &from, const std::string &to)
 std::string UserSettingsPath(const char *xdgConfigHome, const char *home)
 {
     const std::string tail = std::string("/vestrel/") + SettingsFileName;
-    // The base directory specification: a relative XDG_CONFIG_HOME is invalid and ignored.
+    // Only an absolute XDG_CONFIG_HOME names a folder; a relative one would depend on where the
+    // program happens to start, so it is ignored like an unset one.
     if (xdgConfigHome && xdgConfigHome[0] == '/')
         return xdgConfigHome + tail;
     if (home && home[0] != '\0')

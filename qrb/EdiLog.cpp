@@ -20,15 +20,6 @@ constexpr std::size_t FieldPoints = 10;
 constexpr std::size_t FieldDupe = 14;
 constexpr std::size_t MinFields = FieldPoints + 1; // up to the claimed points
 
-std::string_view Trim(std::string_view s)
-{
-    const std::size_t first = s.find_first_not_of(" \t");
-    if (first == s.npos)
-        return {};
-    const std::size_t last = s.find_last_not_of(" \t");
-    return s.substr(first, last - first + 1);
-}
-
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 std::string UpperAscii(std::string_view s)
@@ -52,7 +43,7 @@ bool EqualNoCase(std::string_view a, std::string_view b)
 // A claimed points text as a number; none when it is not a plain decimal integer.
 std::optional<std::int64_t> ClaimValue(std::string_view text)
 {
-    text = Trim(text);
+    text = EdiTrim(text);
     if (!text.empty() && text[0] == '+')
         text.remove_prefix(1);
     std::int64_t v = 0;
@@ -67,7 +58,7 @@ std::optional<std::int64_t> ClaimValue(std::string_view text)
 // A six-character Maidenhead locator in upper case, or none.
 std::optional<std::string> LocatorField(std::string_view text)
 {
-    std::string loc = UpperAscii(Trim(text));
+    std::string loc = UpperAscii(EdiTrim(text));
     if (loc.size() != 6 || !IsMaidenheadLocator(loc))
         return std::nullopt;
     return loc;
@@ -201,10 +192,10 @@ void TEdiLog::Record(std::string_view line)
         return;
     }
 
-    const std::string call = UpperAscii(Trim(fields[FieldCall]));
-    const std::string_view rawLoc = Trim(fields[FieldLocator]);
-    const std::string_view claimText = Trim(fields[FieldPoints]);
-    const bool dupe = count > FieldDupe && EqualNoCase(Trim(fields[FieldDupe]), "D");
+    const std::string call = UpperAscii(EdiTrim(fields[FieldCall]));
+    const std::string_view rawLoc = EdiTrim(fields[FieldLocator]);
+    const std::string_view claimText = EdiTrim(fields[FieldPoints]);
+    const bool dupe = count > FieldDupe && EqualNoCase(EdiTrim(fields[FieldDupe]), "D");
     const std::optional<std::string> loc = LocatorField(rawLoc);
 
     const std::optional<std::int64_t> claim = ClaimValue(claimText);
