@@ -66,6 +66,7 @@ TForm2::TForm2(QWidget *mainWindow)
     setWindowTitle(QStringLiteral("Автора!"));
     ExposeAsFrame(this);
     CentreOnFirstShow(this);
+    KeepPositionTrue(this);
     const QSize clientSize(226, 215);
     setFixedSize(clientSize + QSize(2 * FrameWidth, 2 * FrameWidth + CaptionHeight));
     QPalette pal = palette();

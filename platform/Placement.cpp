@@ -2,8 +2,12 @@
 #include "Placement.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
+
+#include "ServerPosition.h"
 
 void CentreOnScreen(QWidget *window)
 {
@@ -39,6 +43,62 @@ protected:
         return false;
     }
 };
+
+class PositionKeeper : public QObject
+{
+public:
+    explicit PositionKeeper(QWidget *window)
+        : QObject(window)
+        , FWindow(window)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == FWindow) {
+            if (event->type() == QEvent::Show)
+                WatchHandle();
+            else if (event->type() == QEvent::WindowActivate)
+                Resync();
+        } else if (watched == FHandle && event->type() == QEvent::Expose) {
+            Resync();
+        }
+        return false;
+    }
+
+private:
+    void WatchHandle()
+    {
+        QWindow *handle = FWindow->windowHandle();
+        if (!handle || handle == FHandle)
+            return;
+        FHandle = handle;
+        handle->installEventFilter(this);
+    }
+
+    void Resync()
+    {
+        QWindow *handle = FWindow->windowHandle();
+        if (!handle || !FWindow->isVisible())
+            return;
+        const QPoint believed = handle->position();
+        const QPoint placed = FWindow->pos();
+        if (believed == placed)
+            return;
+        // Only where the server agrees with the widget: while the window is being dragged the
+        // server may still be a step behind both, and the window must not be pulled back.
+        if (ServerPosition(FWindow) != placed)
+            return;
+        handle->setPosition(placed);
+    }
+
+    QWidget *FWindow;
+    QWindow *FHandle = nullptr;
+};
 } // namespace
 
 void CentreOnFirstShow(QWidget *window) { new FirstShow(window); }
+
+void KeepPositionTrue(QWidget *window) { new PositionKeeper(window); }

@@ -316,6 +316,9 @@ check_centred "$ABOUT" $ABOUT_W $ABOUT_H
 # fills in the credits (the labels hold placeholders until then).
 wait_focus "$ABOUT"
 a11y "WW-Locator корреспондента=JO62QM" "Back=Back" "Это про меня^=Программировал"
+# Screen readers are told where the controls really are, from the first show on.
+eval "$(xdotool getwindowgeometry --shell "$ABOUT" | grep -E '^[XY]=')"
+a11y "Back@=$((X + 83)),$((Y + 201))"
 shot 03-about
 
 step "About window: its own caption bar, the title in the active look, dragged by the pointer"
