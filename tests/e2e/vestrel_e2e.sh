@@ -342,6 +342,7 @@ moved() {
 }
 wait_until 5 moved || fail "dragging the caption by 40,25 moved the About window from $x0,$y0 to $X,$Y"
 wait_focus "$ABOUT"
+a11y "Back@=$((X + 83)),$((Y + 201))"
 
 step "About window: the user switches to Russian, the own locator changes on disk"
 lock_group 0
