@@ -108,6 +108,19 @@ void TMatcher::BuildIndex()
     std::sort(FBands.begin(), FBands.end());
 }
 
+template <typename Visit>
+void TMatcher::ForEachUnclassified(Visit visit)
+{
+    for (std::uint32_t x = 0; x < FC.Logs.size(); ++x) {
+        const TLog &lx = FC.Logs[x];
+        if (!FC.Active(lx))
+            continue;
+        for (std::uint32_t i = lx.First; i < lx.First + lx.Count; ++i)
+            if (FC.Records[i].Class == TQsoClass::Unset)
+                visit(x, i, FC.Records[i]);
+    }
+}
+
 void TMatcher::Group(
     std::uint32_t log, std::uint32_t callKey, std::size_t &first, std::size_t &last) const
 {
@@ -131,10 +144,8 @@ void TMatcher::PairLogs()
         if (!FC.Active(lx))
             continue;
         for (std::size_t k = FBegin[x]; k < FBegin[x + 1];) {
-            const std::uint32_t worked = FC.Records[FSorted[k]].WorkedKey;
-            std::size_t end = k;
-            while (end < FBegin[x + 1] && FC.Records[FSorted[end]].WorkedKey == worked)
-                ++end;
+            const std::uint32_t worked = FSortedKey[k];
+            const std::size_t end = RunEnd(x, k);
             const std::uint32_t y = FC.LogOf(worked, lx.Band);
             if (y != NoRecord && y > x) { // each pair of logs once
                 std::size_t yb, ye;
@@ -173,10 +184,7 @@ void TMatcher::MarkDupes()
 {
     for (std::uint32_t x = 0; x < FC.Logs.size(); ++x) {
         for (std::size_t k = FBegin[x]; k < FBegin[x + 1];) {
-            const std::uint32_t worked = FC.Records[FSorted[k]].WorkedKey;
-            std::size_t end = k;
-            while (end < FBegin[x + 1] && FC.Records[FSorted[end]].WorkedKey == worked)
-                ++end;
+            const std::size_t end = RunEnd(x, k);
             // The one that counts: the first paired with the partner's record, else the first.
             std::size_t counts = k;
             for (std::size_t i = k; i < end; ++i)
@@ -208,40 +216,35 @@ const std::vector<std::uint32_t> &TMatcher::BustedCandidates(std::uint32_t worke
 
 void TMatcher::PairBustedCalls()
 {
-    for (std::uint32_t x = 0; x < FC.Logs.size(); ++x) {
+    ForEachUnclassified([this](std::uint32_t x, std::uint32_t i, TRecord &r) {
+        if (r.Partner != NoRecord)
+            return;
         const TLog &lx = FC.Logs[x];
-        if (!FC.Active(lx))
-            continue;
-        for (std::uint32_t i = lx.First; i < lx.First + lx.Count; ++i) {
-            TRecord &r = FC.Records[i];
-            if (r.Class != TQsoClass::Unset || r.Partner != NoRecord)
+        std::uint32_t best = NoRecord;
+        std::int32_t bestDt = 0;
+        for (const std::uint32_t z : BustedCandidates(r.WorkedKey, lx.Band)) {
+            if (z == x)
                 continue;
-            std::uint32_t best = NoRecord;
-            std::int32_t bestDt = 0;
-            for (const std::uint32_t z : BustedCandidates(r.WorkedKey, lx.Band)) {
-                if (z == x)
+            std::size_t b, e;
+            Group(z, lx.CallKey, b, e);
+            for (std::size_t k = b; k < e; ++k) {
+                const TRecord &q = FC.Records[FSorted[k]];
+                const std::int32_t dt = std::abs(q.Minute - r.Minute);
+                if (q.Partner != NoRecord || q.Class != TQsoClass::Unset
+                    || dt > FOpt.ToleranceMinutes)
                     continue;
-                std::size_t b, e;
-                Group(z, lx.CallKey, b, e);
-                for (std::size_t k = b; k < e; ++k) {
-                    const TRecord &q = FC.Records[FSorted[k]];
-                    const std::int32_t dt = std::abs(q.Minute - r.Minute);
-                    if (q.Partner != NoRecord || q.Class != TQsoClass::Unset
-                        || dt > FOpt.ToleranceMinutes)
-                        continue;
-                    if (best == NoRecord || dt < bestDt) {
-                        best = FSorted[k];
-                        bestDt = dt;
-                    }
+                if (best == NoRecord || dt < bestDt) {
+                    best = FSorted[k];
+                    bestDt = dt;
                 }
             }
-            if (best != NoRecord) {
-                r.Partner = best;
-                r.Class = TQsoClass::BustedCall;
-                FC.Records[best].Partner = i;
-            }
         }
-    }
+        if (best != NoRecord) {
+            r.Partner = best;
+            r.Class = TQsoClass::BustedCall;
+            FC.Records[best].Partner = i;
+        }
+    });
 }
 
 void TMatcher::CountWorked()
@@ -284,39 +287,32 @@ int TMatcher::OtherBand(
 
 void TMatcher::Classify()
 {
-    for (std::uint32_t x = 0; x < FC.Logs.size(); ++x) {
-        const TLog &lx = FC.Logs[x];
-        if (!FC.Active(lx))
-            continue;
-        for (std::uint32_t i = lx.First; i < lx.First + lx.Count; ++i) {
-            TRecord &r = FC.Records[i];
-            if (r.Class != TQsoClass::Unset)
-                continue;
-            if (r.Partner != NoRecord) {
-                const TRecord &p = FC.Records[r.Partner];
-                const TLog &ly = FC.Logs[p.Log];
-                if (std::abs(r.Minute - p.Minute) > FOpt.ToleranceMinutes)
-                    r.Class = TQsoClass::Time;
-                else if (r.Locator != ly.WwlId)
-                    r.Class = TQsoClass::BustedLoc;
-                else if (r.ReceivedNumber != p.SentNumber
-                    || (FOpt.CheckRst && r.ReceivedRst != p.SentRst)
-                    || (FOpt.CheckMode && r.Mode != p.Mode))
-                    r.Class = TQsoClass::BustedExch;
-                else
-                    r.Class = TQsoClass::Ok;
-                continue;
-            }
-            if (OtherBand(r.WorkedKey, lx.CallKey, lx.Band, r.Minute))
-                r.Class = TQsoClass::Band;
-            else if (FC.LogOf(r.WorkedKey, lx.Band) != NoRecord)
-                r.Class = TQsoClass::Nil;
-            else if (FWorkedBy[Key(r.WorkedKey, lx.Band)].Logs >= 2)
-                r.Class = TQsoClass::Nolog;
+    ForEachUnclassified([this](std::uint32_t x, std::uint32_t, TRecord &r) {
+        if (r.Partner != NoRecord) {
+            const TRecord &p = FC.Records[r.Partner];
+            const TLog &ly = FC.Logs[p.Log];
+            if (std::abs(r.Minute - p.Minute) > FOpt.ToleranceMinutes)
+                r.Class = TQsoClass::Time;
+            else if (r.Locator != ly.WwlId)
+                r.Class = TQsoClass::BustedLoc;
+            else if (r.ReceivedNumber != p.SentNumber
+                || (FOpt.CheckRst && r.ReceivedRst != p.SentRst)
+                || (FOpt.CheckMode && r.Mode != p.Mode))
+                r.Class = TQsoClass::BustedExch;
             else
-                r.Class = TQsoClass::Unique;
+                r.Class = TQsoClass::Ok;
+            return;
         }
-    }
+        const TLog &lx = FC.Logs[x];
+        if (OtherBand(r.WorkedKey, lx.CallKey, lx.Band, r.Minute))
+            r.Class = TQsoClass::Band;
+        else if (FC.LogOf(r.WorkedKey, lx.Band) != NoRecord)
+            r.Class = TQsoClass::Nil;
+        else if (FWorkedBy[Key(r.WorkedKey, lx.Band)].Logs >= 2)
+            r.Class = TQsoClass::Nolog;
+        else
+            r.Class = TQsoClass::Unique;
+    });
 }
 
 bool TMatcher::Score(std::uint32_t record, double &km, std::int64_t &points) const

@@ -50,6 +50,18 @@ private:
     void Classify();
     void Total();
 
+    // Calls visit(log, record index, record) for each record of an active log that has no
+    // class yet, log by log in file order.
+    template <typename Visit>
+    void ForEachUnclassified(Visit visit);
+    // The end of the run of log's FSorted entries that worked the call of entry k.
+    std::size_t RunEnd(std::uint32_t log, std::size_t k) const
+    {
+        std::size_t end = k;
+        while (end < FBegin[log + 1] && FSortedKey[end] == FSortedKey[k])
+            ++end;
+        return end;
+    }
     // The records of log that worked callKey, sorted by time: [first, last) in FSorted.
     void Group(
         std::uint32_t log, std::uint32_t callKey, std::size_t &first, std::size_t &last) const;

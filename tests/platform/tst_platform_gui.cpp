@@ -2,6 +2,7 @@
 // The window-side stand-ins: activation tracking, the error box, the input box, the
 // dispatch point and the Russian texts of Qt's own dialogs and menus.
 
+#include "Activate.h"
 #include "Dispatch.h"
 #include "Errors.h"
 #include "FocusTracker.h"
@@ -37,15 +38,6 @@ private slots:
     void inputBoxLooks();
     void qtTextsInRussian();
 };
-
-namespace {
-void Activate(QWidget *w)
-{
-    w->show();
-    w->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w));
-}
-} // namespace
 
 void TestPlatformGui::activationRule()
 {

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "Activate.h"
 #include "Fonts.h"
 #include "TumEdit.h"
 
@@ -81,9 +82,7 @@ void TestTumEdit::init()
     FOther = new QLineEdit;
     layout->addWidget(FEdit);
     layout->addWidget(FOther);
-    FWindow->show();
-    FWindow->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(FWindow));
+    Activate(FWindow);
     FOther->setFocus();
     QTRY_VERIFY(FOther->hasFocus());
 }

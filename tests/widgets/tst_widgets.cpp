@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The window's own controls: the radio group's click and focus rules and the entry box's keys.
+#include "Activate.h"
 #include "TLMDEdit.h"
 #include "TRadioGroup.h"
 
@@ -19,15 +20,6 @@ private slots:
     void radioGroupArrowKeepsFocusWhereTheSlotPutIt();
     void radioGroupTabEntersAtTheChosenItem();
 };
-
-namespace {
-void Activate(QWidget *w)
-{
-    w->show();
-    w->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w));
-}
-} // namespace
 
 void TestWidgets::radioGroupClickOnlyOnNewChoice()
 {
@@ -162,9 +154,7 @@ void TestWidgets::radioGroupTabEntersAtTheChosenItem()
     group->SetItems({ "144 MHz", "432 MHz", "1296 MHz" });
     auto *after = new QLineEdit(&window);
     after->move(0, 110);
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    Activate(&window);
     const auto tabFrom = [&](QWidget *w, Qt::KeyboardModifiers mods = {}) {
         w->setFocus();
         QTest::keyClick(w, Qt::Key_Tab, mods);
