@@ -89,17 +89,17 @@ test: deps-test
 	$(MAKE) fuzz
 
 # libFuzzer targets (clang, ASan+UBSan), each run for a few seconds from the seed corpus in
-# qrb/fuzz/corpus; what they find is kept in $(FUZZ_BUILD), never in the source tree.
+# fuzz/corpus; what they find is kept in $(FUZZ_BUILD), never in the source tree.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 10
 fuzz: deps-test
-	cmake -S qrb/fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++
+	cmake -S fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_edi fuzz_check fuzz_settings
 	for t in edi check settings; do \
 	  mkdir -p $(FUZZ_BUILD)/corpus-$$t && \
 	  $(FUZZ_BUILD)/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=5 -print_final_stats=1 \
 	    -artifact_prefix=$(FUZZ_BUILD)/ \
-	    $(FUZZ_BUILD)/corpus-$$t qrb/fuzz/corpus/$$t || exit 1; \
+	    $(FUZZ_BUILD)/corpus-$$t fuzz/corpus/$$t || exit 1; \
 	done
 
 # The package is built without the tests, for /usr, with Debian's hardening flags as debhelper

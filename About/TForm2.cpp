@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
-#include "TForm2.h"
+#include "About/TForm2.h"
 
-#include "Placement.h"
+#include "platform/Placement.h"
 
-#include "Fonts.h"
-#include "FrameAccessible.h"
-#include "PlatformTypes.h"
-#include "ShellOpen.h"
-#include "TBevel.h"
-#include "TCaptionBar.h"
-#include "TURLLink.h"
+#include "URLLink/TURLLink.h"
+#include "platform/Fonts.h"
+#include "platform/FrameAccessible.h"
+#include "platform/PlatformTypes.h"
+#include "platform/ShellOpen.h"
+#include "widgets/TBevel.h"
+#include "widgets/TCaptionBar.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -115,8 +115,8 @@ TForm2::TForm2(QWidget *mainWindow)
     // width 31), so the word stays in the middle of the sentence whatever the font's width.
     URLLink1->move(98 + (31 - URLLink1->width()) / 2, 61);
 
-    BitBtn1
-        = new QPushButton(QIcon(QStringLiteral(":/icons/back.svg")), QStringLiteral("Back"), Client);
+    BitBtn1 = new QPushButton(
+        QIcon(QStringLiteral(":/icons/back.svg")), QStringLiteral("Back"), Client);
     BitBtn1->setIconSize(QSize(16, 16));
     BitBtn1->setGeometry(80, 180, 73, 25);
     BitBtn1->setCursor(Qt::PointingHandCursor);

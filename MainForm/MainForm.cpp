@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
-#include "MainForm.h"
+#include "MainForm/MainForm.h"
 
-#include "Cp1251Text.h"
-#include "Evaluation.h"
-#include "PlatformTypes.h"
-#include "QsoRules.h"
-#include "TForm1.h"
-#include "TLMDEdit.h"
-#include "TextConv.h"
-#include "TumEdit.h"
-#include "TumNumberEdit.h"
+#include "MainForm/TForm1.h"
+#include "core/Evaluation.h"
+#include "core/QsoRules.h"
+#include "core/TextConv.h"
+#include "platform/Cp1251Text.h"
+#include "platform/PlatformTypes.h"
+#include "umEdit/TumEdit.h"
+#include "umEdit/TumNumberEdit.h"
+#include "widgets/TLMDEdit.h"
 
 #include <QApplication>
 #include <QLabel>

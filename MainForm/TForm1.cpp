@@ -1,25 +1,25 @@
 // SPDX-License-Identifier: MIT
-#include "TForm1.h"
+#include "MainForm/TForm1.h"
 
-#include "ControlTable.h"
-#include "Cp1251Text.h"
-#include "Dispatch.h"
-#include "FocusTracker.h"
-#include "Fonts.h"
-#include "FrameAccessible.h"
-#include "InputBox.h"
-#include "KeyboardLayout.h"
-#include "MainForm.h"
-#include "Placement.h"
-#include "PlatformTypes.h"
-#include "TBevel.h"
-#include "TForm2.h"
-#include "TLMDEdit.h"
-#include "TRadioGroup.h"
-#include "TextConv.h"
-#include "TumEdit.h"
-#include "TumNumberEdit.h"
-#include "VestrelVersion.h"
+#include "About/TForm2.h"
+#include "MainForm/ControlTable.h"
+#include "MainForm/MainForm.h"
+#include "core/TextConv.h"
+#include "generated/VestrelVersion.h"
+#include "platform/Cp1251Text.h"
+#include "platform/Dispatch.h"
+#include "platform/FocusTracker.h"
+#include "platform/Fonts.h"
+#include "platform/FrameAccessible.h"
+#include "platform/InputBox.h"
+#include "platform/KeyboardLayout.h"
+#include "platform/Placement.h"
+#include "platform/PlatformTypes.h"
+#include "umEdit/TumEdit.h"
+#include "umEdit/TumNumberEdit.h"
+#include "widgets/TBevel.h"
+#include "widgets/TLMDEdit.h"
+#include "widgets/TRadioGroup.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -320,8 +320,8 @@ void TForm1::BindEvents()
         [this] { Dispatch(this, [this] { FormActivate(); }); });
     connect(BitBtn1, &QPushButton::clicked, this,
         [this] { Dispatch(this, [this] { CloseButton(); }); });
-    connect(BitBtn2, &QPushButton::clicked, this,
-        [this] { Dispatch(this, [this] { AboutClick(); }); });
+    connect(
+        BitBtn2, &QPushButton::clicked, this, [this] { Dispatch(this, [this] { AboutClick(); }); });
     connect(BitBtn3, &QPushButton::clicked, this,
         [this] { Dispatch(this, [this] { ChangeINIFile(); }); });
     connect(CheckBox1, &QCheckBox::clicked, this,

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "QsoRules.h"
-#include "SettingsFile.h"
-#include "SettingsLocation.h"
+#include "core/QsoRules.h"
+#include "core/SettingsFile.h"
+#include "core/SettingsLocation.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -34,7 +34,10 @@ public:
 
     // Where the settings are read from and saved to (Vestrel.ini in the current folder unless
     // set before the window is shown).
-    void SetSettingsLocation(TSettingsLocation location) { FSettingsLocation = std::move(location); }
+    void SetSettingsLocation(TSettingsLocation location)
+    {
+        FSettingsLocation = std::move(location);
+    }
 
     // Own position.
     TBevel *Bevel1; // the sunken frame round the own position
@@ -105,8 +108,9 @@ public:
     // to there.
     bool LoadSettings();
     // Puts the settings' own locator in its box, fills the own latitude and longitude boxes
-    // and labels from its decoded centre, and keeps that position for every later distance. A locator shorter than six characters has no position: the boxes show 0, the
-    // labels are empty, MyLat/MyLon NaN.
+    // and labels from its decoded centre, and keeps that position for every later distance. A
+    // locator shorter than six characters has no position: the boxes show 0, the labels are empty,
+    // MyLat/MyLon NaN.
     void ShowMyPosition();
     // Writes the contest points of QRB with PointsPerKm into the points box.
     void ShowPoints();

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "QtTexts.h"
-#include "SafeText.h"
-#include "SettingsLocation.h"
-#include "TForm1.h"
-#include "TForm2.h"
-#include "VestrelHelp.h"
-#include "VestrelVersion.h"
-#include "WriteAll.h"
+#include "About/TForm2.h"
+#include "MainForm/TForm1.h"
+#include "core/SafeText.h"
+#include "core/SettingsLocation.h"
+#include "core/WriteAll.h"
+#include "generated/VestrelHelp.h"
+#include "generated/VestrelVersion.h"
+#include "platform/QtTexts.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "TURLLink.h"
+#include "URLLink/TURLLink.h"
 
-#include "Fonts.h"
-#include "ShellOpen.h"
+#include "platform/Fonts.h"
+#include "platform/ShellOpen.h"
 
 #include <QEnterEvent>
 #include <QKeyEvent>

@@ -8,7 +8,7 @@
 // With BENCH_CHECK_KEEP set in the environment it only writes the logs and keeps them, to run
 // the programs on by hand.
 
-#include "RandomLocators.h"
+#include "bench/RandomLocators.h"
 
 #include <algorithm>
 #include <chrono>

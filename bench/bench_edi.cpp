@@ -5,7 +5,7 @@
 // as fast as the list; the exit status is 2 when it does not.
 //   bench_edi [COUNT]
 
-#include "RandomLocators.h"
+#include "bench/RandomLocators.h"
 
 #include <chrono>
 #include <cstdint>

@@ -3,8 +3,8 @@
 // over one million generated locators (from a file and through a pipe).
 //   bench_qrb [COUNT]
 
-#include "Locator.h"
-#include "RandomLocators.h"
+#include "bench/RandomLocators.h"
+#include "locator/Locator.h"
 
 #include <chrono>
 #include <cstdint>

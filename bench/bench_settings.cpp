@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
 // How fast a settings file with a huge first line and no line end loads; skipping the unused
-// rest of that line should cost no more than reading the bytes: TSettingsFile::Load and `vestrel-qrb --band` on such a
-// file, against `wc -c` reading the same bytes through a pipe (`cat FILE | wc -c`; `wc -c FILE`
-// alone only asks the file system for the size). Figures are medians of five runs with the file
-// in the page cache; the ratios are what to compare across machines (a few times at most).
+// rest of that line should cost no more than reading the bytes: TSettingsFile::Load and
+// `vestrel-qrb --band` on such a file, against `wc -c` reading the same bytes through a pipe (`cat
+// FILE | wc -c`; `wc -c FILE` alone only asks the file system for the size). Figures are medians of
+// five runs with the file in the page cache; the ratios are what to compare across machines (a few
+// times at most).
 //
 //   bench_settings [MIB]   the size of the file in MiB (default 1024)
 
-#include "SettingsFile.h"
+#include "core/SettingsFile.h"
 
 #include <algorithm>
 #include <chrono>
@@ -78,8 +79,8 @@ int main(int argc, char **argv)
             std::exit(1);
     });
     const double qrb = Median([&] {
-        Shell(std::string("cd '") + dir + "' && " VESTREL_QRB_BINARY
-              " --band 144 KO85UR > /dev/null 2>&1; true");
+        Shell(std::string("cd '") + dir
+            + "' && " VESTREL_QRB_BINARY " --band 144 KO85UR > /dev/null 2>&1; true");
     });
     std::printf("file: %ld MiB, first line without a line end\n", mib);
     std::printf("cat | wc -c            %8.3f s\n", wc);

@@ -12,8 +12,8 @@
 //   bench_startup --bare     one run of the bare window
 //   bench_startup --styled   one run of the styled window
 
-#include "TForm1.h"
-#include "TForm2.h"
+#include "About/TForm2.h"
+#include "MainForm/TForm1.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -237,6 +237,7 @@ int main(int argc, char *argv[])
     if (b.Ms > 0 && b.Kb > 0)
         std::printf("ratio to bare           %8.2f              %8.2f\n", v.Ms / b.Ms, v.Kb / b.Kb);
     if (st.Ms > 0 && st.Kb > 0)
-        std::printf("ratio to styled         %8.2f              %8.2f\n", v.Ms / st.Ms, v.Kb / st.Kb);
+        std::printf(
+            "ratio to styled         %8.2f              %8.2f\n", v.Ms / st.Ms, v.Kb / st.Kb);
     return 0;
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "CheckOptions.h"
+#include "check/CheckOptions.h"
 
-#include "EdiReader.h"
+#include "edi/EdiReader.h"
 
 #include <charconv>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "Errors.h"
+#include "core/Errors.h"
 
 #include <cstdint>
 #include <map>

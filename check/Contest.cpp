@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "Contest.h"
+#include "check/Contest.h"
 
-#include "EdiReader.h"
+#include "edi/EdiReader.h"
 
 std::string_view ClassName(TQsoClass c)
 {

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "CheckOptions.h"
-#include "Locator.h"
-#include "TextPool.h"
+#include "check/CheckOptions.h"
+#include "check/TextPool.h"
+#include "locator/Locator.h"
 
 #include <array>
 #include <cstdint>

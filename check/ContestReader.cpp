@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "ContestReader.h"
+#include "check/ContestReader.h"
 
-#include "Cp1251.h"
-#include "EdiReader.h"
-#include "LineReader.h"
-#include "SafeText.h"
+#include "core/Cp1251.h"
+#include "core/SafeText.h"
+#include "edi/EdiReader.h"
+#include "edi/LineReader.h"
 
 #include <algorithm>
 #include <cerrno>

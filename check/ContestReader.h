@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "CheckOptions.h"
-#include "Contest.h"
+#include "check/CheckOptions.h"
+#include "check/Contest.h"
 
 #include <string>
 #include <vector>

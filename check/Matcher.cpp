@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "Matcher.h"
+#include "check/Matcher.h"
 
-#include "SafeText.h"
+#include "core/SafeText.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -108,8 +108,7 @@ void TMatcher::BuildIndex()
     std::sort(FBands.begin(), FBands.end());
 }
 
-template <typename Visit>
-void TMatcher::ForEachUnclassified(Visit visit)
+template <typename Visit> void TMatcher::ForEachUnclassified(Visit visit)
 {
     for (std::uint32_t x = 0; x < FC.Logs.size(); ++x) {
         const TLog &lx = FC.Logs[x];

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "CheckOptions.h"
-#include "Contest.h"
-#include "QsoRules.h"
+#include "check/CheckOptions.h"
+#include "check/Contest.h"
+#include "core/QsoRules.h"
 
 #include <cstdint>
 #include <optional>
@@ -52,8 +52,7 @@ private:
 
     // Calls visit(log, record index, record) for each record of an active log that has no
     // class yet, log by log in file order.
-    template <typename Visit>
-    void ForEachUnclassified(Visit visit);
+    template <typename Visit> void ForEachUnclassified(Visit visit);
     // The end of the run of log's FSorted entries that worked the call of entry k.
     std::size_t RunEnd(std::uint32_t log, std::size_t k) const
     {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "Reports.h"
+#include "check/Reports.h"
 
-#include "SafeText.h"
-#include "TextConv.h"
+#include "core/SafeText.h"
+#include "core/TextConv.h"
 
 #include <algorithm>
 #include <map>

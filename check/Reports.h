@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "CheckOptions.h"
-#include "Contest.h"
-#include "Matcher.h"
+#include "check/CheckOptions.h"
+#include "check/Contest.h"
+#include "check/Matcher.h"
 
 #include <string>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "TextPool.h"
+#include "check/TextPool.h"
 
 TTextPool::TTextPool() { Intern({}); }
 

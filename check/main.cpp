@@ -2,15 +2,15 @@
 // vestrel-check: the result of a whole VHF contest from its EDI logs, every QSO record paired
 // with the partner's and classed, with the ranking and a report for every participant.
 
-#include "CheckOptions.h"
-#include "Contest.h"
-#include "ContestReader.h"
-#include "Matcher.h"
-#include "Reports.h"
-#include "SafeText.h"
-#include "VestrelCheckHelp.h"
-#include "VestrelVersion.h"
-#include "WriteAll.h"
+#include "check/CheckOptions.h"
+#include "check/Contest.h"
+#include "check/ContestReader.h"
+#include "check/Matcher.h"
+#include "check/Reports.h"
+#include "core/SafeText.h"
+#include "core/WriteAll.h"
+#include "generated/VestrelCheckHelp.h"
+#include "generated/VestrelVersion.h"
 
 #include <cerrno>
 #include <cstring>
@@ -24,7 +24,6 @@
 namespace {
 
 constexpr int ExitOk = 0, ExitSomeFiles = 1, ExitUsage = 2;
-
 
 void Print(int fd, std::string_view text) { WriteAll(fd, text); }
 

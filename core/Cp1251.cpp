@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Cp1251.h"
+#include "core/Cp1251.h"
 
 #include <array>
 #include <cstdint>

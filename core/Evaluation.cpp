@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Evaluation.h"
+#include "core/Evaluation.h"
 
 #include <charconv>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "Locator.h"
-#include "QsoRules.h"
+#include "core/QsoRules.h"
+#include "locator/Locator.h"
 
 #include <cstdint>
 #include <optional>

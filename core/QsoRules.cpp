@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "QsoRules.h"
+#include "core/QsoRules.h"
 
 #include <cmath>
 

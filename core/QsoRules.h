@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "Locator.h"
+#include "locator/Locator.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "SettingsFile.h"
+#include "core/SettingsFile.h"
 
-#include "Errors.h"
-#include "WriteAll.h"
+#include "core/Errors.h"
+#include "core/WriteAll.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "ShortString.h"
+#include "core/ShortString.h"
 
 #include <string>
 #include <string_view>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "SettingsLocation.h"
+#include "core/SettingsLocation.h"
 
-#include "Errors.h"
-#include "SettingsFile.h"
+#include "core/Errors.h"
+#include "core/SettingsFile.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "TextConv.h"
+#include "core/TextConv.h"
 
-#include "Cp1251.h"
+#include "core/Cp1251.h"
 
-#include "Errors.h"
+#include "core/Errors.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "WriteAll.h"
+#include "core/WriteAll.h"
 
 #include <cerrno>
 #include <unistd.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Locator.h"
+#include "locator/Locator.h"
 
 #include <cmath>
 #include <cstdlib>

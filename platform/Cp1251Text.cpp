@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "Cp1251Text.h"
+#include "platform/Cp1251Text.h"
 
-#include "Cp1251.h"
+#include "core/Cp1251.h"
 
 std::string ToCp1251(const QString &text) { return Utf8ToCp1251(text.toStdString()); }
 

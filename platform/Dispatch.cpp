@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "Dispatch.h"
+#include "platform/Dispatch.h"
 
-#include "Errors.h"
+#include "core/Errors.h"
 
 #include <QApplication>
 #include <QMessageBox>

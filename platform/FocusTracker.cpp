@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "FocusTracker.h"
+#include "platform/FocusTracker.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "FrameAccessible.h"
+#include "platform/FrameAccessible.h"
 
 #include <QAccessibleWidget>
 #include <QVariant>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "InputBox.h"
+#include "platform/InputBox.h"
 
-#include "Dispatch.h"
-#include "Placement.h"
+#include "platform/Dispatch.h"
+#include "platform/Placement.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "InputMethodKeys.h"
+#include "platform/InputMethodKeys.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "KeyboardLayout.h"
+#include "platform/KeyboardLayout.h"
 
 #include <QGuiApplication>
 #include <QString>
@@ -69,8 +69,7 @@ int GroupFromNames(Display *dpy)
 
 // Runs a look-up or a lock on Qt's own X connection when it has an Xlib display, else on a
 // connection of its own. Opening a connection costs milliseconds, mostly in the set-up.
-template <typename Work>
-void WithDisplay(Work work)
+template <typename Work> void WithDisplay(Work work)
 {
     if (QGuiApplication::platformName() != u"xcb")
         return;
@@ -150,7 +149,8 @@ void TKeyboardGroupKeeper::SwitchKeyboardToUSEnglish()
 QChar LatinLetterAtKey(quint32 keycode)
 {
     // The three letter rows of a pc105 keyboard, by XKB keycode (evdev code + 8).
-    static constexpr struct {
+    static constexpr struct
+    {
         quint32 first;
         const char *letters;
     } rows[] = { { 24, "qwertyuiop" }, { 38, "asdfghjkl" }, { 52, "zxcvbnm" } };

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "Placement.h"
+#include "platform/Placement.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "ServerPosition.h"
+#include "platform/ServerPosition.h"
 
 void CentreOnScreen(QWidget *window)
 {

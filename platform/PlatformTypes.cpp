@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "PlatformTypes.h"
+#include "platform/PlatformTypes.h"
 
 #include <QApplication>
 #include <QPalette>

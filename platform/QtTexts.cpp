@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "QtTexts.h"
+#include "platform/QtTexts.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

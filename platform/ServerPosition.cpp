@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ServerPosition.h"
+#include "platform/ServerPosition.h"
 
 #include <QGuiApplication>
 #include <QWidget>
@@ -16,8 +16,8 @@ std::optional<QPoint> ServerPosition(const QWidget *window)
         return std::nullopt;
     int x = 0, y = 0;
     Window child = 0;
-    if (!XTranslateCoordinates(dpy, static_cast<Window>(window->winId()), DefaultRootWindow(dpy),
-            0, 0, &x, &y, &child))
+    if (!XTranslateCoordinates(dpy, static_cast<Window>(window->winId()), DefaultRootWindow(dpy), 0,
+            0, &x, &y, &child))
         return std::nullopt;
     return QPoint(x, y);
 }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ShellOpen.h"
+#include "platform/ShellOpen.h"
 
 #include <QDesktopServices>
 #include <QUrl>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "CallSet.h"
+#include "qrb/CallSet.h"
 
 #include <functional>
 

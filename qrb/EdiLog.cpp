@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "EdiLog.h"
+#include "qrb/EdiLog.h"
 
-#include "Errors.h"
-#include "ExitStatus.h"
-#include "LineReader.h"
-#include "SafeText.h"
-#include "SettingsFile.h"
-#include "TextConv.h"
+#include "core/Errors.h"
+#include "core/SafeText.h"
+#include "core/SettingsFile.h"
+#include "core/TextConv.h"
+#include "edi/LineReader.h"
+#include "qrb/ExitStatus.h"
 
 #include <charconv>
 #include <cstring>
@@ -315,8 +315,7 @@ std::optional<std::int32_t> BandFigureOf(
     try {
         return StrToInt(figure);
     } catch (const EConvertError &e) {
-        why = "the " + std::to_string(band) + " MHz figure in " + file + ": "
-            + e.what();
+        why = "the " + std::to_string(band) + " MHz figure in " + file + ": " + e.what();
         return std::nullopt;
     }
 }

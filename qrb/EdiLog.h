@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "CallSet.h"
-#include "EdiReader.h"
-#include "QsoRules.h"
+#include "core/QsoRules.h"
+#include "edi/EdiReader.h"
+#include "qrb/CallSet.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "Output.h"
+#include "qrb/Output.h"
 
-#include "ExitStatus.h"
-#include "SafeText.h"
-#include "WriteAll.h"
+#include "core/SafeText.h"
+#include "core/WriteAll.h"
+#include "qrb/ExitStatus.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "PlainScorer.h"
+#include "qrb/PlainScorer.h"
 
-#include "Cp1251.h"
-#include "Evaluation.h"
-#include "SafeText.h"
-#include "TextConv.h"
+#include "core/Cp1251.h"
+#include "core/Evaluation.h"
+#include "core/SafeText.h"
+#include "core/TextConv.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "QsoRules.h"
+#include "core/QsoRules.h"
 
 #include <string>
 #include <string_view>

@@ -3,21 +3,21 @@
 // window's arithmetic and texts, for a terminal or a script; and the scoring of whole contest
 // logs in the EDI (REG1TEST) format.
 
-#include "Cp1251.h"
-#include "EdiLog.h"
-#include "Errors.h"
-#include "ExitStatus.h"
-#include "LineReader.h"
-#include "Locator.h"
-#include "Output.h"
-#include "PlainScorer.h"
-#include "QsoRules.h"
-#include "SafeText.h"
-#include "SettingsFile.h"
-#include "SettingsLocation.h"
-#include "TextConv.h"
-#include "VestrelQrbHelp.h"
-#include "VestrelVersion.h"
+#include "core/Cp1251.h"
+#include "core/Errors.h"
+#include "core/QsoRules.h"
+#include "core/SafeText.h"
+#include "core/SettingsFile.h"
+#include "core/SettingsLocation.h"
+#include "core/TextConv.h"
+#include "edi/LineReader.h"
+#include "generated/VestrelQrbHelp.h"
+#include "generated/VestrelVersion.h"
+#include "locator/Locator.h"
+#include "qrb/EdiLog.h"
+#include "qrb/ExitStatus.h"
+#include "qrb/Output.h"
+#include "qrb/PlainScorer.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "CharCaseValidator.h"
+#include "umEdit/CharCaseValidator.h"
 
-#include "Cp1251Text.h"
+#include "platform/Cp1251Text.h"
 
 CharCaseValidator::CharCaseValidator(TEditCharCase charCase, QObject *parent)
     : QValidator(parent)

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "PasswordCharStyle.h"
+#include "umEdit/PasswordCharStyle.h"
 
 PasswordCharStyle::PasswordCharStyle(QChar passwordChar)
     : FPasswordChar(passwordChar)

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "TumEdit.h"
+#include "umEdit/TumEdit.h"
 
-#include "Cp1251Text.h"
-#include "CharCaseValidator.h"
-#include "PasswordCharStyle.h"
+#include "platform/Cp1251Text.h"
+#include "umEdit/CharCaseValidator.h"
+#include "umEdit/PasswordCharStyle.h"
 
 #include <QApplication>
 #include <QFocusEvent>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "TumNumberEdit.h"
+#include "umEdit/TumNumberEdit.h"
 
-#include "Cp1251.h"
-#include "Errors.h"
-#include "InputMethodKeys.h"
-#include "RadixText.h"
-#include "TextConv.h"
+#include "core/Cp1251.h"
+#include "core/Errors.h"
+#include "core/TextConv.h"
+#include "platform/InputMethodKeys.h"
+#include "umEdit/RadixText.h"
 
 #include <QKeyEvent>
 

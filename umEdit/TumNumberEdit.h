@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "TumEdit.h"
+#include "umEdit/TumEdit.h"
 
 #include <QString>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "TBevel.h"
+#include "widgets/TBevel.h"
 
 TBevel::TBevel(QWidget *parent)
     : QFrame(parent)

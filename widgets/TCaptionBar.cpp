@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "TCaptionBar.h"
+#include "widgets/TCaptionBar.h"
 
-#include "PlatformTypes.h"
+#include "platform/PlatformTypes.h"
 
 #include <QEvent>
-#include <QImage>
-#include <QPainter>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStyleOptionTitleBar>
 #include <QStylePainter>
 #include <QWindow>

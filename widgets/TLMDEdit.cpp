@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "TLMDEdit.h"
+#include "widgets/TLMDEdit.h"
 
-#include "Cp1251Text.h"
-#include "KeyboardLayout.h"
+#include "platform/Cp1251Text.h"
+#include "platform/KeyboardLayout.h"
 
 #include <QKeyEvent>
 #include <QValidator>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "PlatformTypes.h"
+#include "platform/PlatformTypes.h"
 
 #include <QLineEdit>
 #include <functional>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "TRadioGroup.h"
+#include "widgets/TRadioGroup.h"
 
 #include <QButtonGroup>
 #include <QKeyEvent>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The About window: credit texts, layout, the mail request, "Back" and activation.
 
-#include "PlatformTypes.h"
-#include "TBevel.h"
-#include "TCaptionBar.h"
-#include "TForm2.h"
-#include "TURLLink.h"
+#include "About/TForm2.h"
+#include "URLLink/TURLLink.h"
+#include "platform/PlatformTypes.h"
+#include "widgets/TBevel.h"
+#include "widgets/TCaptionBar.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -204,9 +204,9 @@ void TestAbout::window()
     about.Caption->InitStyleOption(&caption);
     QCOMPARE(caption.text, QStringLiteral("Автора!"));
     QCOMPARE(caption.subControls, QStyle::SC_TitleBarLabel);
-    for (Qt::WindowType hint : { Qt::WindowSystemMenuHint, Qt::WindowMinimizeButtonHint,
-             Qt::WindowMaximizeButtonHint, Qt::WindowCloseButtonHint,
-             Qt::WindowContextHelpButtonHint, Qt::WindowShadeButtonHint })
+    for (Qt::WindowType hint :
+        { Qt::WindowSystemMenuHint, Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint,
+            Qt::WindowCloseButtonHint, Qt::WindowContextHelpButtonHint, Qt::WindowShadeButtonHint })
         QVERIFY(!caption.titleBarFlags.testFlag(hint));
     QCOMPARE(about.Caption->focusPolicy(), Qt::NoFocus);
 

@@ -3,24 +3,24 @@
 // prompts, the own position, correspondents typed into the entry box, point counting, the
 // activation rule and the About round trip.
 
-#include "MainForm.h"
-#include "ModalScript.h"
-#include "PlatformTypes.h"
-#include "TForm1.h"
-#include "TForm2.h"
-#include "TLMDEdit.h"
-#include "TRadioGroup.h"
-#include "TumEdit.h"
-#include "TumNumberEdit.h"
+#include "About/TForm2.h"
+#include "MainForm/MainForm.h"
+#include "MainForm/TForm1.h"
+#include "platform/PlatformTypes.h"
+#include "tests/common/ModalScript.h"
+#include "umEdit/TumEdit.h"
+#include "umEdit/TumNumberEdit.h"
+#include "widgets/TLMDEdit.h"
+#include "widgets/TRadioGroup.h"
 
 #include <QAccessible>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QMenu>
-#include <QMimeData>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>

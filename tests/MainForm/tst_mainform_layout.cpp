@@ -3,14 +3,14 @@
 // gives it, what the table cannot say about itself (font metrics, overlaps, order), colours and
 // state, and what a user sees in a rendered picture.
 
-#include "ControlTable.h"
-#include "MainForm.h"
-#include "TBevel.h"
-#include "TForm1.h"
-#include "TRadioGroup.h"
-#include "TumEdit.h"
-#include "TumNumberEdit.h"
-#include "VestrelVersion.h"
+#include "MainForm/ControlTable.h"
+#include "MainForm/MainForm.h"
+#include "MainForm/TForm1.h"
+#include "generated/VestrelVersion.h"
+#include "umEdit/TumEdit.h"
+#include "umEdit/TumNumberEdit.h"
+#include "widgets/TBevel.h"
+#include "widgets/TRadioGroup.h"
 
 #include <QCheckBox>
 #include <QLabel>

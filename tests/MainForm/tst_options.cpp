@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The command lines of the real programs: the answer to an option must not depend on whether
 // there is a display, and output that cannot be written must not pass as success.
-#include "VestrelVersion.h"
+#include "generated/VestrelVersion.h"
 
 #include <QProcess>
 #include <QTest>
@@ -44,9 +44,9 @@ void TestOptions::commandLine_data()
         << window << QStringList { "--help" } << false << "pipe" << 0 << usage << "";
     QTest::newRow("vestrel --help-all, no display: the help")
         << window << QStringList { "--help-all" } << false << "pipe" << 0 << usage << "";
-    QTest::newRow("vestrel --version, no display")
-        << window << QStringList { "--version" } << false << "pipe" << 0
-        << "Vestrel " VESTREL_VERSION "\n" << "";
+    QTest::newRow("vestrel --version, no display") << window << QStringList { "--version" } << false
+                                                   << "pipe" << 0 << "Vestrel " VESTREL_VERSION "\n"
+                                                   << "";
     // These exited 0 silently.
     QTest::newRow("vestrel --help > /dev/full: write error, status 1")
         << window << QStringList { "--help" } << false << "full" << 1 << ""

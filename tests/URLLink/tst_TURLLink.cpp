@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "TURLLink.h"
+#include "URLLink/TURLLink.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "EdiReader.h"
-#include "Locator.h"
+#include "edi/EdiReader.h"
+#include "locator/Locator.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "FaultInjection.h"
+#include "tests/core/FaultInjection.h"
 
 #include <cerrno>
 #include <cstdarg>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "Cp1251.h"
-#include "Errors.h"
-#include "TextConv.h"
+#include "core/Cp1251.h"
+#include "core/Errors.h"
+#include "core/TextConv.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "Errors.h"
-#include "FaultInjection.h"
-#include "SettingsFile.h"
+#include "core/Errors.h"
+#include "core/SettingsFile.h"
+#include "tests/core/FaultInjection.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Where the programs look for the settings file: the user's file under XDG_CONFIG_HOME or
 // ~/.config, the one-time carry-over of ~/Vestrel.ini, and the folder made for the first save.
-#include "Errors.h"
-#include "SettingsLocation.h"
+#include "core/Errors.h"
+#include "core/SettingsLocation.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,8 +53,8 @@ void TestSettingsLocation::userSettingsPath_data()
     QTest::addColumn<QByteArray>("home");
     QTest::addColumn<QByteArray>("path");
 
-    QTest::newRow("XDG_CONFIG_HOME") << QByteArray("/cfg") << QByteArray("/home/u")
-                                     << QByteArray("/cfg/vestrel/Vestrel.ini");
+    QTest::newRow("XDG_CONFIG_HOME")
+        << QByteArray("/cfg") << QByteArray("/home/u") << QByteArray("/cfg/vestrel/Vestrel.ini");
     QTest::newRow("unset: ~/.config") << QByteArray("-") << QByteArray("/home/u")
                                       << QByteArray("/home/u/.config/vestrel/Vestrel.ini");
     QTest::newRow("empty: ~/.config") << QByteArray("") << QByteArray("/home/u")
@@ -84,8 +84,8 @@ void TestSettingsLocation::homeFileCarriedOverOnce()
     const QString user = FDir->filePath("config/vestrel/Vestrel.ini");
     QVERIFY(CarryOverHomeFile(user.toStdString(), home.toUtf8().constData()));
     QCOMPARE(Read(user), QByteArray("JO62QM\r\n2\r\n8\r\n20\r\n"));
-    QCOMPARE(QFile(user).permissions() & (QFile::ReadOther | QFile::ReadGroup),
-        QFile::Permissions());
+    QCOMPARE(
+        QFile(user).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
     // Once: a later change of the old file no longer reaches the user's file.
     Write(home + "/Vestrel.ini", "KO85UR\r\n1\r\n1\r\n1\r\n");
     QVERIFY(CarryOverHomeFile(user.toStdString(), home.toUtf8().constData()));

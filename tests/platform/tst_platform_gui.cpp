@@ -2,13 +2,13 @@
 // The window-side stand-ins: activation tracking, the error box, the input box, the
 // dispatch point and the Russian texts of Qt's own dialogs and menus.
 
-#include "Activate.h"
-#include "Dispatch.h"
-#include "Errors.h"
-#include "FocusTracker.h"
-#include "InputBox.h"
-#include "ModalScript.h"
-#include "QtTexts.h"
+#include "core/Errors.h"
+#include "platform/Dispatch.h"
+#include "platform/FocusTracker.h"
+#include "platform/InputBox.h"
+#include "platform/QtTexts.h"
+#include "tests/common/Activate.h"
+#include "tests/common/ModalScript.h"
 
 #include <QClipboard>
 #include <QDialog>

@@ -2,9 +2,9 @@
 // The EDI log scorer as a unit: the band names, the set of calls already scored, and the log
 // fed line by line without a file.
 
-#include "CallSet.h"
-#include "EdiLog.h"
-#include "SafeText.h"
+#include "core/SafeText.h"
+#include "qrb/CallSet.h"
+#include "qrb/EdiLog.h"
 
 #include <QTest>
 

@@ -194,12 +194,12 @@ void TestQrb::settingsFileLookup_data()
     QTest::addColumn<QByteArray>("expected"); // the end of the output, or the message
 
     // The distance to KO85UR tells which file was read: 1615.281 from JO62QM, 0.000 from KO85UR.
-    QTest::newRow("the current folder's file first") << true << true << QStringList() << 0
-                                                      << QByteArray("\t1615.281\n");
+    QTest::newRow("the current folder's file first")
+        << true << true << QStringList() << 0 << QByteArray("\t1615.281\n");
     QTest::newRow("no ./Vestrel.ini: the user's file")
         << false << true << QStringList() << 0 << QByteArray("\t0.000\n");
-    QTest::newRow("--ini over both") << true << true << QStringList { "--ini", "other.ini" } << 0
-                                     << QByteArray("\t0.000\n");
+    QTest::newRow("--ini over both")
+        << true << true << QStringList { "--ini", "other.ini" } << 0 << QByteArray("\t0.000\n");
     QTest::newRow("--ini=FILE") << true << false << QStringList { "--ini=other.ini" } << 0
                                 << QByteArray("\t0.000\n");
     QTest::newRow("neither: both named")
@@ -756,8 +756,8 @@ void TestQrb::ediFilesThatCannotBeScored()
     QVERIFY2(r.Err.contains("vestrel-qrb: folder.edi: cannot read: "), r.Err.constData());
     QVERIFY2(r.Err.contains("vestrel-qrb: bom.edi: cannot open Vestrel.ini in the current "
                             "directory, nor "
-            + QFile::encodeName(FDir->filePath("config/vestrel/Vestrel.ini"))
-            + "; give --ppk N; file skipped\n"),
+                 + QFile::encodeName(FDir->filePath("config/vestrel/Vestrel.ini"))
+                 + "; give --ppk N; file skipped\n"),
         r.Err.constData());
     QCOMPARE(r.Err.count('\n'), 5);
     QCOMPARE(r.Out, QByteArray());

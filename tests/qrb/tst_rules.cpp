@@ -2,8 +2,8 @@
 // The scoring rules beside the window's distance: the IARU Region 1 distance and points, the
 // beam heading and its text, and the Maidenhead range check.
 
-#include "Locator.h"
-#include "QsoRules.h"
+#include "core/QsoRules.h"
+#include "locator/Locator.h"
 
 #include <QTest>
 

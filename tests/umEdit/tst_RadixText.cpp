@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "RadixText.h"
+#include "umEdit/RadixText.h"
 
 #include <QTest>
 

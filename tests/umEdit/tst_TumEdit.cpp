@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "Activate.h"
-#include "Fonts.h"
-#include "TumEdit.h"
+#include "platform/Fonts.h"
+#include "tests/common/Activate.h"
+#include "umEdit/TumEdit.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "TumNumberEdit.h"
+#include "umEdit/TumNumberEdit.h"
 
 #include <QApplication>
 #include <QClipboard>

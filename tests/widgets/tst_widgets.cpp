@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The window's own controls: the radio group's click and focus rules and the entry box's keys.
-#include "Activate.h"
-#include "TLMDEdit.h"
-#include "TRadioGroup.h"
+#include "tests/common/Activate.h"
+#include "widgets/TLMDEdit.h"
+#include "widgets/TRadioGroup.h"
 
 #include <QLineEdit>
 #include <QRadioButton>

@@ -5,11 +5,11 @@
 // mutual, and that every line of the results and of qso.tsv keeps its fields: no control byte
 // but the TAB separators, and the number of fields.
 
-#include "CheckOptions.h"
-#include "Contest.h"
-#include "ContestReader.h"
-#include "Matcher.h"
-#include "Reports.h"
+#include "check/CheckOptions.h"
+#include "check/Contest.h"
+#include "check/ContestReader.h"
+#include "check/Matcher.h"
+#include "check/Reports.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "LineReader.h"
+#include "edi/LineReader.h"
 
 #include <cerrno>
 #include <cstring>

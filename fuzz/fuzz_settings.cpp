@@ -2,8 +2,8 @@
 // Loads arbitrary bytes as the settings file: no crash, no leak, no undefined behaviour, and
 // values within their capacities.
 
-#include "Errors.h"
-#include "SettingsFile.h"
+#include "core/Errors.h"
+#include "core/SettingsFile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,8 +5,8 @@
 // The band figures come, for half the inputs, from the input's last four bytes through the
 // program's own conversion and message, as a figure in Vestrel.ini would.
 
-#include "EdiLog.h"
-#include "SettingsFile.h"
+#include "core/SettingsFile.h"
+#include "qrb/EdiLog.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "EdiReader.h"
+#include "edi/EdiReader.h"
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "SafeText.h"
+#include "core/SafeText.h"
 
 #include <cstddef>
 
