@@ -108,14 +108,18 @@ TResultsFolder::TResultsFolder(const std::string &dir)
 
     // The lock: a file of this user only, so that nobody else can hold it or plant it.
     const std::string lockName = "." + FBase + ".lock";
+    struct stat lst
+    {
+    };
+    if (::fstatat(FParentFd, lockName.c_str(), &lst, AT_SYMLINK_NOFOLLOW) == 0
+        && S_ISLNK(lst.st_mode))
+        throw EResultsError(
+            "the lock file " + lockName + " in " + FParent + " is a symbolic link; remove it");
     FLockFd = ::openat(FParentFd, lockName.c_str(),
         O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600);
     if (FLockFd < 0)
         throw EResultsError(
             "cannot make the lock file " + lockName + " in " + FParent + ": " + Errno(errno));
-    struct stat lst
-    {
-    };
     if (::fstat(FLockFd, &lst) != 0 || !S_ISREG(lst.st_mode) || lst.st_uid != ::geteuid())
         throw EResultsError("the lock file " + lockName + " in " + FParent
             + " is not a regular file of this user; remove it");
