@@ -1,14 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "check/ContestReader.h"
 
-#include "core/Cp1251.h"
 #include "core/SafeText.h"
-#include "edi/EdiReader.h"
-#include "edi/LineReader.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -17,19 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const char x = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 32) : a[i];
-        const char y = b[i] >= 'a' && b[i] <= 'z' ? static_cast<char>(b[i] - 32) : b[i];
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 
 bool AllDigits(std::string_view s)
 {
@@ -53,16 +36,6 @@ std::string SerialText(std::string_view field)
         s.erase(0, nz == s.npos ? s.size() - 1 : nz);
     }
     return s;
-}
-
-// A header text as UTF-8: kept when it is well-formed UTF-8, else read as Windows-1251 (the
-// code page of many loggers), upper-cased either way.
-std::string HeaderUpper(std::string_view value)
-{
-    const std::string_view t = EdiTrim(value);
-    if (SafeField(t) == t)
-        return UpperTrim(t);
-    return Cp1251ToUtf8(UpperCase1251(t));
 }
 
 } // namespace
@@ -116,6 +89,8 @@ void TContestReader::Read()
     const std::vector<std::string> files = ExpandPaths(FOpt.Paths, unreadableDirs);
     for (const std::string &dir : unreadableDirs)
         FErrors += "vestrel-check: " + dir + "\n";
+    if (files.empty() && unreadableDirs.empty())
+        FErrors += "vestrel-check: no files to read in the paths given\n";
     for (const std::string &path : files)
         ReadFile(path);
     Settle();
@@ -123,86 +98,68 @@ void TContestReader::Read()
 
 void TContestReader::ReadFile(const std::string &path)
 {
-    FContest.Logs.emplace_back();
-    const auto logIndex = static_cast<std::uint32_t>(FContest.Logs.size() - 1);
-    TLog *log = &FContest.Logs.back();
-    log->Path = path;
-    log->First = static_cast<std::uint32_t>(FContest.Records.size());
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        log->Status = TLogStatus::Rejected;
-        log->Reason = std::string("cannot read: ") + std::strerror(errno);
+    struct stat st
+    {
+    };
+    // The same file under a second name (a.edi and ./a.edi, a link) is read once.
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && !FFilesRead.emplace(st.st_dev, st.st_ino).second) {
+        ::close(fd);
         return;
     }
-    std::string call, wwl, band, sect;
-    // Line ends as vestrel-qrb --edi reads them: CR LF, LF or a lone CR.
-    LineReader in(fd, {}, LineReader::TLineEnd::CrToo);
-    TEdiReader reader;
-    std::uint32_t lineNo = 0;
-    for (;;) {
-        std::string_view line;
-        const LineReader::Result r = in.Next(line);
-        if (r == LineReader::Result::End)
-            break;
-        if (r == LineReader::Result::Error) {
-            log->Status = TLogStatus::Rejected;
-            log->Reason = std::string("cannot read: ") + std::strerror(in.ErrorNumber());
-            break;
-        }
-        ++lineNo;
-        if (r == LineReader::Result::Overlong) {
-            if (reader.InRecords()) {
-                TRecord rec;
-                rec.Line = lineNo;
-                rec.Log = logIndex;
-                rec.Class = TQsoClass::Malformed;
-                FContest.Records.push_back(rec);
-            }
-            continue;
-        }
-        std::string_view key, value;
-        switch (reader.Next(line, key, value)) {
-        case TEdiReader::TKind::Header:
-            if (reader.RecordsSeen()) // a second header changes nothing
-                break;
-            if (EqualNoCase(key, "PCall"))
-                call = value;
-            else if (EqualNoCase(key, "PWWLo"))
-                wwl = value;
-            else if (EqualNoCase(key, "PBand"))
-                band = value;
-            else if (EqualNoCase(key, "PSect"))
-                sect = value;
-            break;
-        case TEdiReader::TKind::Record:
-            Record(*log, lineNo, line);
-            break;
-        default:
-            break;
-        }
+    FContest.Logs.emplace_back();
+    FLog = static_cast<std::uint32_t>(FContest.Logs.size() - 1);
+    TLog &log = Current();
+    log.Path = path;
+    log.First = static_cast<std::uint32_t>(FContest.Records.size());
+    if (fd < 0) {
+        log.Status = TLogStatus::Rejected;
+        log.Reason = std::string("cannot read: ") + std::strerror(errno);
+        return;
     }
+    TEdiReader reader(*this);
+    ReadEdiFile(reader, fd);
     ::close(fd);
-    log->Call = FContest.Pool.Intern(UpperTrim(call));
-    log->CallKey = FContest.Pool.Intern(CallKeyText(call, FOpt.IgnoreSuffix));
-    log->Wwl = UpperTrim(wwl);
-    log->WwlId = FContest.Pool.Intern(log->Wwl);
-    log->PBand = band;
-    log->Band = EdiBandKey(band);
-    log->Category = HeaderUpper(sect);
-    log->Count = static_cast<std::uint32_t>(FContest.Records.size()) - log->First;
+    Current().Count = static_cast<std::uint32_t>(FContest.Records.size()) - Current().First;
 }
 
-void TContestReader::Record(TLog &log, std::uint32_t lineNo, std::string_view line)
+void TContestReader::Header(const TEdiHeader &header)
 {
+    TLog &log = Current();
+    log.Call = FContest.Pool.Intern(UpperTrim(header.Call));
+    log.CallKey = FContest.Pool.Intern(CallKeyText(header.Call, FOpt.IgnoreSuffix));
+    log.Wwl = UpperTrim(header.Wwl);
+    log.WwlId = FContest.Pool.Intern(log.Wwl);
+    log.PBand = header.Band;
+    log.Band = EdiBandKey(header.Band);
+    log.Category = EdiUpperText(header.Sect);
+}
+
+void TContestReader::Problem(TEdiProblem problem, std::size_t line, std::string_view text)
+{
+    TLog &log = Current();
+    if (problem == TEdiProblem::OverlongHeader) {
+        FErrors += "vestrel-check: " + SafeField(log.Path) + ":" + std::to_string(line) + ": "
+            + SafeField(text) + "\n";
+        return;
+    }
+    log.Status = TLogStatus::Rejected;
+    log.Reason = text;
+    if (line)
+        log.Reason += " (line " + std::to_string(line) + ")";
+}
+
+void TContestReader::Record(const TEdiRecord &record)
+{
+    TLog &log = Current();
     TRecord rec;
-    rec.Line = lineNo;
-    rec.Log = static_cast<std::uint32_t>(&log - FContest.Logs.data());
-    std::string_view f[EdiField::Points + 1];
-    const std::size_t count = SplitEdiRecord(line, f, std::size(f));
+    rec.Line = static_cast<std::uint32_t>(record.Line);
+    rec.Log = FLog;
+    const auto &f = record.Fields;
     TTextPool &pool = FContest.Pool;
-    if (count <= EdiField::Locator) {
+    if (!record.Fault.empty()) {
         rec.Class = TQsoClass::Malformed;
-        if (count > EdiField::Call)
+        if (record.Count > EdiField::Call)
             rec.Worked = rec.WorkedKey = pool.Intern(UpperTrim(f[EdiField::Call]));
         FContest.Records.push_back(rec);
         return;
@@ -215,19 +172,12 @@ void TContestReader::Record(TLog &log, std::uint32_t lineNo, std::string_view li
     rec.ReceivedNumber = pool.Intern(SerialText(f[EdiField::ReceivedNumber]));
     rec.SentRst = pool.Intern(UpperTrim(f[EdiField::SentRst]));
     rec.ReceivedRst = pool.Intern(UpperTrim(f[EdiField::ReceivedRst]));
-    const std::string_view mode = EdiTrim(f[EdiField::Mode]);
+    const std::string_view mode = f[EdiField::Mode];
     rec.Mode = mode.empty() ? 0 : static_cast<std::uint8_t>(mode[0]);
-    if (count > EdiField::Points) {
-        const std::string_view claim = EdiTrim(f[EdiField::Points]);
-        long long v = 0;
-        const auto r = std::from_chars(claim.data(), claim.data() + claim.size(), v);
-        if (r.ec == std::errc() && r.ptr == claim.data() + claim.size() && v >= 0
-            && v <= 1000000000)
-            log.Claimed += v;
-    }
+    log.Claimed += record.Claim.value_or(0);
 
     // YYMMDD (the format) or YYYYMMDD (some loggers), and HHMM.
-    const std::string_view date = EdiTrim(f[EdiField::Date]), time = EdiTrim(f[EdiField::Time]);
+    const std::string_view date = f[EdiField::Date], time = f[EdiField::Time];
     bool valid = AllDigits(date) && (date.size() == 6 || date.size() == 8) && AllDigits(time)
         && time.size() == 4 && !FScratch.empty();
     if (valid) {
