@@ -52,6 +52,13 @@ int main(int argc, char **argv)
         } catch (const EResultsError &e) {
             Cli.Refuse(e.what());
         }
+        // DIR is replaced whole: logs inside it would be removed with the earlier set.
+        for (const std::string &path : opt.Paths)
+            if (folder->Holds(path)) {
+                folder.reset();
+                Cli.Refuse("--out " + *opt.OutDir + " holds the logs given (" + path
+                    + "); give a folder of its own");
+            }
     }
 
     TContest contest;
