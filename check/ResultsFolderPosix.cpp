@@ -168,9 +168,12 @@ void TResultsFolder::Open()
     // Looked at again under the lock: the earlier look only spares a refused DIR a lock file.
     CheckDir();
     for (int attempt = 0;; ++attempt) {
-        FNew = RandomName(FBase, ".new-");
-        if (::mkdirat(FParentFd, FNew.c_str(), 0700) == 0)
+        // FNew names only a folder this run made: the destructor removes it.
+        std::string name = RandomName(FBase, ".new-");
+        if (::mkdirat(FParentFd, name.c_str(), 0700) == 0) {
+            FNew = std::move(name);
             break;
+        }
         if (errno != EEXIST || attempt == 100)
             throw EResultsError("cannot make a folder in " + FParent + ": " + Errno(errno));
     }
