@@ -92,6 +92,7 @@ private slots:
     void hostileFolder_data();
     void hostileFolder();
     void concurrentRunsNeverMix();
+    void folderOfAKilledRunRemoved();
     void oddInputs_data();
     void oddInputs();
     void writeFaults_data();
@@ -304,6 +305,19 @@ void TestResults::concurrentRunsNeverMix()
             QStringList({ ".out.lock", ".ref2.lock", ".ref4.lock", "logs2", "logs4", "out", "ref2",
                 "ref4" }));
     }
+}
+
+// A run killed while writing leaves its new folder; the next run into the same DIR removes it
+// (and nothing of the same pattern that is not a folder of this user).
+void TestResults::folderOfAKilledRunRemoved()
+{
+    WriteContest("logs", 2);
+    Shell("mkdir -p .out.new-Ab12Cd/ubn && echo half > .out.new-Ab12Cd/qso.tsv && "
+          "echo keep > .out.new-XyZ987 && mkdir .out.new-toolong");
+    QCOMPARE(Run({ "--out", "out", "logs" }).Status, 0);
+    QCOMPARE(QDir(FDir->path())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+        QStringList({ ".out.lock", ".out.new-XyZ987", ".out.new-toolong", "logs", "out" }));
 }
 
 // Calls and paths a careless caller gives: every active log gets a report of its own, named
