@@ -366,8 +366,11 @@ void TestResults::oddInputs()
     for (int i = 0; i < calls.size(); ++i)
         Write(QString("logs/%1.edi").arg(QChar('a' + i)),
             Log(calls[i], "JO70AA", { Qso("1400", "OK1ZZZ", "JO60AA") }));
+    const QStringList own = { "out", ".out.lock" };
+    const QMap<QString, QString> outsideBefore = Tree(FDir->path(), own);
     const Result r = Run(QStringList { "--out", "out" } + paths);
     QVERIFY2(r.Status == status, r.Err.constData());
+    QCOMPARE(Tree(FDir->path(), own), outsideBefore);
     if (message.isEmpty())
         QCOMPARE(r.Err, QByteArray());
     else
