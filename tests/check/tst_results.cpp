@@ -243,8 +243,17 @@ void TestResults::hostileFolder()
     QFETCH(bool, closedPipe);
     QFETCH(int, status);
     QFETCH(QByteArray, message);
-    if (setup.contains("$OTHER") && ::geteuid() != 0)
-        QSKIP("needs root to act as another user");
+    if (setup.contains("$OTHER")) {
+        if (::geteuid() != 0)
+            QSKIP("needs root to act as another user");
+        // The other user must reach the test's folder (not so under a private TMPDIR).
+        QProcess probe;
+        probe.setWorkingDirectory(FDir->path());
+        probe.start(
+            "setpriv", { "--reuid=65534", "--regid=65534", "--clear-groups", "test", "-w", "." });
+        if (!probe.waitForFinished(10000) || probe.exitCode() != 0)
+            QSKIP("another user cannot write into the test's folder");
+    }
 
     WriteContest("logs", 4);
     Write("victim", "the victim's own bytes\n");
