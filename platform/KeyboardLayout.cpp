@@ -287,9 +287,10 @@ TKeyboardGroupKeeper::~TKeyboardGroupKeeper()
 
 void TKeyboardGroupKeeper::Hold()
 {
-    if (FOtherGroup >= 0 || !FMainWindow)
+    // The main window's X window names this program in the shared record.
+    const unsigned long self = FMainWindow ? FMainWindow->internalWinId() : 0;
+    if (FOtherGroup >= 0 || !self)
         return;
-    const unsigned long self = FMainWindow->winId();
     WithDisplay([this, self](Display *dpy) {
         Atomically(dpy, [&] {
             const int locked = LockedGroup(dpy);
@@ -309,9 +310,9 @@ void TKeyboardGroupKeeper::Hold()
 void TKeyboardGroupKeeper::Release()
 {
     const int group = std::exchange(FOtherGroup, -1);
-    if (group < 0 || !FMainWindow)
+    const unsigned long self = FMainWindow ? FMainWindow->internalWinId() : 0;
+    if (group < 0 || !self)
         return;
-    const unsigned long self = FMainWindow->winId();
     WithDisplay([group, self](Display *dpy) {
         Atomically(dpy, [&] {
             // Another Vestrel window that took the keyboard over keeps the group now, and
