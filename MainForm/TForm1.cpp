@@ -457,14 +457,16 @@ QString TForm1::AskFigure(int band)
         = TryStrToInt(current) ? FromCp1251(current) : QString::fromUtf16(Usual[band]);
     for (;;) {
         const QString answer = InputBox(this, caption, prompt, offered);
-        // Stored as its first four characters; both the answer and what is stored must read
+        // Stored as its first four characters: both the answer and what is stored must read
         // as a whole number.
         const std::string whole = ToCp1251(answer);
         const std::string kept = ToCp1251(answer.left(PointsLength));
-        const std::string &wrong = !TryStrToInt(whole) ? whole : kept;
-        if (TryStrToInt(whole) && TryStrToInt(kept))
+        if (!TryStrToInt(whole))
+            ShowErrorBox(this, QString::fromStdString(NotAnIntegerText(whole)));
+        else if (!TryStrToInt(kept))
+            ShowErrorBox(this, QString::fromStdString(NotAnIntegerText(kept)));
+        else
             return answer.left(PointsLength);
-        ShowErrorBox(this, QString::fromStdString(NotAnIntegerText(wrong)));
     }
 }
 
@@ -483,17 +485,16 @@ void TForm1::TakeTickedBandFigure()
     const int band = RadioGroup1->ItemIndex();
     if (band < 0 || band > 2)
         return;
-    // Until the figure has been read no band is ticked and no points are shown, so that a
-    // figure that is no integer (the error box) leaves no tick beside points of another figure.
-    RadioGroup1->SetItemIndex(-1);
-    FTickedBand = -1;
-    Label10->hide();
-    umNumberEdit14->hide();
-    PointsPerKm = StrToInt(Settings.Points(band));
-    RadioGroup1->SetItemIndex(band);
-    FTickedBand = band;
-    Label10->show();
-    umNumberEdit14->show();
+    const std::optional<std::int32_t> figure = TryStrToInt(Settings.Points(band));
+    if (!figure) {
+        // No tick beside points of another figure: no band is ticked, and no points are shown.
+        RadioGroup1->SetItemIndex(-1);
+        FTickedBand = -1;
+        Label10->hide();
+        umNumberEdit14->hide();
+        throw EConvertError(NotAnIntegerText(Settings.Points(band)));
+    }
+    PointsPerKm = *figure;
     MakeRules();
     ShowPoints();
 }
@@ -531,11 +532,13 @@ void TForm1::ChangeBand()
     // The band's points figure, by the index of the chosen item.
     const int band = RadioGroup1->ItemIndex();
     if (band >= 0 && band < 3) {
-        // The tick stays on the band whose figure is in use until the new figure has been read:
-        // a figure that is no integer ends the handler here with the error box.
-        RadioGroup1->SetItemIndex(FTickedBand);
-        PointsPerKm = StrToInt(Settings.Points(band));
-        RadioGroup1->SetItemIndex(band);
+        const std::optional<std::int32_t> figure = TryStrToInt(Settings.Points(band));
+        if (!figure) {
+            // The tick goes back to the band whose figure is in use, and the error box says why.
+            RadioGroup1->SetItemIndex(FTickedBand);
+            throw EConvertError(NotAnIntegerText(Settings.Points(band)));
+        }
+        PointsPerKm = *figure;
         FTickedBand = band;
         MakeRules();
         ShowPoints();
