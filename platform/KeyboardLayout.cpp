@@ -158,7 +158,8 @@ template <typename Work> void Atomically(Display *dpy, Work work)
     XGrabServer(dpy);
     work();
     XUngrabServer(dpy);
-    XFlush(dpy);
+    // Done once this returns: a signal may end the program right after.
+    XSync(dpy, False);
 }
 
 // Hands the signals that end a program from a terminal or a session (SIGTERM, SIGINT, SIGHUP)

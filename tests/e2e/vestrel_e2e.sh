@@ -566,7 +566,7 @@ if [ "$WM" = openbox ]; then
     (cd "$TMP/work2" && exec env QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8 "$VESTREL" \
         >>"$TMP/vestrel.log" 2>&1) &
     SECOND_PID=$!
-    second_id() { xdotool search --onlyvisible --pid "$SECOND_PID" --name "$MAIN_TITLE" 2>/dev/null; }
+    second_id() { xdotool search --all --onlyvisible --pid "$SECOND_PID" --name "$MAIN_TITLE" 2>/dev/null; }
     wait_until 10 second_id >/dev/null || fail "no second Vestrel window appeared"
     SECOND=$(second_id | head -n 1)
     # Its first activation (the settings read, the group locked) before the rounds begin.
