@@ -2,6 +2,7 @@
 #include "platform/KeyboardLayout.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QString>
 #include <QStringList>
@@ -171,8 +172,9 @@ class TEndingSignals : public QObject
 public:
     static TEndingSignals *Instance()
     {
-        static TEndingSignals *instance = nullptr;
-        if (!instance && ::pipe2(FPipe, O_CLOEXEC | O_NONBLOCK) == 0)
+        // Owned by the application object, so made anew for a new one; the pipe stays.
+        static QPointer<TEndingSignals> instance;
+        if (!instance && (FPipe[0] >= 0 || ::pipe2(FPipe, O_CLOEXEC | O_NONBLOCK) == 0))
             instance = new TEndingSignals(qApp);
         return instance;
     }
@@ -193,9 +195,7 @@ private:
             ::signal(sig, SIG_DFL);
             ::raise(sig);
         });
-        struct sigaction action
-        {
-        };
+        struct sigaction action = {};
         action.sa_handler = [](int sig) {
             const unsigned char byte = static_cast<unsigned char>(sig);
             [[maybe_unused]] const auto written = ::write(FPipe[1], &byte, 1);
