@@ -36,6 +36,16 @@ std::string_view ClassName(TQsoClass c);
 
 constexpr std::uint32_t NoRecord = 0xFFFFFFFF;
 
+// What is known of a record by itself, before any class is given (TRecord::Facts).
+namespace RecordFact {
+constexpr std::uint8_t Malformed = 1; // a field missing or unreadable
+constexpr std::uint8_t Outside = 2; // its time is outside the contest's periods
+constexpr std::uint8_t Timed = 4; // it has a call and a time: it can be paired
+constexpr std::uint8_t BadLoc = 8; // its locator is no locator
+constexpr std::uint8_t Self = 16; // the log's own call
+constexpr std::uint8_t BustedCall = 32; // paired with a station near the call it logged
+} // namespace RecordFact
+
 // One QSO record, packed: texts are ids in the contest's text pool.
 struct TRecord
 {
@@ -49,6 +59,7 @@ struct TRecord
     std::uint32_t SentRst = 0, ReceivedRst = 0;
     std::uint32_t Partner = NoRecord; // the paired record of the worked station
     std::uint8_t Mode = 0; // the mode code as logged (a byte)
+    std::uint8_t Facts = 0; // RecordFact bits
     TQsoClass Class = TQsoClass::Unset;
 };
 

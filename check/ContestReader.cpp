@@ -155,7 +155,7 @@ void TContestReader::ReadFile(const std::string &path)
                 TRecord rec;
                 rec.Line = lineNo;
                 rec.Log = logIndex;
-                rec.Class = TQsoClass::Malformed;
+                rec.Facts = RecordFact::Malformed;
                 FContest.Records.push_back(rec);
             }
             continue;
@@ -200,23 +200,26 @@ void TContestReader::Record(TLog &log, std::uint32_t lineNo, std::string_view li
     std::string_view f[EdiField::Points + 1];
     const std::size_t count = SplitEdiRecord(line, f, std::size(f));
     TTextPool &pool = FContest.Pool;
-    if (count <= EdiField::Locator) {
-        rec.Class = TQsoClass::Malformed;
-        if (count > EdiField::Call)
-            rec.Worked = rec.WorkedKey = pool.Intern(UpperTrim(f[EdiField::Call]));
-        FContest.Records.push_back(rec);
-        return;
+    if (count <= EdiField::Locator)
+        rec.Facts |= RecordFact::Malformed;
+    if (count > EdiField::Call) {
+        FScratch = UpperTrim(f[EdiField::Call]);
+        rec.Worked = pool.Intern(FScratch);
+        rec.WorkedKey = FOpt.IgnoreSuffix ? pool.Intern(CallKeyText(FScratch, true)) : rec.Worked;
+    } else {
+        FScratch.clear();
     }
-    FScratch = UpperTrim(f[EdiField::Call]);
-    rec.Worked = pool.Intern(FScratch);
-    rec.WorkedKey = FOpt.IgnoreSuffix ? pool.Intern(CallKeyText(FScratch, true)) : rec.Worked;
-    rec.Locator = pool.Intern(UpperTrim(f[EdiField::Locator]));
-    rec.SentNumber = pool.Intern(SerialText(f[EdiField::SentNumber]));
-    rec.ReceivedNumber = pool.Intern(SerialText(f[EdiField::ReceivedNumber]));
-    rec.SentRst = pool.Intern(UpperTrim(f[EdiField::SentRst]));
-    rec.ReceivedRst = pool.Intern(UpperTrim(f[EdiField::ReceivedRst]));
-    const std::string_view mode = EdiTrim(f[EdiField::Mode]);
-    rec.Mode = mode.empty() ? 0 : static_cast<std::uint8_t>(mode[0]);
+    // A record that lacks fields keeps what it has: with a call and a time it is still paired,
+    // so that the partner keeps the QSO.
+    if (count > EdiField::Locator) {
+        rec.Locator = pool.Intern(UpperTrim(f[EdiField::Locator]));
+        rec.SentNumber = pool.Intern(SerialText(f[EdiField::SentNumber]));
+        rec.ReceivedNumber = pool.Intern(SerialText(f[EdiField::ReceivedNumber]));
+        rec.SentRst = pool.Intern(UpperTrim(f[EdiField::SentRst]));
+        rec.ReceivedRst = pool.Intern(UpperTrim(f[EdiField::ReceivedRst]));
+        const std::string_view mode = EdiTrim(f[EdiField::Mode]);
+        rec.Mode = mode.empty() ? 0 : static_cast<std::uint8_t>(mode[0]);
+    }
     if (count > EdiField::Points) {
         const std::string_view claim = EdiTrim(f[EdiField::Points]);
         long long v = 0;
@@ -227,9 +230,10 @@ void TContestReader::Record(TLog &log, std::uint32_t lineNo, std::string_view li
     }
 
     // YYMMDD (the format) or YYYYMMDD (some loggers), and HHMM.
-    const std::string_view date = EdiTrim(f[EdiField::Date]), time = EdiTrim(f[EdiField::Time]);
+    const std::string_view date = count > EdiField::Time ? EdiTrim(f[EdiField::Date]) : "";
+    const std::string_view time = count > EdiField::Time ? EdiTrim(f[EdiField::Time]) : "";
     bool valid = AllDigits(date) && (date.size() == 6 || date.size() == 8) && AllDigits(time)
-        && time.size() == 4 && !FScratch.empty();
+        && time.size() == 4;
     if (valid) {
         const std::size_t y = date.size() - 6;
         const int year = y ? Digits(date.substr(0, 4)) : 2000 + Digits(date.substr(0, 2));
@@ -240,11 +244,13 @@ void TContestReader::Record(TLog &log, std::uint32_t lineNo, std::string_view li
             const std::int64_t t = MinutesOf(year, month, day, hour, minute);
             rec.Minute = static_cast<std::int32_t>(t);
             if ((FOpt.Start && t < *FOpt.Start) || (FOpt.End && t >= *FOpt.End))
-                rec.Class = TQsoClass::Outside;
+                rec.Facts |= RecordFact::Outside;
         }
     }
-    if (!valid)
-        rec.Class = TQsoClass::Malformed;
+    if (valid && !FScratch.empty())
+        rec.Facts |= RecordFact::Timed;
+    else
+        rec.Facts |= RecordFact::Malformed;
     FContest.Records.push_back(rec);
 }
 

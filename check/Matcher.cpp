@@ -55,7 +55,6 @@ void TMatcher::Run()
 {
     BuildIndex();
     PairLogs();
-    MarkDupes();
     PairBustedCalls();
     CountWorked();
     Classify();
@@ -78,16 +77,15 @@ void TMatcher::BuildIndex()
         FBandLogs[log.Band].push_back(l);
         for (std::uint32_t i = log.First; i < log.First + log.Count; ++i) {
             TRecord &r = FC.Records[i];
-            if (r.Class != TQsoClass::Unset)
-                continue;
-            if (r.WorkedKey == log.CallKey) {
-                r.Class = TQsoClass::Self;
-                continue;
-            }
+            if (r.WorkedKey == log.CallKey && r.Worked != 0)
+                r.Facts |= RecordFact::Self;
             const std::string_view loc = FC.Pool.Text(r.Locator);
             if (loc.size() != 6 || !IsMaidenheadLocator(loc))
-                r.Class = TQsoClass::BadLoc; // still paired: the partner's copy may be right
-            FSorted.push_back(i);
+                r.Facts |= RecordFact::BadLoc;
+            // Every record with a call and a time is paired, whatever else is wrong with it:
+            // the partner's copy may be right.
+            if ((r.Facts & RecordFact::Timed) && !(r.Facts & RecordFact::Self))
+                FSorted.push_back(i);
         }
         std::sort(FSorted.begin() + static_cast<std::ptrdiff_t>(FBegin[l]), FSorted.end(),
             [&](std::uint32_t a, std::uint32_t b) {
@@ -108,15 +106,14 @@ void TMatcher::BuildIndex()
     std::sort(FBands.begin(), FBands.end());
 }
 
-template <typename Visit> void TMatcher::ForEachUnclassified(Visit visit)
+template <typename Visit> void TMatcher::ForEachRecord(Visit visit)
 {
     for (std::uint32_t x = 0; x < FC.Logs.size(); ++x) {
         const TLog &lx = FC.Logs[x];
         if (!FC.Active(lx))
             continue;
         for (std::uint32_t i = lx.First; i < lx.First + lx.Count; ++i)
-            if (FC.Records[i].Class == TQsoClass::Unset)
-                visit(x, i, FC.Records[i]);
+            visit(x, i, FC.Records[i]);
     }
 }
 
@@ -179,28 +176,6 @@ void TMatcher::PairLogs()
     }
 }
 
-void TMatcher::MarkDupes()
-{
-    for (std::uint32_t x = 0; x < FC.Logs.size(); ++x) {
-        for (std::size_t k = FBegin[x]; k < FBegin[x + 1];) {
-            const std::size_t end = RunEnd(x, k);
-            // The one that counts: the first paired with the partner's record, else the first.
-            std::size_t counts = k;
-            for (std::size_t i = k; i < end; ++i)
-                if (FC.Records[FSorted[i]].Partner != NoRecord) {
-                    counts = i;
-                    break;
-                }
-            for (std::size_t i = k; i < end; ++i) {
-                TRecord &r = FC.Records[FSorted[i]];
-                if (i != counts && r.Class == TQsoClass::Unset)
-                    r.Class = TQsoClass::Dupe;
-            }
-            k = end;
-        }
-    }
-}
-
 const std::vector<std::uint32_t> &TMatcher::BustedCandidates(std::uint32_t workedKey, int band)
 {
     const auto [it, added] = FCandidates.try_emplace(Key(workedKey, band));
@@ -215,8 +190,8 @@ const std::vector<std::uint32_t> &TMatcher::BustedCandidates(std::uint32_t worke
 
 void TMatcher::PairBustedCalls()
 {
-    ForEachUnclassified([this](std::uint32_t x, std::uint32_t i, TRecord &r) {
-        if (r.Partner != NoRecord)
+    ForEachRecord([this](std::uint32_t x, std::uint32_t i, TRecord &r) {
+        if (r.Partner != NoRecord || !(r.Facts & RecordFact::Timed) || (r.Facts & RecordFact::Self))
             return;
         const TLog &lx = FC.Logs[x];
         std::uint32_t best = NoRecord;
@@ -229,8 +204,7 @@ void TMatcher::PairBustedCalls()
             for (std::size_t k = b; k < e; ++k) {
                 const TRecord &q = FC.Records[FSorted[k]];
                 const std::int32_t dt = std::abs(q.Minute - r.Minute);
-                if (q.Partner != NoRecord || q.Class != TQsoClass::Unset
-                    || dt > FOpt.ToleranceMinutes)
+                if (q.Partner != NoRecord || dt > FOpt.ToleranceMinutes)
                     continue;
                 if (best == NoRecord || dt < bestDt) {
                     best = FSorted[k];
@@ -240,7 +214,7 @@ void TMatcher::PairBustedCalls()
         }
         if (best != NoRecord) {
             r.Partner = best;
-            r.Class = TQsoClass::BustedCall;
+            r.Facts |= RecordFact::BustedCall;
             FC.Records[best].Partner = i;
         }
     });
@@ -254,7 +228,7 @@ void TMatcher::CountWorked()
         bool any = false;
         for (std::size_t k = FBegin[l]; k < FBegin[l + 1]; ++k) {
             const TRecord &r = FC.Records[FSorted[k]];
-            if (r.Class == TQsoClass::BustedCall)
+            if (r.Facts & (RecordFact::BustedCall | RecordFact::Malformed | RecordFact::Outside))
                 continue;
             TWorked &w = FWorkedBy[Key(r.WorkedKey, FC.Logs[l].Band)];
             ++w.Qsos;
@@ -277,41 +251,104 @@ int TMatcher::OtherBand(
             continue;
         std::size_t b, e;
         Group(y, theirKey, b, e);
-        for (std::size_t k = b; k < e; ++k)
-            if (std::abs(FC.Records[FSorted[k]].Minute - minute) <= FOpt.ToleranceMinutes)
+        // Only a record that no log confirms: one paired on its own band is another QSO.
+        for (std::size_t k = b; k < e; ++k) {
+            const TRecord &q = FC.Records[FSorted[k]];
+            if (q.Partner == NoRecord && std::abs(q.Minute - minute) <= FOpt.ToleranceMinutes)
                 return other;
+        }
     }
     return 0;
 }
 
+bool TMatcher::ExchangeRight(const TRecord &r, const TRecord &p) const
+{
+    if (p.Facts & RecordFact::Malformed) // the partner's fields are missing: nothing to hold
+        return true;
+    return r.ReceivedNumber == p.SentNumber && (!FOpt.CheckRst || r.ReceivedRst == p.SentRst)
+        && (!FOpt.CheckMode || r.Mode == p.Mode);
+}
+
+bool TMatcher::TimeRight(const TRecord &r, const TRecord &p) const
+{
+    // A partner's record outside the contest's period while this one is inside: the partner's
+    // clock is the one in error.
+    return std::abs(r.Minute - p.Minute) <= FOpt.ToleranceMinutes
+        || ((p.Facts & RecordFact::Outside) && !(r.Facts & RecordFact::Outside));
+}
+
+TQsoClass TMatcher::Ladder(std::uint32_t x, const TRecord &r, bool counts) const
+{
+    using C = TQsoClass;
+    if (r.Facts & RecordFact::Malformed)
+        return C::Malformed;
+    if (r.Facts & RecordFact::Outside)
+        return C::Outside;
+    if (r.Facts & RecordFact::Self)
+        return C::Self;
+    if (r.Facts & RecordFact::BadLoc)
+        return C::BadLoc;
+    if (!counts)
+        return C::Dupe;
+    if (r.Partner != NoRecord) {
+        const TRecord &p = FC.Records[r.Partner];
+        const bool locator = r.Locator == FC.Logs[p.Log].WwlId;
+        const bool exchange = ExchangeRight(r, p), time = TimeRight(r, p);
+        const bool call = !(r.Facts & RecordFact::BustedCall);
+        return call && locator && exchange && time ? C::Ok
+            : !locator                             ? C::BustedLoc
+            : !exchange                            ? C::BustedExch
+            : !time                                ? C::Time
+                                                   : C::BustedCall;
+    }
+    const TLog &lx = FC.Logs[x];
+    if (OtherBand(r.WorkedKey, lx.CallKey, lx.Band, r.Minute))
+        return C::Band;
+    if (FC.LogOf(r.WorkedKey, lx.Band) != NoRecord)
+        return C::Nil;
+    const auto worked = FWorkedBy.find(Key(r.WorkedKey, lx.Band));
+    if (worked != FWorkedBy.end() && worked->second.Logs >= 2)
+        return C::Nolog;
+    return C::Unique;
+}
+
 void TMatcher::Classify()
 {
-    ForEachUnclassified([this](std::uint32_t x, std::uint32_t, TRecord &r) {
-        if (r.Partner != NoRecord) {
-            const TRecord &p = FC.Records[r.Partner];
-            const TLog &ly = FC.Logs[p.Log];
-            if (std::abs(r.Minute - p.Minute) > FOpt.ToleranceMinutes)
-                r.Class = TQsoClass::Time;
-            else if (r.Locator != ly.WwlId)
-                r.Class = TQsoClass::BustedLoc;
-            else if (r.ReceivedNumber != p.SentNumber
-                || (FOpt.CheckRst && r.ReceivedRst != p.SentRst)
-                || (FOpt.CheckMode && r.Mode != p.Mode))
-                r.Class = TQsoClass::BustedExch;
-            else
-                r.Class = TQsoClass::Ok;
-            return;
+    ForEachRecord(
+        [this](std::uint32_t x, std::uint32_t, TRecord &r) { r.Class = Ladder(x, r, true); });
+    // Of several records of one call, one counts: the one paired and right, else the first
+    // paired, else the first; the others that could count are dupes.
+    for (std::uint32_t x = 0; x < FC.Logs.size(); ++x) {
+        for (std::size_t k = FBegin[x]; k < FBegin[x + 1];) {
+            const std::size_t end = RunEnd(x, k);
+            std::size_t counts = end, paired = end, first = end;
+            for (std::size_t i = k; i < end; ++i) {
+                const TRecord &r = FC.Records[FSorted[i]];
+                if (r.Class < TQsoClass::Ok)
+                    continue; // never counts, never a dupe
+                if (r.Class == TQsoClass::Ok && counts == end)
+                    counts = i;
+                if (r.Partner != NoRecord && paired == end)
+                    paired = i;
+                if (first == end)
+                    first = i;
+            }
+            if (counts == end)
+                counts = paired != end ? paired : first;
+            for (std::size_t i = k; i < end; ++i) {
+                TRecord &r = FC.Records[FSorted[i]];
+                if (i != counts && r.Class >= TQsoClass::Ok)
+                    r.Class = Ladder(x, r, false);
+            }
+            k = end;
         }
-        const TLog &lx = FC.Logs[x];
-        if (OtherBand(r.WorkedKey, lx.CallKey, lx.Band, r.Minute))
-            r.Class = TQsoClass::Band;
-        else if (FC.LogOf(r.WorkedKey, lx.Band) != NoRecord)
-            r.Class = TQsoClass::Nil;
-        else if (FWorkedBy[Key(r.WorkedKey, lx.Band)].Logs >= 2)
-            r.Class = TQsoClass::Nolog;
-        else
-            r.Class = TQsoClass::Unique;
-    });
+    }
+}
+
+bool TMatcher::Earns(TQsoClass c) const
+{
+    return c == TQsoClass::Ok || (c == TQsoClass::Nolog && !FOpt.NologDrop)
+        || (c == TQsoClass::Unique && !FOpt.UniqueDrop);
 }
 
 bool TMatcher::Score(std::uint32_t record, double &km, std::int64_t &points) const
@@ -324,9 +361,7 @@ bool TMatcher::Score(std::uint32_t record, double &km, std::int64_t &points) con
         return false;
     const TQsoScore s = rules->Score(*DecodeLocator(loc), false);
     km = s.Km;
-    const bool earns = r.Class == TQsoClass::Ok || (r.Class == TQsoClass::Nolog && !FOpt.NologDrop)
-        || (r.Class == TQsoClass::Unique && !FOpt.UniqueDrop);
-    if (earns) // iaru: (whole km + 1) x multiplier; vestrel: whole km x points per km
+    if (Earns(r.Class)) // iaru: (whole km + 1) x multiplier; vestrel: whole km x points per km
         points = FOpt.Rule == TPointsRule::Iaru
             ? std::int64_t(s.Points) * FOpt.BandFigure(FC.Logs[r.Log].Band)
             : std::int64_t(s.Points);
@@ -344,10 +379,7 @@ void TMatcher::Total()
             ++log.ByClass[static_cast<std::size_t>(r.Class)];
             double km = 0;
             std::int64_t points = 0;
-            if (r.Class > TQsoClass::Ok && r.Class != TQsoClass::Nolog
-                && r.Class != TQsoClass::Unique)
-                continue;
-            if (!Score(i, km, points))
+            if (!Earns(r.Class) || !Score(i, km, points))
                 continue;
             log.Points += points;
             if (r.Class == TQsoClass::Ok && km > log.OdxKm) {
@@ -421,6 +453,10 @@ void TMatcher::AppendDetail(std::string &out, std::uint32_t record) const
             out += dt > 0 ? "dt=+" : "dt=";
             out += std::to_string(dt);
         }
+        if (p.Facts & RecordFact::Malformed)
+            out += out.size() != start ? " partner=malformed" : "partner=malformed";
+        else if ((p.Facts & RecordFact::Outside) && !(r.Facts & RecordFact::Outside))
+            out += out.size() != start ? " partner=outside" : "partner=outside";
     } else if (r.Class == TQsoClass::Band) {
         out += "band=" + std::to_string(OtherBand(r.WorkedKey, log.CallKey, log.Band, r.Minute));
     }

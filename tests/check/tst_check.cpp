@@ -11,6 +11,7 @@
 #include <QXmlStreamReader>
 
 #include <memory>
+#include <random>
 #include <utime.h>
 
 namespace {
@@ -52,6 +53,7 @@ private slots:
     void init();
     void classes_data();
     void classes();
+    void generatedContestClassedExactly();
     void points_data();
     void points();
     void resultIgnoresOrderAndFileTimes();
@@ -206,12 +208,57 @@ void TestCheck::classes_data()
         { Log(a, la, { Qso("1400", "OK1BBB", "001", "001", "JO60") }),
             Log(b, lb, { Qso("1400", "OK1AAA", "001", "001", "JO70AA") }) },
         { "a.edi:9 badloc", "b.edi:9 ok" });
-    row("malformed: a time that does not parse, too few fields, an empty call",
+    row("malformed: a time that does not parse, too few fields, an empty call; the partner "
+        "keeps the QSO the short record names",
         { Log(a, la,
               { Qso("2460", "OK1BBB", "001", "001", "JO60AA"), "260704;1400;OK1BBB;1",
                   Qso("1400", " ", "001", "001", "JO60AA") }),
             Log(b, lb, { Qso("1400", "OK1AAA", "001", "001", "JO70AA") }) },
-        { "a.edi:9 malformed", "a.edi:10 malformed", "a.edi:11 malformed", "b.edi:9 nil" });
+        { "a.edi:9 malformed", "a.edi:10 malformed", "a.edi:11 malformed", "b.edi:9 ok" });
+    row("outside by a clock error: the partner keeps the QSO",
+        { Log(a, la, { Qso("1402", "OK1BBB", "001", "001", "JO60AA") }),
+            Log(b, lb, { Qso("1350", "OK1AAA", "001", "001", "JO70AA") }) },
+        { "a.edi:9 ok", "b.edi:9 outside" }, { "--start", "202607041400" });
+    // Two faults in one record: the first in the order wins.
+    row("busted-loc before time: a wrong locator 8 minutes off; the partner's copy is right",
+        { Log(a, la, { Qso("1400", "OK1BBB", "001", "001", "JO60AB") }),
+            Log(b, lb, { Qso("1408", "OK1AAA", "001", "001", "JO70AA") }) },
+        { "a.edi:9 busted-loc", "b.edi:9 time" });
+    row("busted-exch before time",
+        { Log(a, la, { Qso("1400", "OK1BBB", "001", "007", "JO60AA") }),
+            Log(b, lb, { Qso("1408", "OK1AAA", "001", "001", "JO70AA") }) },
+        { "a.edi:9 busted-exch", "b.edi:9 time" });
+    row("busted-loc before busted-exch",
+        { Log(a, la, { Qso("1400", "OK1BBB", "001", "007", "JO60AB") }),
+            Log(b, lb, { Qso("1400", "OK1AAA", "001", "001", "JO70AA") }) },
+        { "a.edi:9 busted-loc", "b.edi:9 ok" });
+    row("busted-exch before busted-call",
+        { Log(a, la, { Qso("1400", "OK1BBC", "001", "007", "JO60AA") }),
+            Log(b, lb, { Qso("1400", "OK1AAA", "001", "001", "JO70AA") }) },
+        { "a.edi:9 busted-exch", "b.edi:9 ok" });
+    row("malformed before outside; outside before self",
+        { Log(a, la, { "260704;1300;OK1BBB;1", Qso("1300", "OK1AAA", "001", "001", "JO70AA") }),
+            Log(b, lb, {}) },
+        { "a.edi:9 malformed", "a.edi:10 outside" }, { "--start", "202607041400" });
+    row("badloc before dupe: the copy that is no locator never counts",
+        { Log(a, la,
+              { Qso("1400", "OK1BBB", "001", "001", "JO6"),
+                  Qso("1405", "OK1BBB", "002", "001", "JO60AA") }),
+            Log(b, lb, { Qso("1405", "OK1AAA", "001", "002", "JO70AA") }) },
+        { "a.edi:9 badloc", "a.edi:10 ok", "b.edi:9 ok" });
+    row("dupe before busted-loc: the correct repeat counts, the busted first copy is the dupe",
+        { Log(a, la,
+              { Qso("1400", "OK1BBB", "001", "001", "JO60AB"),
+                  Qso("1430", "OK1BBB", "002", "002", "JO60AA") }),
+            Log(b, lb,
+                { Qso("1400", "OK1AAA", "001", "001", "JO70AA"),
+                    Qso("1430", "OK1AAA", "002", "002", "JO70AA") }) },
+        { "a.edi:9 dupe", "a.edi:10 ok", "b.edi:9 ok", "b.edi:10 dupe" });
+    row("band needs a record nobody confirms: the 432 MHz QSO is another QSO",
+        { Log(a, la, { Qso("1400", "OK1BBB", "001", "001", "JO60AA") }),
+            Log(a, la, { Qso("1402", "OK1BBB", "001", "001", "JO60AA") }, "432 MHz"),
+            Log(b, lb, { Qso("1402", "OK1AAA", "001", "001", "JO70AA") }, "432 MHz") },
+        { "a.edi:9 unique", "b.edi:9 ok", "c.edi:9 ok" });
     row("outside: before --start and at --end",
         { Log(a, la,
               { Qso("1359", "OK1BBB", "001", "001", "JO60AA"),
@@ -238,6 +285,119 @@ void TestCheck::classes()
     QCOMPARE(classes.size(), expected.size());
     for (const QString &e : expected)
         QCOMPARE(e.section(' ', 0, 0) + ' ' + classes.value(e.section(' ', 0, 0)), e);
+}
+
+// A contest generated with known errors, one kind per QSO (two faults in one record among
+// them), sown on a random side: every record must get exactly the class its error implies, on
+// both sides of the QSO.
+void TestCheck::generatedContestClassedExactly()
+{
+    const char *const calls[] = { "OK1AAA", "OK1BBB", "OK1CCC", "OK1DDD", "OK1EEE", "OK1FFF",
+        "OK1GGG", "OK1HHH", "OK1III", "OK1JJJ" };
+    const char *const wwls[] = { "JO70AA", "JO60AA", "JO80AA", "JN79AA", "JN69AA", "JO71AB",
+        "JO50CC", "JN89DD", "KN09EE", "JO40FF" };
+    const char *const nologs[] = { "DL0XAA", "DL0XBB", "DL0XCC", "DL0XDD" };
+    constexpr int Logs = 10, Start = 14 * 60; // minutes from 4 July 00:00
+    std::mt19937 random(26);
+    QList<QByteArray> records[Logs];
+    QStringList expected[Logs];
+    int serial[Logs] = {};
+    auto stamp = [](int minute) {
+        return QByteArray(minute < 1440 ? "260704;" : "260705;")
+            + QByteArray::number(minute % 1440 / 60 + 100).right(2)
+            + QByteArray::number(minute % 60 + 100).right(2);
+    };
+    auto add = [&](int log, int minute, const QByteArray &call, int received, QByteArray wwl,
+                   const QString &cls, bool shortRecord = false) {
+        const QByteArray sent = QByteArray::number(++serial[log]);
+        records[log] << (shortRecord ? stamp(minute) + ";" + call + ";1"
+                                     : stamp(minute) + ";" + call + ";1;59;" + sent + ";59;"
+                    + QByteArray::number(received) + ";;" + wwl + ";;;;;");
+        expected[log] << QString("s%1.edi:%2 %3").arg(log).arg(records[log].size() + 8).arg(cls);
+        return serial[log] + 1; // the serial this log sends next
+    };
+    enum {
+        None,
+        Loc,
+        Nr,
+        Call,
+        Clock,
+        LocClock,
+        NrLoc,
+        CallLoc,
+        Missing,
+        Dupe,
+        Outside,
+        Malformed,
+        BadLoc,
+        CallNr,
+        NrClock,
+        Kinds
+    };
+    for (int i = 0; i < Logs; ++i)
+        for (int j = i + 1; j < Logs; ++j) {
+            if (random() % 10 < 3)
+                continue;
+            const int kind = static_cast<int>(random() % Kinds);
+            const bool swap = random() % 2;
+            const int x = swap ? j : i, y = swap ? i : j; // x makes the error
+            int t = Start + 20 + static_cast<int>(random() % (1440 - 60));
+            QByteArray call = calls[y], wwl = wwls[y];
+            int tx = t;
+            if (kind == Loc || kind == LocClock || kind == NrLoc || kind == CallLoc)
+                wwl[4] = wwl[4] == 'A' ? 'B' : 'A';
+            if (kind == Call || kind == CallLoc || kind == CallNr)
+                call[5] = 'Q';
+            if (kind == Clock || kind == LocClock || kind == NrClock)
+                tx += 8;
+            if (kind == Outside) {
+                t = Start + 2;
+                tx = Start - 10;
+            }
+            const int nrX = serial[x] + 1, nrY = serial[y] + 1;
+            const int receivedX = nrY
+                + (kind == Nr || kind == NrLoc || kind == CallNr || kind == NrClock ? 100 : 0);
+            static const char *const classX[Kinds] = { "ok", "busted-loc", "busted-exch",
+                "busted-call", "time", "busted-loc", "busted-loc", "busted-loc", "", "ok",
+                "outside", "malformed", "badloc", "busted-exch", "busted-exch" };
+            static const char *const classY[Kinds] = { "ok", "ok", "ok", "ok", "time", "time", "ok",
+                "ok", "nil", "ok", "ok", "ok", "ok", "ok", "time" };
+            if (kind != Missing)
+                add(x, tx, call, receivedX, kind == BadLoc ? QByteArray("JO7") : wwl, classX[kind],
+                    kind == Malformed);
+            else
+                ++serial[x];
+            add(y, t, calls[x], nrX, wwls[x], classY[kind]);
+            if (kind == Dupe)
+                add(x, tx + 30, call, nrY, wwl, "dupe");
+        }
+    // Stations that sent no log: nolog when two logs worked them, else unique.
+    QMap<int, QList<int>> workedBy;
+    for (int l = 0; l < Logs; ++l)
+        for (int n = 0; n < 4; ++n)
+            if (random() % 4 == 0)
+                workedBy[n] << l;
+    for (auto it = workedBy.cbegin(); it != workedBy.cend(); ++it)
+        for (const int l : it.value())
+            add(l, Start + 100 + it.key(), nologs[it.key()], 1, "JO90AA",
+                it.value().size() >= 2 ? "nolog" : "unique");
+
+    QStringList all;
+    for (int l = 0; l < Logs; ++l) {
+        Write(QString("logs/s%1.edi").arg(l), Log(calls[l], wwls[l], records[l]));
+        all += expected[l];
+    }
+    const Result r = Run(VESTREL_CHECK_BINARY,
+        { "--start", "202607041400", "--end", "202607051400", "--out", "out", "logs" });
+    QVERIFY2(r.Status == 0, r.Err.constData());
+    QFile qso(Path("out/qso.tsv"));
+    QVERIFY(qso.open(QIODevice::ReadOnly));
+    const QMap<QString, QString> classes = Classes(qso.readAll());
+    QStringList got;
+    for (auto it = classes.cbegin(); it != classes.cend(); ++it)
+        got << it.key() + ' ' + it.value();
+    all.sort();
+    QCOMPARE(got, all);
 }
 
 // The points rules: KN12KR to KN13KX is 1.25 degrees, 139 km by the IARU rule and 138.9125 km
