@@ -81,6 +81,9 @@ struct TLog
     int Band = 0; // band key (144, 432, ...), 0 when PBand names none
     TLogStatus Status = TLogStatus::Ranked;
     std::string Reason; // why rejected, or the file that supersedes it
+    // What looks wrong in its header or columns and how it was read instead (UTF-8, not yet
+    // made safe), in the order found.
+    std::vector<std::string> Warnings;
     std::uint32_t First = 0, Count = 0; // its records in TContest::Records
     std::int64_t Claimed = 0; // the sum of the points the log claims
 
@@ -106,6 +109,8 @@ struct TContest
     }
     // The active log of a call key on a band; NoRecord when none.
     std::uint32_t LogOf(std::uint32_t callKey, int band) const;
+    // Files the active log of (old key, band) under (new key, band) instead.
+    void Rekey(std::uint32_t log, std::uint32_t oldKey, int oldBand);
     std::unordered_map<std::uint64_t, std::uint32_t> LogIndex;
 };
 

@@ -44,10 +44,22 @@ int Digits(std::string_view s)
     return v;
 }
 
-// A serial as compared: "007" and "7" are the same number.
+// A serial as compared: "007" and "7" are the same number, and so are "010/" and "10": the
+// digits count when the rest is punctuation.
 std::string SerialText(std::string_view field)
 {
     std::string s = UpperTrim(field);
+    std::string digits;
+    bool onlyPunct = true;
+    for (const char c : s) {
+        if (c >= '0' && c <= '9')
+            digits += c;
+        else if (!((c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`')
+                     || (c >= '{' && c <= '~')))
+            onlyPunct = false;
+    }
+    if (onlyPunct && !digits.empty())
+        s = digits;
     if (AllDigits(s)) {
         const std::size_t nz = s.find_first_not_of('0');
         s.erase(0, nz == s.npos ? s.size() - 1 : nz);

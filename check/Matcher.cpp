@@ -31,6 +31,16 @@ bool OneEdit(std::string_view a, std::string_view b)
     return a.substr(i) == b.substr(i + 1);
 }
 
+// The call without a short "/" suffix (/P, /M, /QRP, /1): the station's call as others may
+// log it with or without one.
+std::string_view SuffixBase(std::string_view call)
+{
+    const std::size_t slash = call.rfind('/');
+    if (slash == call.npos || slash == 0 || call.size() - slash - 1 > 3)
+        return call;
+    return call.substr(0, slash);
+}
+
 std::string_view WithoutSuffix(std::string_view call)
 {
     const std::size_t slash = call.rfind('/');
@@ -53,28 +63,79 @@ TMatcher::TMatcher(const TCheckOptions &options, TContest &contest)
 
 void TMatcher::Run()
 {
+    AdoptLoggedSuffixes();
     BuildIndex();
+    MoveMisbandedLogs();
+    IndexBands();
     PairLogs();
     PairBustedCalls();
+    SwapSerialColumns();
+    NoteEmptySentSerials();
     CountWorked();
     Classify();
     Total();
 }
 
+// A header that names the station without the suffix it used on air (YO5OJC where partners
+// logged YO5OJC/P), or with one it did not use, would cost every partner the QSO: when most of
+// the records that name the station use one other form, the log counts under that form.
+void TMatcher::AdoptLoggedSuffixes()
+{
+    std::unordered_map<std::uint64_t, std::uint32_t> logged; // (worked key, band) -> records
+    std::unordered_map<std::string_view, std::vector<std::uint32_t>> forms; // base -> keys
+    for (const TLog &log : FC.Logs) {
+        if (!FC.Active(log))
+            continue;
+        for (std::uint32_t i = log.First; i < log.First + log.Count; ++i) {
+            const TRecord &r = FC.Records[i];
+            if (!(r.Facts & RecordFact::Timed))
+                continue;
+            if (logged[Key(r.WorkedKey, log.Band)]++ == 0)
+                forms[SuffixBase(FC.Pool.Text(r.WorkedKey))].push_back(r.WorkedKey);
+        }
+    }
+    for (std::uint32_t x = 0; x < FC.Logs.size(); ++x) {
+        TLog &lx = FC.Logs[x];
+        if (!FC.Active(lx))
+            continue;
+        const auto count = [&](std::uint32_t key) {
+            const auto it = logged.find(Key(key, lx.Band));
+            return it == logged.end() ? 0u : it->second;
+        };
+        const auto it = forms.find(SuffixBase(FC.Pool.Text(lx.CallKey)));
+        if (it == forms.end())
+            continue;
+        std::uint32_t best = lx.CallKey, total = count(lx.CallKey);
+        for (const std::uint32_t key : it->second) {
+            if (key == lx.CallKey)
+                continue;
+            total += count(key);
+            if (count(key) > count(best)
+                || (count(key) == count(best) && best != lx.CallKey
+                    && FC.Pool.Text(key) < FC.Pool.Text(best)))
+                best = key;
+        }
+        if (best == lx.CallKey || count(best) < 2 || count(best) * 2 <= total
+            || FC.LogOf(best, lx.Band) != NoRecord)
+            continue;
+        lx.Warnings.push_back("most partners logged it as " + std::string(FC.Pool.Text(best)) + " ("
+            + std::to_string(count(best)) + " of " + std::to_string(total)
+            + " QSO records), PCall is " + std::string(FC.Pool.Text(lx.Call)) + ": counted as "
+            + std::string(FC.Pool.Text(best)));
+        const std::uint32_t old = lx.CallKey;
+        lx.CallKey = best;
+        FC.Rekey(x, old, lx.Band);
+    }
+}
+
 void TMatcher::BuildIndex()
 {
     FBegin.assign(FC.Logs.size() + 1, 0);
-    FRules.resize(FC.Logs.size());
     for (std::uint32_t l = 0; l < FC.Logs.size(); ++l) {
         const TLog &log = FC.Logs[l];
         FBegin[l] = FSorted.size();
-        if (log.Status != TLogStatus::Rejected) // the own locator was checked
-            FRules[l].emplace(log.Own,
-                FOpt.Rule == TPointsRule::Iaru ? TRule::Iaru : TRule::Vestrel,
-                FOpt.BandFigure(log.Band));
         if (!FC.Active(log))
             continue;
-        FBandLogs[log.Band].push_back(l);
         for (std::uint32_t i = log.First; i < log.First + log.Count; ++i) {
             TRecord &r = FC.Records[i];
             if (r.WorkedKey == log.CallKey && r.Worked != 0)
@@ -101,9 +162,98 @@ void TMatcher::BuildIndex()
     FSortedKey.reserve(FSorted.size());
     for (const std::uint32_t i : FSorted)
         FSortedKey.push_back(FC.Records[i].WorkedKey);
+}
+
+void TMatcher::IndexBands()
+{
+    FRules.resize(FC.Logs.size());
+    for (std::uint32_t l = 0; l < FC.Logs.size(); ++l) {
+        const TLog &log = FC.Logs[l];
+        if (log.Status != TLogStatus::Rejected) // the own locator was checked
+            FRules[l].emplace(log.Own,
+                FOpt.Rule == TPointsRule::Iaru ? TRule::Iaru : TRule::Vestrel,
+                FOpt.BandFigure(log.Band));
+        if (FC.Active(log))
+            FBandLogs[log.Band].push_back(l);
+    }
     for (const auto &[band, logs] : FBandLogs)
         FBands.push_back(band);
     std::sort(FBands.begin(), FBands.end());
+}
+
+// A log whose PBand names the wrong band would cost every partner the QSO (band, or nil): when
+// most of its records have a partner's record on one other band, and the station sent no log
+// for that band, it counts there.
+void TMatcher::MoveMisbandedLogs()
+{
+    std::vector<int> bands;
+    for (const TLog &log : FC.Logs)
+        if (FC.Active(log))
+            bands.push_back(log.Band);
+    std::sort(bands.begin(), bands.end());
+    bands.erase(std::unique(bands.begin(), bands.end()), bands.end());
+    if (bands.size() < 2)
+        return;
+    struct TMove
+    {
+        std::uint32_t Log;
+        int Band;
+        std::uint32_t Pairing, Records;
+    };
+    // The band most of x's records pair on, when it is another than its own, with at least two
+    // records, and the station has no log there.
+    std::map<int, std::uint32_t> on;
+    auto better = [&](std::uint32_t x, TMove &move) {
+        const TLog &lx = FC.Logs[x];
+        on.clear();
+        for (std::size_t k = FBegin[x]; k < FBegin[x + 1]; ++k) {
+            const TRecord &r = FC.Records[FSorted[k]];
+            for (const int band : bands) {
+                const std::uint32_t y = FC.LogOf(r.WorkedKey, band);
+                if (y == NoRecord)
+                    continue;
+                std::size_t b, e;
+                Group(y, lx.CallKey, b, e);
+                for (std::size_t j = b; j < e; ++j)
+                    if (std::abs(FC.Records[FSorted[j]].Minute - r.Minute)
+                        <= FOpt.ToleranceMinutes) {
+                        ++on[band];
+                        break;
+                    }
+            }
+        }
+        move = { x, lx.Band, on[lx.Band], static_cast<std::uint32_t>(FBegin[x + 1] - FBegin[x]) };
+        for (const auto &[band, n] : on)
+            if (n > move.Pairing) {
+                move.Band = band;
+                move.Pairing = n;
+            }
+        return move.Band != lx.Band && move.Pairing >= 2 && move.Pairing * 2 > move.Records
+            && FC.LogOf(lx.CallKey, move.Band) == NoRecord;
+    };
+    std::vector<TMove> moves;
+    for (std::uint32_t x = 0; x < FC.Logs.size(); ++x) {
+        TMove m {};
+        if (FC.Active(FC.Logs[x]) && better(x, m))
+            moves.push_back(m);
+    }
+    // The clearest first: once a log moves, the records of its partners that paired with it
+    // across the bands pair on their own band, and those partners stay.
+    std::sort(moves.begin(), moves.end(), [](const TMove &p, const TMove &q) {
+        return p.Pairing != q.Pairing ? p.Pairing > q.Pairing : p.Log < q.Log;
+    });
+    for (const TMove &candidate : moves) {
+        TMove m {};
+        if (!better(candidate.Log, m))
+            continue;
+        TLog &lx = FC.Logs[m.Log];
+        lx.Warnings.push_back(std::to_string(m.Pairing) + " of its " + std::to_string(m.Records)
+            + " QSO records pair with " + std::to_string(m.Band) + " MHz logs, PBand is '"
+            + lx.PBand + "': counted on " + std::to_string(m.Band) + " MHz");
+        const int old = lx.Band;
+        lx.Band = m.Band;
+        FC.Rekey(m.Log, lx.CallKey, old);
+    }
 }
 
 template <typename Visit> void TMatcher::ForEachRecord(Visit visit)
@@ -220,6 +370,64 @@ void TMatcher::PairBustedCalls()
     });
 }
 
+// A logger that writes the sent serial in the received column and the received in the sent
+// one would cost every partner the QSO: when most of a log's pairs match the other way round,
+// its columns are read so.
+void TMatcher::SwapSerialColumns()
+{
+    std::vector<std::uint32_t> swapped;
+    for (std::uint32_t x = 0; x < FC.Logs.size(); ++x) {
+        const TLog &lx = FC.Logs[x];
+        if (!FC.Active(lx))
+            continue;
+        std::uint32_t pairs = 0, reversed = 0;
+        for (std::uint32_t i = lx.First; i < lx.First + lx.Count; ++i) {
+            const TRecord &r = FC.Records[i];
+            if (r.Partner == NoRecord
+                || ((r.Facts | FC.Records[r.Partner].Facts) & RecordFact::Malformed))
+                continue;
+            const TRecord &p = FC.Records[r.Partner];
+            ++pairs;
+            if (r.SentNumber != r.ReceivedNumber && r.SentNumber == p.SentNumber
+                && r.ReceivedNumber == p.ReceivedNumber)
+                ++reversed;
+        }
+        if (reversed >= 2 && reversed * 2 > pairs) {
+            swapped.push_back(x);
+            FC.Logs[x].Warnings.push_back("the sent and received serials look swapped ("
+                + std::to_string(reversed) + " of " + std::to_string(pairs)
+                + " paired QSOs): read the other way round");
+        }
+    }
+    for (const std::uint32_t x : swapped) {
+        const TLog &lx = FC.Logs[x];
+        for (std::uint32_t i = lx.First; i < lx.First + lx.Count; ++i)
+            std::swap(FC.Records[i].SentNumber, FC.Records[i].ReceivedNumber);
+    }
+}
+
+// A log whose sent serials are empty (a logger that writes them with the report) gives its
+// partners nothing to compare: their received serials are not held against it.
+void TMatcher::NoteEmptySentSerials()
+{
+    for (TLog &log : FC.Logs) {
+        if (!FC.Active(log))
+            continue;
+        std::uint32_t records = 0, empty = 0;
+        for (std::uint32_t i = log.First; i < log.First + log.Count; ++i) {
+            const TRecord &r = FC.Records[i];
+            if (r.Facts & RecordFact::Malformed)
+                continue;
+            ++records;
+            empty += r.SentNumber == 0;
+        }
+        if (empty * 2 > records)
+            log.Warnings.push_back("the sent serial is empty in " + std::to_string(empty) + " of "
+                + std::to_string(records)
+                + " QSO records: the partners' received serials are not checked against it");
+    }
+}
+
 void TMatcher::CountWorked()
 {
     // A busted call is no QSO with the station of that call: it does not count as worked.
@@ -263,8 +471,10 @@ int TMatcher::OtherBand(
 
 bool TMatcher::ExchangeRight(const TRecord &r, const TRecord &p) const
 {
-    if (p.Facts & RecordFact::Malformed) // the partner's fields are missing: nothing to hold
-        return true;
+    // The partner's fields are missing, or its sent serial is (a logger that writes it with the
+    // report): nothing to hold this record to.
+    if ((p.Facts & RecordFact::Malformed) || p.SentNumber == 0)
+        return !FOpt.CheckMode || r.Mode == p.Mode || (p.Facts & RecordFact::Malformed);
     return r.ReceivedNumber == p.SentNumber && (!FOpt.CheckRst || r.ReceivedRst == p.SentRst)
         && (!FOpt.CheckMode || r.Mode == p.Mode);
 }

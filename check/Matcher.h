@@ -42,8 +42,13 @@ public:
     int ClockOffset(std::uint32_t log, std::uint32_t &sharing, std::uint32_t &pairs) const;
 
 private:
+    void AdoptLoggedSuffixes();
     void BuildIndex();
+    void IndexBands();
+    void MoveMisbandedLogs();
     void PairLogs();
+    void SwapSerialColumns();
+    void NoteEmptySentSerials();
     void PairBustedCalls();
     void CountWorked();
     void Classify();

@@ -119,7 +119,7 @@ std::string TReports::Results() const
         out += '\t';
         out += ClassName(static_cast<TQsoClass>(c));
     }
-    out += "\tFILE\n";
+    out += "\tWARNINGS\tFILE\n";
     for (const std::uint32_t l : Order()) {
         const TLog &log = FC.Logs[l];
         out += log.Band ? std::to_string(log.Band) : "-";
@@ -161,9 +161,26 @@ std::string TReports::Results() const
             out += checked ? std::to_string(log.ByClass[c]) : "-";
         }
         out += '\t';
+        for (std::size_t w = 0; w < log.Warnings.size(); ++w) {
+            if (w)
+                out += "; ";
+            out += SafeField(log.Warnings[w]);
+        }
+        if (log.Warnings.empty())
+            out += '-';
+        out += '\t';
         out += SafeField(log.Path);
         out += '\n';
     }
+    return out;
+}
+
+std::string TReports::Warnings() const
+{
+    std::string out;
+    for (const TLog &log : FC.Logs)
+        for (const std::string &w : log.Warnings)
+            out += "vestrel-check: " + SafeField(log.Path) + ": warning: " + SafeField(w) + "\n";
     return out;
 }
 
@@ -234,6 +251,8 @@ std::string TReports::Report(std::uint32_t l) const
     out += "QSO records: " + std::to_string(log.Count)
         + ", confirmed: " + std::to_string(log.ByClass[Index(TQsoClass::Ok)]) + ", points: "
         + std::to_string(log.Points) + " (claimed " + std::to_string(log.Claimed) + ")\n";
+    for (const std::string &w : log.Warnings)
+        out += "Warning: " + SafeField(w) + "\n";
     if (log.Status == TLogStatus::Checklog)
         out += "A checklog: its QSOs confirm the other logs; it is not ranked.\n";
     else
@@ -304,7 +323,8 @@ std::string TReports::Report(std::uint32_t l) const
             continue;
         const TRecord &p = FC.Records[r.Partner];
         if ((p.Class != TQsoClass::BustedCall && p.Class != TQsoClass::BustedLoc
-                && p.Class != TQsoClass::BustedExch && p.Class != TQsoClass::BadLoc)
+                && p.Class != TQsoClass::BustedExch && p.Class != TQsoClass::BadLoc
+                && p.Class != TQsoClass::Outside && p.Class != TQsoClass::Malformed)
             || r.Class != TQsoClass::Ok)
             continue;
         partners += "  line " + std::to_string(r.Line) + "  " + Clock(r.Minute) + "  "

@@ -17,6 +17,9 @@ public:
 
     // results.tsv: a line naming the columns, then one line per file.
     std::string Results() const;
+    // The warnings for standard error, a line each ("vestrel-check: FILE: warning: ..."), in
+    // the order of the files.
+    std::string Warnings() const;
     // qso.tsv: one line per QSO record of every file read, appended to out; flush is called
     // whenever out holds a large block.
     template <typename Flush> void Qsos(std::string &out, Flush flush) const

@@ -110,6 +110,7 @@ int main(int argc, char **argv)
     const TReports reports(opt, contest, matcher);
 
     Print(STDERR_FILENO, reader.Errors());
+    Print(STDERR_FILENO, reports.Warnings());
     std::string results = reports.Results();
     if (const int err = WriteAll(STDOUT_FILENO, results))
         Refuse(std::string("cannot write the results: ") + std::strerror(err));

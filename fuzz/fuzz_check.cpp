@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             Check(contest.Records[r.Partner].Partner == i);
     }
     const TReports reports(opt, contest, matcher);
-    CheckLines(reports.Results(), 13 + ClassCount); // 13 columns, one per class, FILE
+    CheckLines(reports.Results(), 14 + ClassCount); // 13 columns, one per class, WARNINGS, FILE
     std::string qso;
     reports.Qsos(qso, [&] {
         CheckLines(qso, 9);

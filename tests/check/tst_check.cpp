@@ -53,6 +53,8 @@ private slots:
     void init();
     void classes_data();
     void classes();
+    void headerFaultsCostOnlyTheLog_data();
+    void headerFaultsCostOnlyTheLog();
     void generatedContestClassedExactly();
     void points_data();
     void points();
@@ -147,6 +149,10 @@ void TestCheck::classes_data()
     row("serials compare as numbers: 001 is 1",
         { Log(a, la, { Qso("1400", "OK1BBB", "1", "001", "JO60AA") }),
             Log(b, lb, { Qso("1400", "OK1AAA", "001", "1", "JO70AA") }) },
+        { "a.edi:9 ok", "b.edi:9 ok" });
+    row("a serial written 010/ is 10",
+        { Log(a, la, { Qso("1400", "OK1BBB", "001", "010/", "JO60AA") }),
+            Log(b, lb, { Qso("1400", "OK1AAA", "10", "#1", "JO70AA") }) },
         { "a.edi:9 ok", "b.edi:9 ok" });
     row("report differs: no cost by default",
         { Log(a, la, { Qso("1400", "OK1BBB", "001", "001", "JO60AA", "57") }),
@@ -274,11 +280,86 @@ void TestCheck::classes()
     QFETCH(QList<QByteArray>, logs);
     QFETCH(QStringList, options);
     QFETCH(QStringList, expected);
-    const char *names[] = { "a.edi", "b.edi", "c.edi" };
+    const char *names[] = { "a.edi", "b.edi", "c.edi", "d.edi" };
     for (int i = 0; i < logs.size(); ++i)
         Write(QString("logs/") + names[i], logs[i]);
     const Result r = Run(VESTREL_CHECK_BINARY, options + QStringList { "--out", "out", "logs" });
     QVERIFY2(r.Status == 0, r.Err.constData());
+    QFile qso(Path("out/qso.tsv"));
+    QVERIFY(qso.open(QIODevice::ReadOnly));
+    const QMap<QString, QString> classes = Classes(qso.readAll());
+    QCOMPARE(classes.size(), expected.size());
+    for (const QString &e : expected)
+        QCOMPARE(e.section(' ', 0, 0) + ' ' + classes.value(e.section(' ', 0, 0)), e);
+}
+
+// A log whose header or columns are wrong as a whole: its partners keep the QSOs they copied
+// right, and the log is named in a warning on standard error, in the results and its report.
+void TestCheck::headerFaultsCostOnlyTheLog_data()
+{
+    QTest::addColumn<QList<QByteArray>>("logs");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QByteArray>("warning"); // for a.edi
+
+    const QByteArray a = "OK1AAA", b = "OK1BBB", c = "OK1CCC", d = "OK1DDD";
+    const QByteArray la = "JO70AA", lb = "JO60AA", lc = "JO80AA", ld = "JO90AA";
+    QTest::newRow("PCall without the /P most partners logged; the one who logged no /P busted")
+        << QList<QByteArray> { Log(a, la,
+                                   { Qso("1400", "OK1BBB", "001", "001", "JO60AA"),
+                                       Qso("1410", "OK1CCC", "002", "001", "JO80AA"),
+                                       Qso("1420", "OK1DDD", "003", "001", "JO90AA") }),
+               Log(b, lb, { Qso("1400", "OK1AAA/P", "001", "001", "JO70AA") }),
+               Log(c, lc, { Qso("1410", "OK1AAA/P", "001", "002", "JO70AA") }),
+               Log(d, ld, { Qso("1420", "OK1AAA", "001", "003", "JO70AA") }) }
+        << QStringList { "a.edi:9 ok", "a.edi:10 ok", "a.edi:11 ok", "b.edi:9 ok", "c.edi:9 ok",
+               "d.edi:9 busted-call" }
+        << QByteArray("most partners logged it as OK1AAA/P (2 of 3 QSO records), PCall is "
+                      "OK1AAA: counted as OK1AAA/P");
+    QTest::newRow("sent serials empty: the partners' received serials are not held against it")
+        << QList<QByteArray> { Log(a, la,
+                                   { Qso("1400", "OK1BBB", "", "001", "JO60AA"),
+                                       Qso("1410", "OK1CCC", "", "001", "JO80AA") }),
+               Log(b, lb, { Qso("1400", "OK1AAA", "001", "001", "JO70AA") }),
+               Log(c, lc, { Qso("1410", "OK1AAA", "001", "002", "JO70AA") }) }
+        << QStringList { "a.edi:9 ok", "a.edi:10 ok", "b.edi:9 ok", "c.edi:9 ok" }
+        << QByteArray("the sent serial is empty in 2 of 2 QSO records: the partners' received "
+                      "serials are not checked against it");
+    QTest::newRow("serial columns swapped: read the other way round")
+        << QList<QByteArray> { Log(a, la,
+                                   { Qso("1400", "OK1BBB", "005", "001", "JO60AA"),
+                                       Qso("1410", "OK1CCC", "007", "002", "JO80AA") }),
+               Log(b, lb, { Qso("1400", "OK1AAA", "005", "001", "JO70AA") }),
+               Log(c, lc, { Qso("1410", "OK1AAA", "007", "002", "JO70AA") }) }
+        << QStringList { "a.edi:9 ok", "a.edi:10 ok", "b.edi:9 ok", "c.edi:9 ok" }
+        << QByteArray("the sent and received serials look swapped (2 of 2 paired QSOs): read the "
+                      "other way round");
+    QTest::newRow("PBand names another band than its partners': counted where they pair")
+        << QList<QByteArray> { Log(a, la,
+                                   { Qso("1400", "OK1BBB", "001", "001", "JO60AA"),
+                                       Qso("1410", "OK1CCC", "002", "001", "JO80AA") },
+                                   "432 MHz"),
+               Log(b, lb, { Qso("1400", "OK1AAA", "001", "001", "JO70AA") }),
+               Log(c, lc, { Qso("1410", "OK1AAA", "001", "002", "JO70AA") }) }
+        << QStringList { "a.edi:9 ok", "a.edi:10 ok", "b.edi:9 ok", "c.edi:9 ok" }
+        << QByteArray("2 of its 2 QSO records pair with 144 MHz logs, PBand is '432 MHz': "
+                      "counted on 144 MHz");
+}
+
+void TestCheck::headerFaultsCostOnlyTheLog()
+{
+    QFETCH(QList<QByteArray>, logs);
+    QFETCH(QStringList, expected);
+    QFETCH(QByteArray, warning);
+    const char *names[] = { "a.edi", "b.edi", "c.edi", "d.edi" };
+    for (int i = 0; i < logs.size(); ++i)
+        Write(QString("logs/") + names[i], logs[i]);
+    const Result r = Run(VESTREL_CHECK_BINARY, { "--out", "out", "logs" });
+    QCOMPARE(r.Status, 0);
+    QCOMPARE(r.Err, "vestrel-check: logs/a.edi: warning: " + warning + "\n");
+    QVERIFY2(r.Out.contains("\t" + warning + "\tlogs/a.edi\n"), r.Out);
+    QFile report(Path("out/ubn/OK1AAA_144.txt"));
+    QVERIFY(report.open(QIODevice::ReadOnly));
+    QVERIFY(report.readAll().contains("\nWarning: " + warning + "\n"));
     QFile qso(Path("out/qso.tsv"));
     QVERIFY(qso.open(QIODevice::ReadOnly));
     const QMap<QString, QString> classes = Classes(qso.readAll());
