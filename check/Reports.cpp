@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "check/Reports.h"
 
+#include "check/ReportName.h"
 #include "core/SafeText.h"
 #include "core/TextConv.h"
 
@@ -229,16 +230,7 @@ void TReports::QsoLine(std::string &out, std::uint32_t i) const
 
 std::string TReports::ReportName(std::uint32_t l) const
 {
-    std::string name;
-    for (const char c : FC.Pool.Text(FC.Logs[l].Call)) {
-        if (c == '/')
-            name += '-';
-        else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-')
-            name += c;
-        else
-            name += '_';
-    }
-    return name + '_' + std::to_string(FC.Logs[l].Band) + ".txt";
+    return ReportFileName(FC.Pool.Text(FC.Logs[l].Call), FC.Logs[l].Band);
 }
 
 std::string TReports::Report(std::uint32_t l) const

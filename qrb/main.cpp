@@ -3,6 +3,7 @@
 // window's arithmetic and texts, for a terminal or a script; and the scoring of whole contest
 // logs in the EDI (REG1TEST) format.
 
+#include "core/CommandLine.h"
 #include "core/Cp1251.h"
 #include "core/Errors.h"
 #include "core/QsoRules.h"
@@ -332,6 +333,7 @@ int ScoreLogs(const TOptions &opt, TOutput &out)
 
 int main(int argc, char **argv)
 {
+    TCommandLine::WriteErrorsNotSignals();
     const TOptions opt = ParseOptions(argc, argv);
     TOutput out(STDOUT_FILENO);
     return opt.Edi ? ScoreLogs(opt, out) : ScorePlain(opt, out);
