@@ -60,13 +60,15 @@ struct TRecord
     std::uint32_t Partner = NoRecord; // the paired record of the worked station
     std::uint8_t Mode = 0; // the mode code as logged (a byte)
     std::uint8_t Facts = 0; // RecordFact bits
+    std::uint8_t Period = 0; // the contest period it falls in (1, 2, ...); 0: none
     TQsoClass Class = TQsoClass::Unset;
 };
 
 // A contest of a million records holds them all; keep them packed.
 static_assert(sizeof(TRecord) <= 48, "a QSO record should stay within 48 bytes");
 
-enum class TLogStatus : std::uint8_t { Ranked, Checklog, Superseded, Rejected };
+// Unranked: a log whose call the rules' call filter leaves out; it confirms, it is not ranked.
+enum class TLogStatus : std::uint8_t { Ranked, Checklog, Unranked, Superseded, Rejected };
 
 // One file read: its header, its status and the range of its records.
 struct TLog
@@ -76,7 +78,9 @@ struct TLog
     std::string Wwl; // PWWLo upper-cased and trimmed
     std::uint32_t WwlId = 0;
     LocatorPosition Own {};
-    std::string Category; // PSect trimmed, upper-cased, UTF-8
+    std::string Category; // the rules' category it falls in, else PSect upper-cased, UTF-8
+    std::vector<int> CategoryBands; // the bands of a multi-band category of the rules
+    bool ChecklogFile = false; // found through --checklog
     std::string PBand; // as written
     int Band = 0; // band key (144, 432, ...), 0 when PBand names none
     TLogStatus Status = TLogStatus::Ranked;
@@ -90,7 +94,8 @@ struct TLog
     // Results
     std::int64_t Points = 0;
     std::uint32_t Rank = 0; // 0: not ranked
-    std::uint32_t RankOf = 0; // ranked logs of its band and category
+    std::uint32_t RankOf = 0; // ranked logs (stations) of its band and category
+    std::int64_t Total = 0; // a multi-band category's sum over the station's logs
     std::array<std::uint32_t, ClassCount> ByClass {};
     std::uint32_t OdxRecord = NoRecord;
     double OdxKm = -1;
@@ -105,7 +110,8 @@ struct TContest
 
     bool Active(const TLog &log) const
     {
-        return log.Status == TLogStatus::Ranked || log.Status == TLogStatus::Checklog;
+        return log.Status == TLogStatus::Ranked || log.Status == TLogStatus::Checklog
+            || log.Status == TLogStatus::Unranked;
     }
     // The active log of a call key on a band; NoRecord when none.
     std::uint32_t LogOf(std::uint32_t callKey, int band) const;

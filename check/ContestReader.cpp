@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "check/ContestReader.h"
 
+#include "check/ContestRules.h"
 #include "core/Cp1251.h"
 #include "core/SafeText.h"
 #include "edi/EdiReader.h"
@@ -73,7 +74,7 @@ std::string HeaderUpper(std::string_view value)
 {
     const std::string_view t = EdiTrim(value);
     if (SafeField(t) == t)
-        return UpperTrim(t);
+        return FoldCyrillic(UpperTrim(t));
     return Cp1251ToUtf8(UpperCase1251(t));
 }
 
@@ -125,11 +126,18 @@ std::vector<std::string> TContestReader::ExpandPaths(
 void TContestReader::Read()
 {
     std::vector<std::string> unreadableDirs;
-    const std::vector<std::string> files = ExpandPaths(FOpt.Paths, unreadableDirs);
+    std::vector<std::string> all = FOpt.Paths;
+    all.insert(all.end(), FOpt.ChecklogPaths.begin(), FOpt.ChecklogPaths.end());
+    const std::vector<std::string> files = ExpandPaths(all, unreadableDirs);
+    std::vector<std::string> ignored;
+    const std::vector<std::string> checklogs = ExpandPaths(FOpt.ChecklogPaths, ignored);
     for (const std::string &dir : unreadableDirs)
         FErrors += "vestrel-check: " + dir + "\n";
-    for (const std::string &path : files)
+    for (const std::string &path : files) {
         ReadFile(path);
+        FContest.Logs.back().ChecklogFile
+            = std::binary_search(checklogs.begin(), checklogs.end(), path);
+    }
     Settle();
 }
 
@@ -199,8 +207,17 @@ void TContestReader::ReadFile(const std::string &path)
     log->Wwl = UpperTrim(wwl);
     log->WwlId = FContest.Pool.Intern(log->Wwl);
     log->PBand = band;
-    log->Band = EdiBandKey(band);
+    log->Band = FOpt.Rules ? FOpt.Rules->BandOf(band) : EdiBandKey(band);
     log->Category = HeaderUpper(sect);
+    if (FOpt.Rules && log->Band) {
+        if (const TContestRules::TCategory *c = FOpt.Rules->CategoryOf(log->Category, log->Band)) {
+            log->Category = c->Name;
+            if (c->Bands.size() > 1)
+                log->CategoryBands = c->Bands;
+        }
+    }
+    if (FOpt.Rules && log->Status == TLogStatus::Ranked && !FOpt.Rules->Ranked(call))
+        log->Status = TLogStatus::Unranked;
     log->Count = static_cast<std::uint32_t>(FContest.Records.size()) - log->First;
 }
 
@@ -253,10 +270,7 @@ void TContestReader::Record(TLog &log, std::uint32_t lineNo, std::string_view li
         const int hour = Digits(time.substr(0, 2)), minute = Digits(time.substr(2, 2));
         valid = ValidDate(year, month, day) && hour < 24 && minute < 60;
         if (valid) {
-            const std::int64_t t = MinutesOf(year, month, day, hour, minute);
-            rec.Minute = static_cast<std::int32_t>(t);
-            if ((FOpt.Start && t < *FOpt.Start) || (FOpt.End && t >= *FOpt.End))
-                rec.Facts |= RecordFact::Outside;
+            rec.Minute = static_cast<std::int32_t>(MinutesOf(year, month, day, hour, minute));
         }
     }
     if (valid && !FScratch.empty())
@@ -279,6 +293,8 @@ void TContestReader::Settle()
         else if (log.Wwl.size() != 6 || !IsMaidenheadLocator(log.Wwl))
             log.Reason
                 = log.Wwl.empty() ? "no PWWLo" : "PWWLo '" + log.Wwl + "' is not AA00AA..RR99XX";
+        else if (log.Band == 0 && FOpt.Rules && !log.PBand.empty())
+            log.Reason = "band: PBand '" + log.PBand + "' is none of the bands of the rules";
         else if (log.Band == 0)
             log.Reason = log.PBand.empty() ? "no PBand" : "PBand '" + log.PBand + "' names no band";
         if (!log.Reason.empty()) {
@@ -286,8 +302,17 @@ void TContestReader::Settle()
             continue;
         }
         log.Own = *DecodeLocator(log.Wwl);
-        if (log.Category.find("CHECK") != std::string::npos)
+        if (log.ChecklogFile || log.Category.find("CHECK") != std::string::npos)
             log.Status = TLogStatus::Checklog;
+        // Each record's period, by the log's band: outside when it falls in none.
+        for (std::uint32_t r = log.First; r < log.First + log.Count; ++r) {
+            TRecord &rec = FContest.Records[r];
+            if (!(rec.Facts & RecordFact::Timed))
+                continue;
+            rec.Period = static_cast<std::uint8_t>(FOpt.PeriodOf(rec.Minute, log.Band));
+            if (rec.Period == 0)
+                rec.Facts |= RecordFact::Outside;
+        }
         const std::uint64_t key = std::uint64_t(log.CallKey) << 32 | std::uint32_t(log.Band);
         // The files are in path order: a later one supersedes the one before.
         if (const auto it = last.find(key); it != last.end()) {

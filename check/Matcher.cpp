@@ -526,11 +526,23 @@ void TMatcher::Classify()
 {
     ForEachRecord(
         [this](std::uint32_t x, std::uint32_t, TRecord &r) { r.Class = Ladder(x, r, true); });
-    // Of several records of one call, one counts: the one paired and right, else the first
-    // paired, else the first; the others that could count are dupes.
+    // Of several records of one call in one period, one counts: the one paired and right, else
+    // the first paired, else the first; the others that could count are dupes.
+    auto eligible = [this](std::size_t i) { return FC.Records[FSorted[i]].Class >= TQsoClass::Ok; };
     for (std::uint32_t x = 0; x < FC.Logs.size(); ++x) {
-        for (std::size_t k = FBegin[x]; k < FBegin[x + 1];) {
-            const std::size_t end = RunEnd(x, k);
+        for (std::size_t at = FBegin[x]; at < FBegin[x + 1];) {
+            // The next run of one call and one period (records in time order; those that never
+            // count may lie between).
+            std::size_t k = at;
+            const std::size_t runEnd = RunEnd(x, at);
+            while (k < runEnd && !eligible(k))
+                ++k;
+            std::size_t end = k;
+            while (end < runEnd
+                && (!eligible(end)
+                    || FC.Records[FSorted[end]].Period == FC.Records[FSorted[k]].Period))
+                ++end;
+            at = end == k ? runEnd : end;
             std::size_t counts = end, paired = end, first = end;
             for (std::size_t i = k; i < end; ++i) {
                 const TRecord &r = FC.Records[FSorted[i]];
@@ -550,7 +562,6 @@ void TMatcher::Classify()
                 if (i != counts && r.Class >= TQsoClass::Ok)
                     r.Class = Ladder(x, r, false);
             }
-            k = end;
         }
     }
 }
@@ -598,22 +609,46 @@ void TMatcher::Total()
             }
         }
     }
-    // Ranks per band and category: points descending, equal points share a rank.
+    // Ranks per band and category, and per multi-band category over all its bands by the sum
+    // of the station's logs: points descending, equal points share a rank.
     std::map<std::pair<int, std::string>, std::vector<std::uint32_t>> groups;
-    for (std::uint32_t l = 0; l < FC.Logs.size(); ++l)
-        if (FC.Logs[l].Status == TLogStatus::Ranked)
-            groups[{ FC.Logs[l].Band, FC.Logs[l].Category }].push_back(l);
+    std::map<std::pair<std::string, std::uint32_t>, std::int64_t> totals; // (category, call)
+    for (std::uint32_t l = 0; l < FC.Logs.size(); ++l) {
+        TLog &log = FC.Logs[l];
+        if (log.Status != TLogStatus::Ranked)
+            continue;
+        const bool multi = !log.CategoryBands.empty();
+        groups[{ multi ? 0 : log.Band, log.Category }].push_back(l);
+        if (multi)
+            totals[{ log.Category, log.CallKey }] += log.Points;
+    }
     for (auto &[key, logs] : groups) {
+        const bool multi = key.first == 0;
+        auto score = [&](std::uint32_t l) {
+            const TLog &log = FC.Logs[l];
+            return multi ? totals[{ log.Category, log.CallKey }] : log.Points;
+        };
+        for (const std::uint32_t l : logs)
+            FC.Logs[l].Total = score(l);
         std::stable_sort(logs.begin(), logs.end(), [&](std::uint32_t a, std::uint32_t b) {
-            return FC.Logs[a].Points > FC.Logs[b].Points;
+            const TLog &x = FC.Logs[a], &y = FC.Logs[b];
+            if (x.Total != y.Total)
+                return x.Total > y.Total;
+            return multi && x.CallKey < y.CallKey; // a station's logs together
         });
+        std::uint32_t stations = 0;
         for (std::size_t k = 0; k < logs.size(); ++k) {
             TLog &log = FC.Logs[logs[k]];
-            log.Rank = k > 0 && FC.Logs[logs[k - 1]].Points == log.Points
-                ? FC.Logs[logs[k - 1]].Rank
-                : static_cast<std::uint32_t>(k + 1);
-            log.RankOf = static_cast<std::uint32_t>(logs.size());
+            const TLog *before = k > 0 ? &FC.Logs[logs[k - 1]] : nullptr;
+            if (before && multi && before->CallKey == log.CallKey) {
+                log.Rank = before->Rank;
+                continue;
+            }
+            ++stations;
+            log.Rank = before && before->Total == log.Total ? before->Rank : stations;
         }
+        for (const std::uint32_t l : logs)
+            FC.Logs[l].RankOf = stations;
     }
 }
 

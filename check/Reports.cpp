@@ -26,6 +26,8 @@ std::string StatusText(const TLog &log)
         return "ranked";
     case TLogStatus::Checklog:
         return "checklog";
+    case TLogStatus::Unranked:
+        return "unranked";
     case TLogStatus::Superseded:
         return "superseded";
     case TLogStatus::Rejected:
@@ -99,6 +101,12 @@ std::vector<std::uint32_t> TReports::Order() const
         const auto rankOf = [](const TLog &l) { return l.Rank ? l.Rank : 0xFFFFFFFFu; };
         if (bandOf(x) != bandOf(y))
             return bandOf(x) < bandOf(y);
+        // The categories, then the logs not ranked, then the checklogs.
+        const auto groupOf = [](const TLog &l) {
+            return l.Status == TLogStatus::Unranked ? 1 : l.Status == TLogStatus::Checklog ? 2 : 0;
+        };
+        if (groupOf(x) != groupOf(y))
+            return groupOf(x) < groupOf(y);
         if (x.Category != y.Category)
             return x.Category < y.Category;
         if (rankOf(x) != rankOf(y))
@@ -247,7 +255,16 @@ std::string TReports::Report(std::uint32_t l) const
         out += "Warning: " + SafeField(w) + "\n";
     if (log.Status == TLogStatus::Checklog)
         out += "A checklog: its QSOs confirm the other logs; it is not ranked.\n";
-    else
+    else if (log.Status == TLogStatus::Unranked)
+        out += "Not ranked: the contest's rules rank other calls; its QSOs confirm the other "
+               "logs.\n";
+    else if (!log.CategoryBands.empty()) {
+        out += "Rank: " + std::to_string(log.Rank) + " of " + std::to_string(log.RankOf) + " in "
+            + Field(log.Category) + ", by the sum over its bands (";
+        for (std::size_t b = 0; b < log.CategoryBands.size(); ++b)
+            out += (b ? ", " : "") + BandName(log.CategoryBands[b]);
+        out += "): " + std::to_string(log.Total) + " points\n";
+    } else
         out += "Rank: " + std::to_string(log.Rank) + " of " + std::to_string(log.RankOf) + " in "
             + Field(log.Category) + ", " + BandName(log.Band) + "\n";
     if (log.OdxRecord != NoRecord)
@@ -375,9 +392,10 @@ std::string TReports::Html() const
         if (!FC.Active(log))
             continue;
         const std::string heading = BandName(log.Band) + ", "
-            + (log.Status == TLogStatus::Checklog ? std::string("checklogs")
-                    : log.Category.empty()        ? std::string("-")
-                                                  : log.Category);
+            + (log.Status == TLogStatus::Checklog        ? std::string("checklogs")
+                    : log.Status == TLogStatus::Unranked ? std::string("not ranked")
+                    : log.Category.empty()               ? std::string("-")
+                                                         : log.Category);
         if (heading != current || !open) {
             if (open)
                 out += "</tbody>\n</table>\n";

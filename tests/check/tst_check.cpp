@@ -56,6 +56,9 @@ private slots:
     void headerFaultsCostOnlyTheLog_data();
     void headerFaultsCostOnlyTheLog();
     void generatedContestClassedExactly();
+    void rulesFileOfTheManual();
+    void badRulesFileRefused_data();
+    void badRulesFileRefused();
     void points_data();
     void points();
     void resultIgnoresOrderAndFileTimes();
@@ -368,6 +371,119 @@ void TestCheck::headerFaultsCostOnlyTheLog()
         QCOMPARE(e.section(' ', 0, 0) + ' ' + classes.value(e.section(' ', 0, 0)), e);
 }
 
+// The manual's example rules file, as it stands there: two bands, two periods, three
+// categories (one over both bands) and a call filter.
+void TestCheck::rulesFileOfTheManual()
+{
+    QFile manual(VESTREL_CHECK_MANUAL);
+    QVERIFY(manual.open(QIODevice::ReadOnly));
+    const QByteArray page = manual.readAll();
+    const qsizetype from = page.indexOf(".SS \"Example rules file\"\n.EX\n");
+    QVERIFY(from >= 0);
+    const qsizetype start = page.indexOf(".EX\n", from) + 4;
+    Write("rules.ini", page.mid(start, page.indexOf(".EE\n", start) - start));
+    QVERIFY(QDir(FDir->path()).mkdir("cl"));
+
+    auto on = [](const char *day, QByteArray record) { return record.replace("260704;", day); };
+    const char *may2 = "260502;", *may3 = "260503;";
+    // OK1AAA works OK1BBB in each period: no dupe.
+    Write("logs/a.edi",
+        Log("OK1AAA", "JO70AA",
+            { on(may2, Qso("1400", "OK1BBB", "001", "001", "JO60AA")),
+                on(may3, Qso("0100", "OK1BBB", "002", "002", "JO60AA")),
+                on(may2, Qso("1500", "DL1FFF", "003", "001", "JO80AA")),
+                on(may3, Qso("1400", "OK1BBB", "004", "003", "JO60AA")) },
+            "145.300", "single"));
+    Write("logs/b.edi",
+        Log("OK1BBB", "JO60AA",
+            { on(may2, Qso("1400", "OK1AAA", "001", "001", "JO70AA")),
+                on(may3, Qso("0100", "OK1AAA", "002", "002", "JO70AA")) },
+            "2m", "SOSB"));
+    // OK1CCC in the two-band category: ranked by the sum, 432 MHz counting twice.
+    Write("logs/c144.edi",
+        Log("OK1CCC", "JO80AA", { on(may2, Qso("1600", "DL0ZZZ", "001", "001", "JO80AB")) },
+            "144 MHz", "Multi"));
+    Write("logs/c432.edi",
+        Log("OK1CCC", "JO80AA", { on(may2, Qso("1600", "DL0ZZZ", "001", "001", "JO80AB")) },
+            "432 MHz", "MO"));
+    Write("logs/e.edi",
+        Log("OK1EEE", "JO80AA", { on(may2, Qso("1600", "OK1AAA", "001", "001", "JO70AA")) },
+            "1296 MHz"));
+    // A call the filter does not rank: it still confirms OK1AAA.
+    Write("logs/f.edi",
+        Log("DL1FFF", "JO80AA", { on(may2, Qso("1500", "OK1AAA", "001", "003", "JO70AA")) }));
+    // A checklog through --checklog, whatever its PSect.
+    Write("cl/g.edi",
+        Log("OK1GGG", "JO90AA", { on(may2, Qso("1700", "OK1AAA", "001", "001", "JO70AA")) }));
+
+    const Result r = Run(VESTREL_CHECK_BINARY,
+        { "--rules", "rules.ini", "--checklog", "cl", "--out", "out", "logs" });
+    QCOMPARE(r.Status, 1);
+    QCOMPARE(r.Err,
+        QByteArray("vestrel-check: logs/e.edi: rejected: band: PBand '1296 MHz' is none of the "
+                   "bands of the rules\n"));
+    const QList<QByteArray> lines = r.Out.split('\n');
+    QStringList rows; // BAND CATEGORY RANK CALL STATUS CONFIRMED POINTS
+    for (const QByteArray &line : lines.mid(1)) {
+        const QList<QByteArray> f = line.split('\t');
+        if (f.size() > 8)
+            rows << QString::fromUtf8(
+                f[0] + ' ' + f[1] + ' ' + f[2] + ' ' + f[3] + ' ' + f[5] + ' ' + f[7] + ' ' + f[8]);
+    }
+    QCOMPARE(rows,
+        QStringList({ "144 Multi operator, two bands 1 OK1CCC ranked 0 5",
+            "144 Single operator 1 OK1AAA ranked 3 429",
+            "144 Single operator 2 OK1BBB ranked 2 286",
+            "144 Single operator - DL1FFF unranked 1 143",
+            "144 Single operator - OK1GGG checklog 0 0",
+            "432 Multi operator, two bands 1 OK1CCC ranked 0 10",
+            "- SINGLE - OK1EEE rejected:band: PBand '1296 MHz' is none of the bands of the rules - "
+            "-" }));
+    QFile qso(Path("out/qso.tsv"));
+    QVERIFY(qso.open(QIODevice::ReadOnly));
+    const QMap<QString, QString> classes = Classes(qso.readAll());
+    QCOMPARE(classes.value("a.edi:10"), QString("ok")); // worked again in the second period
+    QCOMPARE(classes.value("a.edi:12"), QString("outside")); // after the last period
+    QCOMPARE(classes.value("f.edi:9"), QString("ok"));
+    QFile report(Path("out/ubn/OK1CCC_432.txt"));
+    QVERIFY(report.open(QIODevice::ReadOnly));
+    QVERIFY2(report.readAll().contains("Rank: 1 of 1 in Multi operator, two bands, by the sum over "
+                                       "its bands (144 MHz, 432 MHz): 15 points\n"),
+        "the two-band total");
+}
+
+void TestCheck::badRulesFileRefused_data()
+{
+    QTest::addColumn<QByteArray>("rules");
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("a line that is no key=value")
+        << QByteArray("[contest]\nname Cup\n") << QByteArray("line 2 is no 'key=value'");
+    QTest::newRow("a band that names none") << QByteArray("[band1]\nband=28\nregexp=28\n")
+                                            << QByteArray("[band1] band '28' names no band");
+    QTest::newRow("a regexp that does not compile") << QByteArray(
+        "[band1]\nband=144\nregexp=(144\n") << QByteArray("[band1] regexp '(144' is not");
+    QTest::newRow("a period over a band not listed") << QByteArray(
+        "[band1]\nband=144\nregexp=144\n[period1]\nbegindate=20260502\nbeginhour=1400\n"
+        "enddate=20260502\nendhour=1559\nbands=band2\n")
+                                                     << QByteArray("[period1] bands names 'band2'");
+    QTest::newRow("a date that is none")
+        << QByteArray("[contest]\nbegindate=20260231\nbeginhour=1400\n")
+        << QByteArray("[contest] begindate '20260231' and beginhour '1400' are no date");
+}
+
+void TestCheck::badRulesFileRefused()
+{
+    QFETCH(QByteArray, rules);
+    QFETCH(QByteArray, message);
+    Write("rules.ini", rules);
+    Write("logs/a.edi", Log("OK1AAA", "JO70AA", { Qso("1400", "OK1BBB", "001", "001", "JO60AA") }));
+    const Result r = Run(VESTREL_CHECK_BINARY, { "--rules", "rules.ini", "--out", "out", "logs" });
+    QCOMPARE(r.Status, 2);
+    QVERIFY2(r.Err.startsWith("vestrel-check: --rules rules.ini: " + message), r.Err);
+    QCOMPARE(r.Out, QByteArray());
+    QVERIFY(!QFile::exists(Path("out")));
+}
+
 // A contest generated with known errors, one kind per QSO (two faults in one record among
 // them), sown on a random side: every record must get exactly the class its error implies, on
 // both sides of the QSO.
@@ -632,6 +748,21 @@ void TestCheck::misspeltHeaderAndWindows1251()
                  QString("144\tОДИН ОПЕРАТОР\t1\tOK1AAA\tJO70AA\tranked\t1\t1\t").toUtf8()),
         check.Out);
     QVERIFY2(check.Out.contains("144\tSINGLE\t1\tOK1BBB\tJO60AA\tranked\t1\t1\t"), check.Out);
+    // The same category in UTF-8 and in small letters: the same table, upper-cased alike.
+    Write("logs/c.edi",
+        Log("OK1CCC", "JO80AA", { Qso("1500", "OK1ZZZ", "001", "001", "JO80AB") }, "144 MHz",
+            QString("один оператор").toUtf8()));
+    const Result utf8 = Run(VESTREL_CHECK_BINARY, { "logs" });
+    QVERIFY2(utf8.Out.contains(
+                 QString("144\tОДИН ОПЕРАТОР\t2\tOK1CCC\tJO80AA\tranked\t1\t0\t").toUtf8()),
+        utf8.Out);
+    // A rules category in UTF-8 small letters names both.
+    Write("rules.ini",
+        QString("[band1]\nband=144\nregexp=14\n[category1]\nname=Один\nregexp=од\nbands=band1\n")
+            .toUtf8());
+    const Result rules = Run(VESTREL_CHECK_BINARY, { "--rules", "rules.ini", "logs" });
+    QVERIFY2(rules.Out.contains(QString("144\tОдин\t1\tOK1AAA\t").toUtf8()), rules.Out);
+    QVERIFY2(rules.Out.contains(QString("144\tОдин\t2\tOK1CCC\t").toUtf8()), rules.Out);
     const Result qrb = Run(VESTREL_QRB_BINARY, { "--edi", "--rule", "iaru", "logs/a.edi" });
     QCOMPARE(qrb.Status, 4); // scored: the log claims no points
     QVERIFY2(qrb.Out.contains("#\tlogs/a.edi\tOK1AAA\tJO70AA\t144\t1\t1\t"), qrb.Out);
@@ -740,9 +871,10 @@ void TestCheck::reportsAndWellFormedPage()
             links << xml.attributes().value("href").toString();
     }
     QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    // The checklogs after all categories.
     QCOMPARE(links,
-        QStringList({ "ubn/OK1CCC_144.txt", "ubn/OK1AAA-P_144.txt", "ubn/OK1BBB_144.txt",
-            "ubn/OK1DDD_144.txt" }));
+        QStringList({ "ubn/OK1AAA-P_144.txt", "ubn/OK1BBB_144.txt", "ubn/OK1DDD_144.txt",
+            "ubn/OK1CCC_144.txt" }));
 }
 
 // The calls worth asking for a log: worked by two logs or more, most worked first; a busted
@@ -777,10 +909,10 @@ void TestCheck::helpNamesEveryOption()
     const Result r = Run(VESTREL_CHECK_BINARY, { "--help" });
     QCOMPARE(r.Status, 0);
     QVERIFY2(r.Out.startsWith("Usage:\n    vestrel-check [--out DIR] "), r.Out);
-    for (const char *option :
-        { "--out DIR", "--window MIN", "--tolerance MIN", "--start", "--end", "--rule iaru|vestrel",
-            "--multiplier LIST", "--ppk LIST", "--check-rst", "--check-mode", "--ignore-suffix",
-            "--unique drop|keep", "--nolog drop|keep", "--help", "--version" })
+    for (const char *option : { "--out DIR", "--window MIN", "--tolerance MIN", "--start", "--end",
+             "--rule iaru|vestrel", "--multiplier LIST", "--ppk LIST", "--check-rst",
+             "--check-mode", "--ignore-suffix", "--unique drop|keep", "--nolog drop|keep",
+             "--rules FILE", "--checklog PATH", "--help", "--version" })
         QVERIFY2(r.Out.contains(option), option);
     QVERIFY(!r.Out.contains("\\-")); // no roff escape left
 }
