@@ -77,9 +77,9 @@ bool TForm1::LoadSettings()
 
 void TForm1::ShowMyPosition()
 {
-    umEdit1->setText(FromCp1251(Settings.MyLocator));
+    umEdit1->setText(FromCp1251(Settings.OwnLocator()));
     ShowWarning(umEdit1, NotALocator(umEdit1->text()));
-    // The locator as the box shows it, in capitals: a file may hold it in small letters.
+    // The locator as the box shows it: in capitals, as vestrel-qrb scores from it.
     const auto own = Evaluate(ToCp1251(umEdit1->text()));
     if (!own) {
         // Too short to name a place: no own position until a full locator is set.

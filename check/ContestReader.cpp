@@ -2,14 +2,10 @@
 #include "check/ContestReader.h"
 
 #include "check/ContestRules.h"
-#include "core/Cp1251.h"
 #include "core/SafeText.h"
-#include "edi/EdiReader.h"
-#include "edi/LineReader.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -18,19 +14,6 @@
 #include <unistd.h>
 
 namespace {
-
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const char x = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 32) : a[i];
-        const char y = b[i] >= 'a' && b[i] <= 'z' ? static_cast<char>(b[i] - 32) : b[i];
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 
 bool AllDigits(std::string_view s)
 {
@@ -66,16 +49,6 @@ std::string SerialText(std::string_view field)
         s.erase(0, nz == s.npos ? s.size() - 1 : nz);
     }
     return s;
-}
-
-// A header text as UTF-8: kept when it is well-formed UTF-8, else read as Windows-1251 (the
-// code page of many loggers), upper-cased either way.
-std::string HeaderUpper(std::string_view value)
-{
-    const std::string_view t = EdiTrim(value);
-    if (SafeField(t) == t)
-        return FoldCyrillic(UpperTrim(t));
-    return Cp1251ToUtf8(UpperCase1251(t));
 }
 
 } // namespace
@@ -133,134 +106,109 @@ void TContestReader::Read()
     const std::vector<std::string> checklogs = ExpandPaths(FOpt.ChecklogPaths, ignored);
     for (const std::string &dir : unreadableDirs)
         FErrors += "vestrel-check: " + dir + "\n";
+    if (files.empty() && unreadableDirs.empty())
+        FErrors += "vestrel-check: no files to read in the paths given\n";
     for (const std::string &path : files) {
+        const std::size_t before = FContest.Logs.size();
         ReadFile(path);
-        FContest.Logs.back().ChecklogFile
-            = std::binary_search(checklogs.begin(), checklogs.end(), path);
+        if (FContest.Logs.size() > before) // not a file read already under another name
+            FContest.Logs.back().ChecklogFile
+                = std::binary_search(checklogs.begin(), checklogs.end(), path);
     }
     Settle();
 }
 
 void TContestReader::ReadFile(const std::string &path)
 {
-    FContest.Logs.emplace_back();
-    const auto logIndex = static_cast<std::uint32_t>(FContest.Logs.size() - 1);
-    TLog *log = &FContest.Logs.back();
-    log->Path = path;
-    log->First = static_cast<std::uint32_t>(FContest.Records.size());
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        log->Status = TLogStatus::Rejected;
-        log->Reason = std::string("cannot read: ") + std::strerror(errno);
+    struct stat st
+    {
+    };
+    // The same file under a second name (a.edi and ./a.edi, a link) is read once.
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && !FFilesRead.emplace(st.st_dev, st.st_ino).second) {
+        ::close(fd);
         return;
     }
-    std::string call, wwl, band, sect;
-    // Line ends as vestrel-qrb --edi reads them: CR LF, LF or a lone CR.
-    LineReader in(fd, {}, LineReader::TLineEnd::CrToo);
-    TEdiReader reader;
-    std::uint32_t lineNo = 0;
-    for (;;) {
-        std::string_view line;
-        const LineReader::Result r = in.Next(line);
-        if (r == LineReader::Result::End)
-            break;
-        if (r == LineReader::Result::Error) {
-            log->Status = TLogStatus::Rejected;
-            log->Reason = std::string("cannot read: ") + std::strerror(in.ErrorNumber());
-            break;
-        }
-        ++lineNo;
-        if (r == LineReader::Result::Overlong) {
-            if (reader.InRecords()) {
-                TRecord rec;
-                rec.Line = lineNo;
-                rec.Log = logIndex;
-                rec.Facts = RecordFact::Malformed;
-                FContest.Records.push_back(rec);
-            }
-            continue;
-        }
-        std::string_view key, value;
-        switch (reader.Next(line, key, value)) {
-        case TEdiReader::TKind::Header:
-            if (reader.RecordsSeen()) // a second header changes nothing
-                break;
-            if (EqualNoCase(key, "PCall"))
-                call = value;
-            else if (EqualNoCase(key, "PWWLo"))
-                wwl = value;
-            else if (EqualNoCase(key, "PBand"))
-                band = value;
-            else if (EqualNoCase(key, "PSect"))
-                sect = value;
-            break;
-        case TEdiReader::TKind::Record:
-            Record(*log, lineNo, line);
-            break;
-        default:
-            break;
-        }
+    FContest.Logs.emplace_back();
+    FLog = static_cast<std::uint32_t>(FContest.Logs.size() - 1);
+    TLog &log = Current();
+    log.Path = path;
+    log.First = static_cast<std::uint32_t>(FContest.Records.size());
+    if (fd < 0) {
+        log.Status = TLogStatus::Rejected;
+        log.Reason = std::string("cannot read: ") + std::strerror(errno);
+        return;
     }
+    TEdiReader reader(*this);
+    ReadEdiFile(reader, fd);
     ::close(fd);
-    log->Call = FContest.Pool.Intern(UpperTrim(call));
-    log->CallKey = FContest.Pool.Intern(CallKeyText(call, FOpt.IgnoreSuffix));
-    log->Wwl = UpperTrim(wwl);
-    log->WwlId = FContest.Pool.Intern(log->Wwl);
-    log->PBand = band;
-    log->Band = FOpt.Rules ? FOpt.Rules->BandOf(band) : EdiBandKey(band);
-    log->Category = HeaderUpper(sect);
-    if (FOpt.Rules && log->Band) {
-        if (const TContestRules::TCategory *c = FOpt.Rules->CategoryOf(log->Category, log->Band)) {
-            log->Category = c->Name;
-            if (c->Bands.size() > 1)
-                log->CategoryBands = c->Bands;
-        }
-    }
-    if (FOpt.Rules && log->Status == TLogStatus::Ranked && !FOpt.Rules->Ranked(call))
-        log->Status = TLogStatus::Unranked;
-    log->Count = static_cast<std::uint32_t>(FContest.Records.size()) - log->First;
+    Current().Count = static_cast<std::uint32_t>(FContest.Records.size()) - Current().First;
 }
 
-void TContestReader::Record(TLog &log, std::uint32_t lineNo, std::string_view line)
+void TContestReader::Header(const TEdiHeader &header)
 {
-    TRecord rec;
-    rec.Line = lineNo;
-    rec.Log = static_cast<std::uint32_t>(&log - FContest.Logs.data());
-    std::string_view f[EdiField::Points + 1];
-    const std::size_t count = SplitEdiRecord(line, f, std::size(f));
-    TTextPool &pool = FContest.Pool;
-    if (count <= EdiField::Locator)
-        rec.Facts |= RecordFact::Malformed;
-    if (count > EdiField::Call) {
-        FScratch = UpperTrim(f[EdiField::Call]);
-        rec.Worked = pool.Intern(FScratch);
-        rec.WorkedKey = FOpt.IgnoreSuffix ? pool.Intern(CallKeyText(FScratch, true)) : rec.Worked;
-    } else {
-        FScratch.clear();
+    TLog &log = Current();
+    log.Call = FContest.Pool.Intern(UpperTrim(header.Call));
+    log.CallKey = FContest.Pool.Intern(CallKeyText(header.Call, FOpt.IgnoreSuffix));
+    log.Wwl = UpperTrim(header.Wwl);
+    log.WwlId = FContest.Pool.Intern(log.Wwl);
+    log.PBand = header.Band;
+    log.Band = FOpt.Rules ? FOpt.Rules->BandOf(header.Band) : EdiBandKey(header.Band);
+    // Cyrillic in UTF-8 upper-cased as in Windows-1251: one category whatever the code page.
+    log.Category = FoldCyrillic(EdiUpperText(header.Sect));
+    if (FOpt.Rules && log.Band) {
+        if (const TContestRules::TCategory *c = FOpt.Rules->CategoryOf(log.Category, log.Band)) {
+            log.Category = c->Name;
+            if (c->Bands.size() > 1)
+                log.CategoryBands = c->Bands;
+        }
     }
+    if (FOpt.Rules && log.Status == TLogStatus::Ranked && !FOpt.Rules->Ranked(header.Call))
+        log.Status = TLogStatus::Unranked;
+}
+
+void TContestReader::Problem(TEdiProblem problem, std::size_t line, std::string_view text)
+{
+    TLog &log = Current();
+    if (problem == TEdiProblem::OverlongHeader) {
+        FErrors += "vestrel-check: " + SafeField(log.Path) + ":" + std::to_string(line) + ": "
+            + SafeField(text) + "\n";
+        return;
+    }
+    log.Status = TLogStatus::Rejected;
+    log.Reason = text;
+    if (line)
+        log.Reason += " (line " + std::to_string(line) + ")";
+}
+
+void TContestReader::Record(const TEdiRecord &record)
+{
+    TLog &log = Current();
+    TRecord rec;
+    rec.Line = static_cast<std::uint32_t>(record.Line);
+    rec.Log = FLog;
+    const auto &f = record.Fields;
+    TTextPool &pool = FContest.Pool;
+    if (!record.Fault.empty())
+        rec.Facts |= RecordFact::Malformed;
+    FScratch = record.Count > EdiField::Call ? UpperTrim(f[EdiField::Call]) : std::string();
+    rec.Worked = pool.Intern(FScratch);
+    rec.WorkedKey = FOpt.IgnoreSuffix ? pool.Intern(CallKeyText(FScratch, true)) : rec.Worked;
     // A record that lacks fields keeps what it has: with a call and a time it is still paired,
     // so that the partner keeps the QSO.
-    if (count > EdiField::Locator) {
+    if (record.Fault.empty()) {
         rec.Locator = pool.Intern(UpperTrim(f[EdiField::Locator]));
         rec.SentNumber = pool.Intern(SerialText(f[EdiField::SentNumber]));
         rec.ReceivedNumber = pool.Intern(SerialText(f[EdiField::ReceivedNumber]));
         rec.SentRst = pool.Intern(UpperTrim(f[EdiField::SentRst]));
         rec.ReceivedRst = pool.Intern(UpperTrim(f[EdiField::ReceivedRst]));
-        const std::string_view mode = EdiTrim(f[EdiField::Mode]);
+        const std::string_view mode = f[EdiField::Mode];
         rec.Mode = mode.empty() ? 0 : static_cast<std::uint8_t>(mode[0]);
-    }
-    if (count > EdiField::Points) {
-        const std::string_view claim = EdiTrim(f[EdiField::Points]);
-        long long v = 0;
-        const auto r = std::from_chars(claim.data(), claim.data() + claim.size(), v);
-        if (r.ec == std::errc() && r.ptr == claim.data() + claim.size() && v >= 0
-            && v <= 1000000000)
-            log.Claimed += v;
+        log.Claimed += record.Claim.value_or(0);
     }
 
-    // YYMMDD (the format) or YYYYMMDD (some loggers), and HHMM.
-    const std::string_view date = count > EdiField::Time ? EdiTrim(f[EdiField::Date]) : "";
-    const std::string_view time = count > EdiField::Time ? EdiTrim(f[EdiField::Time]) : "";
+    // YYMMDD (the format) or YYYYMMDD (some loggers), and HHMM; the period is the log's band's.
+    const std::string_view date = f[EdiField::Date], time = f[EdiField::Time];
     bool valid = AllDigits(date) && (date.size() == 6 || date.size() == 8) && AllDigits(time)
         && time.size() == 4;
     if (valid) {
@@ -269,9 +217,8 @@ void TContestReader::Record(TLog &log, std::uint32_t lineNo, std::string_view li
         const int month = Digits(date.substr(2 + y, 2)), day = Digits(date.substr(4 + y, 2));
         const int hour = Digits(time.substr(0, 2)), minute = Digits(time.substr(2, 2));
         valid = ValidDate(year, month, day) && hour < 24 && minute < 60;
-        if (valid) {
+        if (valid)
             rec.Minute = static_cast<std::int32_t>(MinutesOf(year, month, day, hour, minute));
-        }
     }
     if (valid && !FScratch.empty())
         rec.Facts |= RecordFact::Timed;

@@ -6,9 +6,8 @@
 #include "check/Contest.h"
 #include "check/ContestReader.h"
 #include "check/Matcher.h"
-#include "check/ReportName.h"
 #include "check/Reports.h"
-#include "check/ResultsFolder.h"
+#include "check/ResultsWriter.h"
 #include "core/CommandLine.h"
 #include "core/WriteAll.h"
 #include "generated/VestrelCheckHelp.h"
@@ -24,39 +23,6 @@ namespace {
 
 constexpr int ExitOk = 0, ExitSomeFiles = 1, ExitUsage = 2;
 constexpr TCommandLine Cli("vestrel-check", ExitUsage);
-
-// Writes the whole result set into the new folder; a report whose name had to be shortened
-// (an overlong PCall) is named in messages.
-void WriteResults(TResultsFolder &folder, const TContest &contest, const TReports &reports,
-    const std::string &results, std::string &messages)
-{
-    folder.WriteFile("results.tsv", results);
-    {
-        TResultsFolder::TFile qso = folder.Create("qso.tsv");
-        std::string block;
-        reports.Qsos(block, [&] {
-            qso.Write(block);
-            block.clear();
-        });
-        qso.Write(block);
-        qso.Close();
-    }
-    folder.MakeFolder("ubn");
-    for (std::uint32_t l = 0; l < contest.Logs.size(); ++l) {
-        const TLog &log = contest.Logs[l];
-        if (!contest.Active(log))
-            continue;
-        bool shortened = false;
-        const std::string name = ReportFileName(contest.Pool.Text(log.Call), log.Band, &shortened);
-        if (shortened)
-            messages += Cli.Message(log.Path + ": PCall of "
-                + std::to_string(contest.Pool.Text(log.Call).size()) + " bytes; its report is ubn/"
-                + name);
-        folder.WriteFile("ubn/" + name, reports.Report(l));
-    }
-    folder.WriteFile("missing.tsv", reports.Missing());
-    folder.WriteFile("results.html", reports.Html());
-}
 
 } // namespace
 
@@ -103,8 +69,7 @@ int main(int argc, char **argv)
     // of the output (a pipe that closes early) cannot cut them short.
     if (folder) {
         try {
-            WriteResults(*folder, contest, reports, results, messages);
-            folder->Commit();
+            WriteResultSet(*folder, contest, reports, results, messages);
         } catch (const EResultsError &e) {
             WriteAll(STDERR_FILENO, messages + warnings);
             Cli.Warn(e.what());

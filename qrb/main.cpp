@@ -182,7 +182,7 @@ int ScorePlain(const TOptions &opt, TOutput &out)
     // An own locator given here is taken as the settings prompt takes it: cut to six
     // characters, then upper-cased.
     const std::string own = opt.Own ? UpperCase1251(ShortString<6>(Utf8ToCp1251(*opt.Own)).str())
-                                    : settings.Values.MyLocator.str();
+                                    : settings.Values.OwnLocator();
     const std::optional<LocatorPosition> ownPos = DecodeLocator(own);
     if (!ownPos)
         Refuse("the own locator '" + Cp1251ToUtf8(own) + "' has fewer than six characters; "

@@ -73,6 +73,8 @@ private slots:
     void helpNamesEveryOption();
     void bandNames_data();
     void bandNames();
+    void bothProgramsReadLogsAlike_data();
+    void bothProgramsReadLogsAlike();
 
 private:
     Result Run(const char *binary, const QStringList &args) const;
@@ -944,6 +946,78 @@ void TestCheck::bandNames()
     QFETCH(QByteArray, pband);
     QFETCH(int, band);
     QCOMPARE(EdiBandKey(pband.toStdString()), band);
+}
+
+// Both programs read a log with the one EDI reader: the same claims, the same field rules, the
+// same messages (a claim "+741" counted 741 in one and 0 in the other; one needed 11 fields,
+// the other 10; a second log pasted into the file was merged into the first in both).
+void TestCheck::bothProgramsReadLogsAlike_data()
+{
+    QTest::addColumn<QByteArray>("log");
+    QTest::addColumn<int>("records"); // -1: the file is not read as a log
+    QTest::addColumn<int>("claimed");
+    QTest::addColumn<int>("faulty"); // records that cannot be read
+    // In both programs' messages; a record that cannot be read is named by vestrel-qrb and
+    // classed malformed in vestrel-check's qso.tsv.
+    QTest::addColumn<QByteArray>("message");
+
+    const QByteArray a = Qso("1400", "OK1BBB", "001", "001", "JO60AA");
+    const QByteArray b = Qso("1401", "OK1CCC", "002", "001", "JO80AA");
+    QByteArray plus = a, ten = b;
+    plus.replace(";JO60AA;;", ";JO60AA;+741;");
+    ten.truncate(ten.indexOf(";JO80AA") + 7); // up to the locator
+    QTest::newRow("claims +741 and 12: 753 in both")
+        << Log("OK1AAA", "JO70AA", { plus, QByteArray(b).replace(";JO80AA;;", ";JO80AA; 12 ;") })
+        << 2 << 753 << 0 << QByteArray();
+    QTest::newRow("a record of 10 fields is read, claiming nothing")
+        << Log("OK1AAA", "JO70AA", { a, ten }) << 2 << 0 << 0 << QByteArray();
+    QTest::newRow("a record of 9 fields cannot be read")
+        << Log("OK1AAA", "JO70AA", { a, ten.left(ten.lastIndexOf(';')) }) << 2 << 0 << 1
+        << QByteArray("a QSO record needs at least 10 fields, this one has 9");
+    QTest::newRow("an overlong record cannot be read") << Log("OK1AAA", "JO70AA",
+        { a, QByteArray(70000, 'x') }) << 2 << 0 << 1 << QByteArray("longer than 65536 bytes");
+    QTest::newRow("CR line ends") << Log("OK1AAA", "JO70AA", { plus, b }).replace('\n', '\r') << 2
+                                  << 741 << 0 << QByteArray();
+    QTest::newRow("an overlong header line is named")
+        << Log("OK1AAA", "JO70AA", { a }).replace("TName=Test", "TName=" + QByteArray(70000, 'x'))
+        << 1 << 0 << 0 << QByteArray("a header line longer than 65536 bytes; not read");
+    QTest::newRow("two logs in one file")
+        << Log("OK1AAA", "JO70AA", { a }) + Log("OK1BBB", "JO60AA", { b }) << -1 << 0 << 0
+        << QByteArray("a second header after the QSO records: two logs in one file");
+    QTest::newRow("no [QSORecords: no log")
+        << QByteArray("[REG1TEST;1]\nPCall=OK1AAA\nPWWLo=JO70AA\nPBand=144\n") << -1 << 0 << 0
+        << QByteArray("not an EDI log (no [QSORecords section)");
+}
+
+void TestCheck::bothProgramsReadLogsAlike()
+{
+    QFETCH(QByteArray, log);
+    QFETCH(int, records);
+    QFETCH(int, claimed);
+    QFETCH(int, faulty);
+    QFETCH(QByteArray, message);
+    Write("logs/a.edi", log);
+    const Result check = Run(VESTREL_CHECK_BINARY, { "logs" });
+    const Result qrb = Run(VESTREL_QRB_BINARY, { "--edi", "--rule", "iaru", "logs/a.edi" });
+    QVERIFY2((faulty || check.Err.contains(message)) && qrb.Err.contains(message),
+        (check.Err + qrb.Err).constData());
+    QCOMPARE(
+        qrb.Err.count("not scored") - qrb.Err.count("the rest is not scored"), qsizetype(faulty));
+    const QList<QByteArray> row = check.Out.split('\n').value(1).split('\t');
+    if (records < 0) {
+        QVERIFY2(row.value(5).startsWith("rejected:"), check.Out.constData());
+        return;
+    }
+    QList<QByteArray> summary;
+    for (const QByteArray &line : qrb.Out.split('\n'))
+        if (line.startsWith("#\t"))
+            summary = line.split('\t');
+    QCOMPARE(row.value(5), QByteArray("ranked"));
+    QCOMPARE(row.value(6).toInt(), records); // RECORDS
+    QCOMPARE(summary.value(5).toInt(), records);
+    QCOMPARE(row.value(9).toInt(), claimed); // CLAIMED
+    QCOMPARE(summary.value(7).toInt(), claimed);
+    QCOMPARE(row.value(13).toInt(), faulty); // the malformed records
 }
 
 QTEST_GUILESS_MAIN(TestCheck)

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -91,6 +92,8 @@ private slots:
     void hostileFolder_data();
     void hostileFolder();
     void concurrentRunsNeverMix();
+    void oddInputs_data();
+    void oddInputs();
     void writeFaults_data();
     void writeFaults();
 
@@ -301,6 +304,81 @@ void TestResults::concurrentRunsNeverMix()
             QStringList({ ".out.lock", ".ref2.lock", ".ref4.lock", "logs2", "logs4", "out", "ref2",
                 "ref4" }));
     }
+}
+
+// Calls and paths a careless caller gives: every active log gets a report of its own, named
+// within the file name limit, and the page links each; odd files are named, never fatal.
+void TestResults::oddInputs_data()
+{
+    QTest::addColumn<QList<QByteArray>>("calls"); // one log each: logs/a.edi, b.edi, ...
+    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QStringList>("reports"); // ubn/, '*' for a shortened name's hash
+
+    // Both wrote ubn/OK1AAA-P_144.txt.
+    QTest::newRow("OK1AAA/P and OK1AAA-P: a report each")
+        << QList<QByteArray> { "OK1AAA/P", "OK1AAA-P" } << QStringList { "logs" } << 0
+        << QByteArray() << QStringList { "OK1AAA-P_144.txt", "OK1AAA_2DP_144.txt" };
+    // Every byte of both became '_'.
+    QTest::newRow("two Cyrillic calls of one length: a report each")
+        << QList<QByteArray> { "ЯЯ1А", "ЮЮ1А" } << QStringList { "logs" } << 0 << QByteArray()
+        << QStringList { "_D0_AE_D0_AE1_D0_90_144.txt", "_D0_AF_D0_AF1_D0_90_144.txt" };
+    // "File name too long" ended the run with status 2 after some files were written.
+    QTest::newRow("a PCall of 303 characters: named, its report shortened")
+        << QList<QByteArray> { "OK1AAA", QByteArray(300, 'A') + "/QR" } << QStringList { "logs" }
+        << 1
+        << QByteArray("vestrel-check: logs/b.edi: PCall of 303 bytes; its report is ubn/"
+                      "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA~")
+        << QStringList { "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA~*_144.txt", "OK1AAA_144.txt" };
+    // It counted twice: "superseded by ./logs/a.edi".
+    QTest::newRow("one file under two names: read once")
+        << QList<QByteArray> { "OK1AAA", "OK1BBB" } << QStringList { "logs", "./logs/a.edi" } << 0
+        << QByteArray() << QStringList { "OK1AAA_144.txt", "OK1BBB_144.txt" };
+    // An empty ranking with status 0.
+    QTest::newRow("an empty folder: named, status 1")
+        << QList<QByteArray> {} << QStringList { "logs" } << 1
+        << QByteArray("vestrel-check: no files to read in the paths given\n") << QStringList {};
+}
+
+void TestResults::oddInputs()
+{
+    QFETCH(QList<QByteArray>, calls);
+    QFETCH(QStringList, paths);
+    QFETCH(int, status);
+    QFETCH(QByteArray, message);
+    QFETCH(QStringList, reports);
+    QVERIFY(QDir(FDir->path()).mkdir("logs"));
+    for (int i = 0; i < calls.size(); ++i)
+        Write(QString("logs/%1.edi").arg(QChar('a' + i)),
+            Log(calls[i], "JO70AA", { Qso("1400", "OK1ZZZ", "JO60AA") }));
+    const Result r = Run(QStringList { "--out", "out" } + paths);
+    QVERIFY2(r.Status == status, r.Err.constData());
+    if (message.isEmpty())
+        QCOMPARE(r.Err, QByteArray());
+    else
+        QVERIFY2(r.Err.startsWith(message), r.Err.constData());
+    QCOMPARE(QDir(Path("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList({ "missing.tsv", "qso.tsv", "results.html", "results.tsv", "ubn" }));
+    const QStringList names = QDir(Path("out/ubn")).entryList(QDir::Files, QDir::Name);
+    QCOMPARE(names.size(), reports.size());
+    for (int i = 0; i < names.size(); ++i) {
+        const QString pattern = QRegularExpression::escape(reports[i])
+                                    .replace(QStringLiteral("\\*"), QStringLiteral("[0-9A-F]{16}"));
+        QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(pattern))
+                     .match(names[i])
+                     .hasMatch(),
+            qPrintable(names[i] + " is not " + reports[i]));
+    }
+    QFile page(Path("out/results.html"));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QByteArray html = page.readAll();
+    for (const QString &name : names)
+        QCOMPARE(html.count("href=\"ubn/" + name.toUtf8() + "\""), qsizetype(1));
+    QFile results(Path("out/results.tsv"));
+    QVERIFY(results.open(QIODevice::ReadOnly));
+    QCOMPARE(results.readAll(), r.Out);
+    QCOMPARE(r.Out.count('\n'), qsizetype(1 + calls.size()));
 }
 
 // A failure at any write, sync or close of the new set throws with the reason and leaves the
