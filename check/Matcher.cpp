@@ -279,50 +279,108 @@ void TMatcher::Group(
 
 void TMatcher::PairLogs()
 {
-    struct TCandidate
-    {
-        std::int32_t Dt;
-        std::uint32_t LineA, LineB, A, B;
-    };
-    std::vector<TCandidate> candidates;
     for (std::uint32_t x = 0; x < FC.Logs.size(); ++x) {
         const TLog &lx = FC.Logs[x];
         if (!FC.Active(lx))
             continue;
         for (std::size_t k = FBegin[x]; k < FBegin[x + 1];) {
-            const std::uint32_t worked = FSortedKey[k];
             const std::size_t end = RunEnd(x, k);
-            const std::uint32_t y = FC.LogOf(worked, lx.Band);
+            const std::uint32_t y = FC.LogOf(FSortedKey[k], lx.Band);
             if (y != NoRecord && y > x) { // each pair of logs once
                 std::size_t yb, ye;
                 Group(y, lx.CallKey, yb, ye);
-                candidates.clear();
-                for (std::size_t i = k; i < end; ++i)
-                    for (std::size_t j = yb; j < ye; ++j) {
-                        const TRecord &a = FC.Records[FSorted[i]], &b = FC.Records[FSorted[j]];
-                        const std::int32_t dt = std::abs(a.Minute - b.Minute);
-                        if (dt <= FOpt.WindowMinutes)
-                            candidates.push_back({ dt, a.Line, b.Line, FSorted[i], FSorted[j] });
-                    }
-                // The smallest time difference first; ties go to the lower line numbers.
-                std::sort(candidates.begin(), candidates.end(),
-                    [](const TCandidate &p, const TCandidate &q) {
-                        if (p.Dt != q.Dt)
-                            return p.Dt < q.Dt;
-                        if (p.LineA != q.LineA)
-                            return p.LineA < q.LineA;
-                        return p.LineB < q.LineB;
-                    });
-                for (const TCandidate &c : candidates) {
-                    TRecord &a = FC.Records[c.A], &b = FC.Records[c.B];
-                    if (a.Partner == NoRecord && b.Partner == NoRecord) {
-                        a.Partner = c.B;
-                        b.Partner = c.A;
-                    }
-                }
+                if (std::uint64_t(end - k) * (ye - yb) <= SmallGroup)
+                    PairByCandidates(k, end, yb, ye);
+                else
+                    PairByLayers(k, end, yb, ye);
             }
             k = end;
         }
+    }
+}
+
+void TMatcher::PairByCandidates(std::size_t ab, std::size_t ae, std::size_t bb, std::size_t be)
+{
+    FPairs.clear();
+    for (std::size_t i = ab; i < ae; ++i)
+        for (std::size_t j = bb; j < be; ++j) {
+            const TRecord &a = FC.Records[FSorted[i]], &b = FC.Records[FSorted[j]];
+            const std::int32_t dt = std::abs(a.Minute - b.Minute);
+            if (dt <= FOpt.WindowMinutes)
+                FPairs.push_back({ dt, a.Line, b.Line, FSorted[i], FSorted[j] });
+        }
+    // The smallest time difference first; ties go to the lower line numbers.
+    std::sort(FPairs.begin(), FPairs.end(), [](const TCandidate &p, const TCandidate &q) {
+        if (p.Dt != q.Dt)
+            return p.Dt < q.Dt;
+        if (p.LineA != q.LineA)
+            return p.LineA < q.LineA;
+        return p.LineB < q.LineB;
+    });
+    for (const TCandidate &c : FPairs) {
+        TRecord &a = FC.Records[c.A], &b = FC.Records[c.B];
+        if (a.Partner == NoRecord && b.Partner == NoRecord) {
+            a.Partner = c.B;
+            b.Partner = c.A;
+        }
+    }
+}
+
+// The same pairing as PairByCandidates without listing every pair of records, whose number
+// grows with the square of the records (two logs of thousands of QSOs with each other): time
+// difference by time difference, each record of A in line order takes the record of B at
+// exactly that difference with the lowest line. B's records of one minute are taken in line
+// order, so each minute keeps only the first it has left.
+void TMatcher::PairByLayers(std::size_t ab, std::size_t ae, std::size_t bb, std::size_t be)
+{
+    std::vector<std::int32_t> minutes; // B's minutes, ascending
+    std::vector<std::size_t> head, stop; // per minute: its next unpaired entry, its end
+    for (std::size_t j = bb; j < be;) {
+        const std::int32_t m = FC.Records[FSorted[j]].Minute;
+        std::size_t e = j;
+        while (e < be && FC.Records[FSorted[e]].Minute == m)
+            ++e;
+        minutes.push_back(m);
+        head.push_back(j);
+        stop.push_back(e);
+        j = e;
+    }
+    std::vector<std::size_t> open(ae - ab);
+    for (std::size_t i = 0; i < open.size(); ++i)
+        open[i] = ab + i;
+    std::sort(open.begin(), open.end(), [&](std::size_t p, std::size_t q) {
+        return FC.Records[FSorted[p]].Line < FC.Records[FSorted[q]].Line;
+    });
+    std::size_t unpairedB = be - bb;
+    for (std::int32_t d = 0; d <= FOpt.WindowMinutes && !open.empty() && unpairedB > 0; ++d) {
+        std::size_t kept = 0;
+        for (const std::size_t i : open) {
+            TRecord &a = FC.Records[FSorted[i]];
+            std::size_t best = 0, bestMinute = minutes.size();
+            for (const std::int32_t m : { a.Minute - d, a.Minute + d }) {
+                const auto it = std::lower_bound(minutes.begin(), minutes.end(), m);
+                if (it == minutes.end() || *it != m)
+                    continue;
+                const auto n = static_cast<std::size_t>(it - minutes.begin());
+                if (head[n] < stop[n]
+                    && (bestMinute == minutes.size()
+                        || FC.Records[FSorted[head[n]]].Line < FC.Records[FSorted[best]].Line)) {
+                    best = head[n];
+                    bestMinute = n;
+                }
+                if (d == 0)
+                    break;
+            }
+            if (bestMinute == minutes.size()) {
+                open[kept++] = i;
+                continue;
+            }
+            a.Partner = FSorted[best];
+            FC.Records[FSorted[best]].Partner = FSorted[i];
+            ++head[bestMinute];
+            --unpairedB;
+        }
+        open.resize(kept);
     }
 }
 

@@ -47,6 +47,12 @@ private:
     void IndexBands();
     void MoveMisbandedLogs();
     void PairLogs();
+    // Pairs A's records FSorted[ab, ae) with B's FSorted[bb, be): the smallest time difference
+    // first, ties to the lower lines, each record once, up to the window.
+    void PairByCandidates(std::size_t ab, std::size_t ae, std::size_t bb, std::size_t be);
+    void PairByLayers(std::size_t ab, std::size_t ae, std::size_t bb, std::size_t be);
+    // Groups up to this many record pairs are paired from a sorted list of all pairs.
+    static constexpr std::uint64_t SmallGroup = 4096;
     void SwapSerialColumns();
     void NoteEmptySentSerials();
     void PairBustedCalls();
@@ -94,4 +100,10 @@ private:
     std::unordered_map<int, std::vector<std::uint32_t>> FBandLogs;
     std::unordered_map<std::uint64_t, TWorked> FWorkedBy;
     std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> FCandidates;
+    struct TCandidate
+    {
+        std::int32_t Dt;
+        std::uint32_t LineA, LineB, A, B;
+    };
+    std::vector<TCandidate> FPairs; // PairByCandidates' list, kept for its capacity
 };

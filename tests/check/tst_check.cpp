@@ -10,8 +10,10 @@
 #include <QTest>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <memory>
 #include <random>
+#include <tuple>
 #include <utime.h>
 
 namespace {
@@ -56,6 +58,7 @@ private slots:
     void headerFaultsCostOnlyTheLog_data();
     void headerFaultsCostOnlyTheLog();
     void generatedContestClassedExactly();
+    void manyRecordsOfOneCallPairAsTheSortedList();
     void rulesFileOfTheManual();
     void badRulesFileRefused_data();
     void badRulesFileRefused();
@@ -371,6 +374,74 @@ void TestCheck::headerFaultsCostOnlyTheLog()
     QCOMPARE(classes.size(), expected.size());
     for (const QString &e : expected)
         QCOMPARE(e.section(' ', 0, 0) + ' ' + classes.value(e.section(' ', 0, 0)), e);
+}
+
+// Two logs with 120 records of each other each, at times with many ties and out of line order:
+// the pairing of a large group must be the one of the whole list of pairs sorted by time
+// difference and lines, taken greedily.
+void TestCheck::manyRecordsOfOneCallPairAsTheSortedList()
+{
+    constexpr int N = 120, Window = 180;
+    std::mt19937 random(8000);
+    int minuteA[N], minuteB[N];
+    QList<QByteArray> a, b;
+    auto stamp = [](int minute) {
+        return QByteArray::number(minute / 60 + 100).right(2)
+            + QByteArray::number(minute % 60 + 100).right(2);
+    };
+    for (int i = 0; i < N; ++i) {
+        minuteA[i] = 600 + static_cast<int>(random() % 400);
+        minuteB[i] = 600 + static_cast<int>(random() % 400);
+        a << Qso(stamp(minuteA[i]).constData(), "OK1BBB", "001", "001", "JO60AA");
+        b << Qso(stamp(minuteB[i]).constData(), "OK1AAA", "001", "001", "JO70AA");
+    }
+    struct TPair
+    {
+        int Dt, A, B;
+    };
+    std::vector<TPair> pairs;
+    for (int i = 0; i < N; ++i)
+        for (int j = 0; j < N; ++j)
+            if (std::abs(minuteA[i] - minuteB[j]) <= Window)
+                pairs.push_back({ std::abs(minuteA[i] - minuteB[j]), i, j });
+    std::sort(pairs.begin(), pairs.end(), [](const TPair &p, const TPair &q) {
+        return std::tie(p.Dt, p.A, p.B) < std::tie(q.Dt, q.A, q.B);
+    });
+    int partnerA[N], partnerB[N];
+    std::fill(partnerA, partnerA + N, -1);
+    std::fill(partnerB, partnerB + N, -1);
+    for (const TPair &p : pairs)
+        if (partnerA[p.A] < 0 && partnerB[p.B] < 0) {
+            partnerA[p.A] = p.B;
+            partnerB[p.B] = p.A;
+        }
+    QStringList expected;
+    for (int i = 0; i < N; ++i) {
+        expected << QString("a.edi:%1 %2")
+                        .arg(i + 9)
+                        .arg(partnerA[i] < 0 ? QString("-")
+                                             : QString("logs/b.edi:%1").arg(partnerA[i] + 9));
+        expected << QString("b.edi:%1 %2")
+                        .arg(i + 9)
+                        .arg(partnerB[i] < 0 ? QString("-")
+                                             : QString("logs/a.edi:%1").arg(partnerB[i] + 9));
+    }
+    expected.sort();
+
+    Write("logs/a.edi", Log("OK1AAA", "JO70AA", a));
+    Write("logs/b.edi", Log("OK1BBB", "JO60AA", b));
+    const Result r = Run(VESTREL_CHECK_BINARY, { "--out", "out", "logs" });
+    QVERIFY2(r.Status == 0, r.Err.constData());
+    QFile qso(Path("out/qso.tsv"));
+    QVERIFY(qso.open(QIODevice::ReadOnly));
+    QStringList got;
+    for (const QByteArray &line : qso.readAll().split('\n')) {
+        const QList<QByteArray> f = line.split('\t');
+        if (f.size() >= 10 && !line.startsWith('#'))
+            got << QString::fromUtf8(f[0]).section('/', -1) + ' ' + QString::fromUtf8(f[9]);
+    }
+    got.sort();
+    QCOMPARE(got, expected);
 }
 
 // The manual's example rules file, as it stands there: two bands, two periods, three
