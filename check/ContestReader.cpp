@@ -2,6 +2,7 @@
 #include "check/ContestReader.h"
 
 #include "check/ContestRules.h"
+#include "core/Cp1251.h"
 #include "core/SafeText.h"
 
 #include <algorithm>
@@ -49,6 +50,13 @@ std::string SerialText(std::string_view field)
         s.erase(0, nz == s.npos ? s.size() - 1 : nz);
     }
     return s;
+}
+
+// A header text as UTF-8: kept when it is UTF-8, else read as Windows-1251.
+std::string Utf8Text(std::string_view value)
+{
+    const std::string_view t = EdiTrim(value);
+    return SafeField(t) == t ? std::string(t) : Cp1251ToUtf8(t);
 }
 
 } // namespace
@@ -153,6 +161,10 @@ void TContestReader::Header(const TEdiHeader &header)
     log.Wwl = UpperTrim(header.Wwl);
     log.WwlId = FContest.Pool.Intern(log.Wwl);
     log.PBand = header.Band;
+    log.Contest = Utf8Text(header.Contest);
+    log.Dates = Utf8Text(header.Dates);
+    log.Club = Utf8Text(header.Club);
+    log.Operators = Utf8Text(header.Operators);
     log.Band = FOpt.Rules ? FOpt.Rules->BandOf(header.Band) : EdiBandKey(header.Band);
     // Cyrillic in UTF-8 upper-cased as in Windows-1251: one category whatever the code page.
     log.Category = FoldCyrillic(EdiUpperText(header.Sect));

@@ -218,7 +218,7 @@ TContestRules LoadContestRules(const std::string &path)
     const std::string begin = file.Value("contest", "begindate"),
                       end = file.Value("contest", "enddate");
     if (!begin.empty())
-        rules.Dates = end.empty() || end == begin ? begin : begin + "-" + end;
+        rules.Dates = end.empty() || end == begin ? begin : begin + ";" + end;
 
     std::map<std::string, int> bandKeys; // section -> band key
     for (const std::string &section : file.Numbered("band", "bands")) {

@@ -38,7 +38,7 @@ struct TContestRules
 
     std::string Path; // the file, for messages
     std::string Name; // the contest's name; empty when not given
-    std::string Dates; // "20260502-20260503" as given; empty when not given
+    std::string Dates; // "20260502;20260503" (as TDate writes it); empty when not given
     std::vector<TBand> Bands;
     std::vector<TPeriod> Periods; // [periodN], else the [contest] dates; empty: no limit
     std::vector<TCategory> Categories;

@@ -24,7 +24,8 @@ public:
     // whenever out holds a large block.
     template <typename Flush> void Qsos(std::string &out, Flush flush) const
     {
-        out += "#FILE:LINE\tBAND\tLOGCALL\tWORKED\tWWL\tKM\tPOINTS\tCLASS\tDETAIL\tPARTNER\n";
+        out += "#FILE:LINE\tBAND\tLOGCALL\tWORKED\tWWL\tKM\tPOINTS\tCLASS\tDETAIL\tPARTNER\tDATE"
+               "\tTIME\n";
         for (std::uint32_t i = 0; i < FC.Records.size(); ++i) {
             QsoLine(out, i);
             if (out.size() >= 1 << 20)
@@ -42,6 +43,10 @@ public:
 private:
     void QsoLine(std::string &out, std::uint32_t record) const;
     std::string RecordPlace(std::uint32_t record) const; // FILE:LINE, safe
+    // A table row of the page: rank (0: none), call (linked to its report but in the overall
+    // table of a band), locator, category (in the overall table and for a log not ranked),
+    // operators, club, counts, points, errors and ODX.
+    std::string HtmlRow(std::uint32_t log, std::uint32_t rank, bool overall) const;
     std::vector<std::uint32_t> Order() const; // the logs in the results' order
 
     const TCheckOptions &FOpt;

@@ -133,10 +133,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     CheckLines(reports.Results(), 14 + ClassCount); // 13 columns, one per class, WARNINGS, FILE
     std::string qso;
     reports.Qsos(qso, [&] {
-        CheckLines(qso, 9);
+        CheckLines(qso, 11);
         qso.clear();
     });
-    CheckLines(qso.substr(qso.find('\n') + 1), 9);
+    CheckLines(qso.substr(qso.find('\n') + 1), 11);
     CheckLines(reports.Missing(), 3);
     for (std::uint32_t l = 0; l < contest.Logs.size(); ++l)
         if (contest.Active(contest.Logs[l]))

@@ -64,6 +64,8 @@ private slots:
     void badRulesFileRefused();
     void points_data();
     void points();
+    void reportWordingFollowsOptions_data();
+    void reportWordingFollowsOptions();
     void resultIgnoresOrderAndFileTimes();
     void resubmissionSupersedes();
     void exactWholeKmInBothPrograms();
@@ -701,6 +703,41 @@ void TestCheck::points()
     QCOMPARE(fields.value(8).toInt(), points);
 }
 
+void TestCheck::reportWordingFollowsOptions_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("title");
+    QTest::newRow("unique QSOs kept")
+        << QStringList {}
+        << QByteArray("Unique calls (no log, worked by no other station): they count, but nobody "
+                      "confirms them: 1\n");
+    QTest::newRow("--unique drop: they earn nothing, and the report says so")
+        << QStringList { "--unique", "drop" }
+        << QByteArray("Unique calls (no log, worked by no other station): they earn no points "
+                      "(--unique drop): 1\n");
+}
+
+void TestCheck::reportWordingFollowsOptions()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, title);
+    Write("logs/a.edi", Log("OK1AAA", "JO70AA", { Qso("1405", "OK1ZZZ", "001", "001", "JO80AA") }));
+    const Result r = Run(VESTREL_CHECK_BINARY, options + QStringList { "--out", "out", "logs" });
+    QCOMPARE(r.Status, 0);
+    QFile report(Path("out/ubn/OK1AAA_144.txt"));
+    QVERIFY(report.open(QIODevice::ReadOnly));
+    const QByteArray text = report.readAll();
+    QVERIFY2(text.contains(title), text);
+    // qso.tsv ends each line with the QSO's date and time.
+    QFile qso(Path("out/qso.tsv"));
+    QVERIFY(qso.open(QIODevice::ReadOnly));
+    const QByteArray lines = qso.readAll();
+    QVERIFY2(lines.startsWith("#FILE:LINE\tBAND\tLOGCALL\tWORKED\tWWL\tKM\tPOINTS\tCLASS\tDETAIL"
+                              "\tPARTNER\tDATE\tTIME\n"),
+        lines);
+    QVERIFY2(lines.endsWith("\tunique\t-\t-\t2026-07-04\t14:05\n"), lines);
+}
+
 // The result never depends on the order of the arguments, of the folder, or the files' times.
 void TestCheck::resultIgnoresOrderAndFileTimes()
 {
@@ -937,14 +974,27 @@ void TestCheck::reportsAndWellFormedPage()
     QFile page(Path("out/results.html"));
     QVERIFY(page.open(QIODevice::ReadOnly));
     QXmlStreamReader xml(&page);
-    QStringList links;
+    QStringList links, headings, columns;
     while (!xml.atEnd()) {
         xml.readNext();
-        if (xml.isStartElement() && xml.name() == QLatin1String("a"))
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == QLatin1String("a"))
             links << xml.attributes().value("href").toString();
+        else if (QStringList({ "h1", "h2", "h3", "p" }).contains(xml.name().toString()))
+            headings << xml.name().toString() + ' ' + xml.readElementText();
+        else if (xml.name() == QLatin1String("th") && columns.size() < 14)
+            columns << xml.readElementText();
     }
     QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
-    // The checklogs after all categories.
+    // The contest's name and dates from the logs; per band all categories, then each category;
+    // the checklogs after all categories.
+    QCOMPARE(headings,
+        QStringList({ "h1 Test", "p 2026-07-04 to 2026-07-05", "h2 144 MHz", "h3 All categories",
+            "h3 MULTI <&> \"OPS\"", "h3 SINGLE", "h2 Checklogs" }));
+    QCOMPARE(columns,
+        QStringList({ "Rank", "Call", "Locator", "Category", "Operators", "Club", "QSOs",
+            "Confirmed", "Claimed", "Points", "Errors %", "ODX", "ODX locator", "km" }));
     QCOMPARE(links,
         QStringList({ "ubn/OK1AAA-P_144.txt", "ubn/OK1BBB_144.txt", "ubn/OK1DDD_144.txt",
             "ubn/OK1CCC_144.txt" }));
