@@ -70,8 +70,13 @@ public:
 
     // DIR as given.
     const std::string &Dir() const { return FDir; }
+    // True when path names DIR or something inside it (a log that replacing DIR would remove).
+    bool Holds(const std::string &path) const;
 
 private:
+    void Open();
+    void CheckDir(); // refuses DIR or notes what it is
+    void Release();
     [[noreturn]] void Fail(const std::string &what, int err) const;
     std::string Shown(const std::string &name) const;
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -95,17 +96,28 @@ void SplitDir(const std::string &dir, std::string &parent, std::string &base)
 TResultsFolder::TResultsFolder(const std::string &dir)
     : FDir(dir)
 {
+    try {
+        Open();
+    } catch (...) {
+        Release();
+        throw;
+    }
+}
+
+void TResultsFolder::Open()
+{
     while (FDir.size() > 1 && FDir.back() == '/')
         FDir.pop_back();
-    SplitDir(dir, FParent, FBase);
+    SplitDir(FDir, FParent, FBase);
     if (FBase.empty() || FBase == "." || FBase == ".." || FBase == "/")
         throw EResultsError(
-            "--out " + dir + ": give a folder of its own, such as results (it is replaced whole)");
+            "--out " + FDir + ": give a folder of its own, such as results (it is replaced whole)");
 
     FParentFd = ::open(FParent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (FParentFd < 0)
         throw EResultsError("cannot open the folder " + FParent + ": " + Errno(errno));
 
+    CheckDir();
     // The lock: a file of this user only, so that nobody else can hold it or plant it.
     const std::string lockName = "." + FBase + ".lock";
     struct stat lst
@@ -153,9 +165,34 @@ TResultsFolder::TResultsFolder(const std::string &dir)
         }
     }
 
+    // Looked at again under the lock: the earlier look only spares a refused DIR a lock file.
+    CheckDir();
+    for (int attempt = 0;; ++attempt) {
+        // FNew names only a folder this run made: the destructor removes it.
+        std::string name = RandomName(FBase, ".new-");
+        if (::mkdirat(FParentFd, name.c_str(), 0700) == 0) {
+            FNew = std::move(name);
+            break;
+        }
+        if (errno != EEXIST || attempt == 100)
+            throw EResultsError("cannot make a folder in " + FParent + ": " + Errno(errno));
+    }
+    FNewFd = ::openat(FParentFd, FNew.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (FNewFd < 0) {
+        const int err = errno;
+        ::unlinkat(FParentFd, FNew.c_str(), AT_REMOVEDIR);
+        FNew.clear();
+        throw EResultsError("cannot open a folder in " + FParent + ": " + Errno(err));
+    }
+}
+
+void TResultsFolder::CheckDir()
+{
     const mode_t mask = ::umask(0);
     ::umask(mask);
     FMode = 0777 & ~mask;
+    FExisted = false;
+    FGroup = -1;
     struct stat st
     {
     };
@@ -175,35 +212,42 @@ TResultsFolder::TResultsFolder(const std::string &dir)
     } else if (errno != ENOENT) {
         throw EResultsError("cannot look at " + FDir + ": " + Errno(errno));
     }
-
-    for (int attempt = 0;; ++attempt) {
-        FNew = RandomName(FBase, ".new-");
-        if (::mkdirat(FParentFd, FNew.c_str(), 0700) == 0)
-            break;
-        if (errno != EEXIST || attempt == 100)
-            throw EResultsError("cannot make a folder in " + FParent + ": " + Errno(errno));
-    }
-    FNewFd = ::openat(FParentFd, FNew.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (FNewFd < 0) {
-        const int err = errno;
-        ::unlinkat(FParentFd, FNew.c_str(), AT_REMOVEDIR);
-        FNew.clear();
-        throw EResultsError("cannot open a folder in " + FParent + ": " + Errno(err));
-    }
 }
 
-TResultsFolder::~TResultsFolder()
+void TResultsFolder::Release()
 {
     if (FNewFd >= 0)
         ::close(FNewFd);
+    FNewFd = -1;
     // Not committed: the unfinished set goes. Committed: the name holds the earlier set.
     if (!FNew.empty())
         RemoveTree(FParentFd, FNew.c_str());
+    FNew.clear();
     if (FParentFd >= 0)
         ::close(FParentFd);
+    FParentFd = -1;
     if (FLockFd >= 0)
         ::close(FLockFd); // releases the lock
+    FLockFd = -1;
 }
+
+bool TResultsFolder::Holds(const std::string &path) const
+{
+    char *dir = ::realpath(FDir.c_str(), nullptr);
+    char *p = ::realpath(path.c_str(), nullptr);
+    bool holds = false;
+    if (dir && p) {
+        const std::string d = dir, q = p;
+        holds = q == d
+            || (q.size() > d.size() && q.compare(0, d.size(), d) == 0
+                && (d == "/" || q[d.size()] == '/'));
+    }
+    std::free(dir);
+    std::free(p);
+    return holds;
+}
+
+TResultsFolder::~TResultsFolder() { Release(); }
 
 std::string TResultsFolder::Shown(const std::string &name) const { return FDir + "/" + name; }
 

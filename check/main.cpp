@@ -52,6 +52,15 @@ int main(int argc, char **argv)
         } catch (const EResultsError &e) {
             Cli.Refuse(e.what());
         }
+        // DIR is replaced whole: logs inside it would be removed with the earlier set.
+        std::vector<std::string> logs = opt.Paths;
+        logs.insert(logs.end(), opt.ChecklogPaths.begin(), opt.ChecklogPaths.end());
+        for (const std::string &path : logs)
+            if (folder->Holds(path)) {
+                folder.reset();
+                Cli.Refuse("--out " + *opt.OutDir + " holds the logs given (" + path
+                    + "); give a folder of its own");
+            }
     }
 
     TContest contest;

@@ -918,6 +918,11 @@ void TestCheck::refusalsWriteNothing_data()
     QTest::newRow("no paths") << QStringList {} << QByteArray("give the EDI files or folders");
     QTest::newRow("out is a file") << QStringList { "--out", "logs/a.edi", "logs" }
                                    << QByteArray("logs/a.edi is not a folder");
+    // The folder is replaced whole: the logs in it would go with the earlier set.
+    QTest::newRow("out holds the logs") << QStringList { "--out", "logs",
+        "logs" } << QByteArray("--out logs holds the logs given (logs); give a folder of its own");
+    QTest::newRow("out holds a log given") << QStringList { "--out", "./logs/",
+        "logs/a.edi" } << QByteArray("--out ./logs/ holds the logs given (logs/a.edi)");
 }
 
 void TestCheck::refusalsWriteNothing()
