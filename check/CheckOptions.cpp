@@ -125,7 +125,7 @@ TCheckOptions ParseCheckOptions(const std::vector<std::string> &args)
         } else {
             static const char *const Valued[]
                 = { "--out", "--window", "--tolerance", "--start", "--end", "--unique", "--nolog",
-                      "--rule", "--multiplier", "--ppk", "--rules", "--checklog" };
+                      "--rule", "--multiplier", "--ppk", "--rules", "--checklog", "--use" };
             bool known = false;
             for (const char *v : Valued)
                 known = known || name == v;
@@ -170,6 +170,10 @@ TCheckOptions ParseCheckOptions(const std::vector<std::string> &args)
             if (value.empty())
                 throw EUsageError("--checklog needs a file or folder");
             o.ChecklogPaths.push_back(value);
+        } else if (name == "--use") {
+            if (value.empty())
+                throw EUsageError("--use needs a file");
+            o.UseFiles.push_back(value);
         } else if (name == "--ppk") {
             o.Ppk = BandFigures(name, value);
         } else {

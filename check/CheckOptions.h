@@ -33,6 +33,7 @@ struct TCheckOptions
     std::optional<TContestRules> Rules; // --rules FILE
     std::vector<TPeriod> Periods; // --start/--end, else the rules' periods; empty: Start/End
     std::vector<std::string> ChecklogPaths; // --checklog: files and folders of checklogs
+    std::vector<std::string> UseFiles; // --use: the file that counts for its (call, band)
     bool CheckRst = false, CheckMode = false, IgnoreSuffix = false;
     bool UniqueDrop = false, NologDrop = false;
     TPointsRule Rule = TPointsRule::Iaru;

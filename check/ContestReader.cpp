@@ -147,6 +147,16 @@ void TContestReader::ReadFile(const std::string &path)
         log.Reason = std::string("cannot read: ") + std::strerror(errno);
         return;
     }
+    // --use names a file as the user wrote it: compared as the same file, not the same text.
+    for (const std::string &use : FOpt.UseFiles) {
+        struct stat us
+        {
+        };
+        if (::stat(use.c_str(), &us) == 0 && us.st_dev == st.st_dev && us.st_ino == st.st_ino) {
+            log.Used = true;
+            FUsedFound.insert(use);
+        }
+    }
     TEdiReader reader(*this);
     ReadEdiFile(reader, fd);
     ::close(fd);
@@ -241,7 +251,7 @@ void TContestReader::Record(const TEdiRecord &record)
 
 void TContestReader::Settle()
 {
-    std::map<std::uint64_t, std::uint32_t> last; // (call, band) -> the log that counts
+    std::map<std::uint64_t, std::vector<std::uint32_t>> copies; // (call, band) -> its files
     for (std::uint32_t i = 0; i < FContest.Logs.size(); ++i) {
         TLog &log = FContest.Logs[i];
         if (log.Status == TLogStatus::Rejected)
@@ -272,17 +282,27 @@ void TContestReader::Settle()
             if (rec.Period == 0)
                 rec.Facts |= RecordFact::Outside;
         }
-        const std::uint64_t key = std::uint64_t(log.CallKey) << 32 | std::uint32_t(log.Band);
-        // The files are in path order: a later one supersedes the one before.
-        if (const auto it = last.find(key); it != last.end()) {
-            TLog &old = FContest.Logs[it->second];
-            old.Status = TLogStatus::Superseded;
-            old.Reason = "superseded by " + log.Path;
-        }
-        last[key] = i;
+        copies[std::uint64_t(log.CallKey) << 32 | std::uint32_t(log.Band)].push_back(i);
     }
-    for (const auto &[key, index] : last)
-        FContest.LogIndex.emplace(key, index);
+    // Of several files of one log, the one --use names counts, else the one whose path sorts
+    // last (the files are in path order); the others are superseded by it.
+    for (const auto &[key, logs] : copies) {
+        std::uint32_t counts = logs.back();
+        for (const std::uint32_t l : logs)
+            if (FContest.Logs[l].Used) {
+                counts = l;
+                break;
+            }
+        const TLog &winner = FContest.Logs[counts];
+        for (const std::uint32_t l : logs) {
+            if (l == counts)
+                continue;
+            TLog &old = FContest.Logs[l];
+            old.Status = TLogStatus::Superseded;
+            old.Reason = "superseded by " + winner.Path + (winner.Used ? " (--use)" : "");
+        }
+        FContest.LogIndex.emplace(key, counts);
+    }
     for (const TLog &log : FContest.Logs) {
         if (log.Status == TLogStatus::Rejected)
             FErrors += "vestrel-check: " + SafeField(log.Path)
@@ -291,4 +311,7 @@ void TContestReader::Settle()
             FErrors
                 += "vestrel-check: " + SafeField(log.Path) + ": " + SafeField(log.Reason) + "\n";
     }
+    for (const std::string &use : FOpt.UseFiles)
+        if (!FUsedFound.count(use))
+            FErrors += "vestrel-check: --use " + SafeField(use) + ": not among the logs read\n";
 }

@@ -28,8 +28,8 @@ std::string StatusText(const TLog &log)
         return "checklog";
     case TLogStatus::Unranked:
         return "unranked";
-    case TLogStatus::Superseded:
-        return "superseded";
+    case TLogStatus::Superseded: // "superseded:by FILE", the file that counts
+        return "superseded:" + SafeField(std::string_view(log.Reason).substr(11));
     case TLogStatus::Rejected:
         break;
     }

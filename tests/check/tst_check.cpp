@@ -792,7 +792,9 @@ void TestCheck::resubmissionSupersedes()
     QCOMPARE(r.Status, 1);
     QCOMPARE(
         r.Err, QByteArray("vestrel-check: logs/b-first.edi: superseded by logs/b-second.edi\n"));
-    QVERIFY2(r.Out.contains("\tOK1BBB\tJO60AA\tsuperseded\t1\t-\t-\t0\t-\t-\t-\t"), r.Out);
+    QVERIFY2(
+        r.Out.contains("\tOK1BBB\tJO60AA\tsuperseded:by logs/b-second.edi\t1\t-\t-\t0\t-\t-\t-\t"),
+        r.Out);
     QVERIFY2(r.Out.contains("144\tSINGLE\t1\tOK1AAA\tJO70AA\tranked\t1\t1\t"), r.Out);
     QVERIFY2(r.Out.contains("144\tSINGLE\t1\tOK1BBB\tJO60AA\tranked\t1\t1\t"), r.Out);
     QFile qso(Path("out/qso.tsv"));
@@ -800,6 +802,21 @@ void TestCheck::resubmissionSupersedes()
     const QMap<QString, QString> classes = Classes(qso.readAll());
     QCOMPARE(classes.value("b-first.edi:9"), QString("superseded"));
     QCOMPARE(classes.value("b-second.edi:9"), QString("ok"));
+
+    // --use picks the file that counts, named as the user writes it.
+    const Result used = Run(VESTREL_CHECK_BINARY,
+        { "--use", "./logs/b-first.edi", "--use", "logs/none.edi", "--out", "used", "logs" });
+    QCOMPARE(used.Status, 1);
+    QCOMPARE(used.Err,
+        QByteArray("vestrel-check: logs/b-second.edi: superseded by logs/b-first.edi (--use)\n"
+                   "vestrel-check: --use logs/none.edi: not among the logs read\n"));
+    QVERIFY2(used.Out.contains("\tOK1BBB\tJO60AA\tsuperseded:by logs/b-first.edi (--use)\t1\t"),
+        used.Out);
+    QFile usedQso(Path("used/qso.tsv"));
+    QVERIFY(usedQso.open(QIODevice::ReadOnly));
+    const QMap<QString, QString> usedClasses = Classes(usedQso.readAll());
+    QCOMPARE(usedClasses.value("b-first.edi:9"), QString("busted-exch"));
+    QCOMPARE(usedClasses.value("b-second.edi:9"), QString("superseded"));
 }
 
 // KN12KR to KN13KX lies on one meridian, 1.25 degrees apart: exactly 139 km by the IARU rule,
@@ -1040,7 +1057,7 @@ void TestCheck::helpNamesEveryOption()
     for (const char *option : { "--out DIR", "--window MIN", "--tolerance MIN", "--start", "--end",
              "--rule iaru|vestrel", "--multiplier LIST", "--ppk LIST", "--check-rst",
              "--check-mode", "--ignore-suffix", "--unique drop|keep", "--nolog drop|keep",
-             "--rules FILE", "--checklog PATH", "--help", "--version" })
+             "--rules FILE", "--checklog PATH", "--use FILE", "--help", "--version" })
         QVERIFY2(r.Out.contains(option), option);
     QVERIFY(!r.Out.contains("\\-")); // no roff escape left
 }
