@@ -144,7 +144,8 @@ public:
         const std::string &section, const std::map<std::string, int> &bandKeys) const
     {
         std::vector<int> out;
-        std::string_view list = Value(section, "bands");
+        const std::string text = Value(section, "bands");
+        std::string_view list = text;
         while (!list.empty()) {
             const std::size_t comma = list.find(',');
             const std::string name = Lower(EdiTrim(list.substr(0, comma)));
