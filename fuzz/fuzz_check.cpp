@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -64,6 +65,14 @@ struct TFolder
         Path = made;
         Check(::mkdir((Path + "/logs").c_str(), 0700) == 0);
     }
+    // Memory is not given back by itself: the folder goes when the fuzzer ends.
+    ~TFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(Path, ignored);
+    }
+    TFolder(const TFolder &) = delete;
+    TFolder &operator=(const TFolder &) = delete;
 };
 
 std::size_t FilesIn(const std::string &path)

@@ -92,6 +92,7 @@ private slots:
     void hostileFolder_data();
     void hostileFolder();
     void concurrentRunsNeverMix();
+    void folderOfAKilledRunRemoved();
     void oddInputs_data();
     void oddInputs();
     void writeFaults_data();
@@ -242,8 +243,17 @@ void TestResults::hostileFolder()
     QFETCH(bool, closedPipe);
     QFETCH(int, status);
     QFETCH(QByteArray, message);
-    if (setup.contains("$OTHER") && ::geteuid() != 0)
-        QSKIP("needs root to act as another user");
+    if (setup.contains("$OTHER")) {
+        if (::geteuid() != 0)
+            QSKIP("needs root to act as another user");
+        // The other user must reach the test's folder (not so under a private TMPDIR).
+        QProcess probe;
+        probe.setWorkingDirectory(FDir->path());
+        probe.start(
+            "setpriv", { "--reuid=65534", "--regid=65534", "--clear-groups", "test", "-w", "." });
+        if (!probe.waitForFinished(10000) || probe.exitCode() != 0)
+            QSKIP("another user cannot write into the test's folder");
+    }
 
     WriteContest("logs", 4);
     Write("victim", "the victim's own bytes\n");
@@ -306,6 +316,19 @@ void TestResults::concurrentRunsNeverMix()
     }
 }
 
+// A run killed while writing leaves its new folder; the next run into the same DIR removes it
+// (and nothing of the same pattern that is not a folder of this user).
+void TestResults::folderOfAKilledRunRemoved()
+{
+    WriteContest("logs", 2);
+    Shell("mkdir -p .out.new-Ab12Cd/ubn && echo half > .out.new-Ab12Cd/qso.tsv && "
+          "echo keep > .out.new-XyZ987 && mkdir .out.new-toolong");
+    QCOMPARE(Run({ "--out", "out", "logs" }).Status, 0);
+    QCOMPARE(QDir(FDir->path())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+        QStringList({ ".out.lock", ".out.new-XyZ987", ".out.new-toolong", "logs", "out" }));
+}
+
 // Calls and paths a careless caller gives: every active log gets a report of its own, named
 // within the file name limit, and the page links each; odd files are named, never fatal.
 void TestResults::oddInputs_data()
@@ -352,8 +375,11 @@ void TestResults::oddInputs()
     for (int i = 0; i < calls.size(); ++i)
         Write(QString("logs/%1.edi").arg(QChar('a' + i)),
             Log(calls[i], "JO70AA", { Qso("1400", "OK1ZZZ", "JO60AA") }));
+    const QStringList own = { "out", ".out.lock" };
+    const QMap<QString, QString> outsideBefore = Tree(FDir->path(), own);
     const Result r = Run(QStringList { "--out", "out" } + paths);
     QVERIFY2(r.Status == status, r.Err.constData());
+    QCOMPARE(Tree(FDir->path(), own), outsideBefore);
     if (message.isEmpty())
         QCOMPARE(r.Err, QByteArray());
     else
