@@ -522,6 +522,20 @@ void TestCheck::rulesFileOfTheManual()
     QCOMPARE(classes.value("f.edi:9"), QString("ok"));
     QFile report(Path("out/ubn/OK1CCC_432.txt"));
     QVERIFY(report.open(QIODevice::ReadOnly));
+    // The options override the file: one period from --start and --end (OK1AAA's later records
+    // of OK1BBB are dupes now), the multipliers from --multiplier.
+    const Result over = Run(VESTREL_CHECK_BINARY,
+        { "--rules", "rules.ini", "--start", "202605021400", "--end", "202605031500",
+            "--multiplier", "432=3", "--out", "over", "logs" });
+    QCOMPARE(over.Status, 1);
+    QVERIFY2(
+        over.Out.contains("432\tMulti operator, two bands\t1\tOK1CCC\tJO80AA\tranked\t1\t0\t15\t"),
+        over.Out);
+    QFile overQso(Path("over/qso.tsv"));
+    QVERIFY(overQso.open(QIODevice::ReadOnly));
+    const QMap<QString, QString> overClasses = Classes(overQso.readAll());
+    QCOMPARE(overClasses.value("a.edi:10"), QString("dupe"));
+    QCOMPARE(overClasses.value("a.edi:12"), QString("dupe"));
     QVERIFY2(report.readAll().contains("Rank: 1 of 1 in Multi operator, two bands, by the sum over "
                                        "its bands (144 MHz, 432 MHz): 15 points\n"),
         "the two-band total");
