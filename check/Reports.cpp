@@ -267,9 +267,17 @@ std::string TReports::ReportName(std::uint32_t l) const
 
 std::string TReports::Report(std::uint32_t l) const
 {
+    std::string out;
+    Report(l, out, [] {});
+    return out;
+}
+
+void TReports::Report(std::uint32_t l, std::string &out, const std::function<void()> &flush) const
+{
+    constexpr std::size_t Block = 1 << 20;
     const TLog &log = FC.Logs[l];
     const std::string call = SafeField(FC.Pool.Text(log.Call));
-    std::string out = "Contest report for " + call + ", " + BandName(log.Band) + ", category "
+    out += "Contest report for " + call + ", " + BandName(log.Band) + ", category "
         + Field(log.Category) + "\n";
     out += "Log: " + SafeField(log.Path) + "\n\n";
     out += "QSO records: " + std::to_string(log.Count)
@@ -354,6 +362,8 @@ std::string TReports::Report(std::uint32_t l) const
             if (detail != "-")
                 out += "  " + detail;
             out += '\n';
+            if (out.size() >= Block)
+                flush();
         }
     }
 
@@ -364,7 +374,7 @@ std::string TReports::Report(std::uint32_t l) const
             + (hours == 1 || hours == -1 ? " hour " : " hours ") + (hours > 0 ? "later" : "earlier")
             + " than your partners logged them.\n";
 
-    std::string partners;
+    bool heading = false;
     for (std::uint32_t i = log.First; i < log.First + log.Count; ++i) {
         const TRecord &r = FC.Records[i];
         if (r.Partner == NoRecord)
@@ -375,13 +385,15 @@ std::string TReports::Report(std::uint32_t l) const
                 && p.Class != TQsoClass::Outside && p.Class != TQsoClass::Malformed)
             || r.Class != TQsoClass::Ok)
             continue;
-        partners += "  line " + std::to_string(r.Line) + "  " + Clock(r.Minute) + "  "
+        if (!heading)
+            out += "\nErrors your partners made that cost you nothing:\n";
+        heading = true;
+        out += "  line " + std::to_string(r.Line) + "  " + Clock(r.Minute) + "  "
             + Field(FC.Pool.Text(r.Worked)) + " logged " + std::string(ClassName(p.Class)) + ": "
             + FM.Detail(r.Partner) + "\n";
+        if (out.size() >= Block)
+            flush();
     }
-    if (!partners.empty())
-        out += "\nErrors your partners made that cost you nothing:\n" + partners;
-    return out;
 }
 
 std::string TReports::Missing() const

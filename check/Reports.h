@@ -5,6 +5,7 @@
 #include "check/Contest.h"
 #include "check/Matcher.h"
 
+#include <functional>
 #include <string>
 
 // The texts vestrel-check writes, all UTF-8 with fields made safe as vestrel-qrb makes them
@@ -34,6 +35,9 @@ public:
     }
     // The report of one active log (ubn/CALL_BAND.txt) and its file name.
     std::string Report(std::uint32_t log) const;
+    // The same appended to out; flush is called whenever out holds a large block, so that the
+    // report of a log of millions of records is never held whole.
+    void Report(std::uint32_t log, std::string &out, const std::function<void()> &flush) const;
     std::string ReportName(std::uint32_t log) const;
     // missing.tsv: calls worked by several logs of a band that sent no log for it.
     std::string Missing() const;
