@@ -41,4 +41,5 @@ private:
     std::string FScratch;
     std::uint32_t FLog = 0; // the log being read
     std::set<std::pair<unsigned long long, unsigned long long>> FFilesRead; // device, inode
+    std::set<std::string> FUsedFound; // the --use files found among the logs
 };

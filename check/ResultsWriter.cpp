@@ -31,7 +31,14 @@ void WriteResultSet(TResultsFolder &folder, const TContest &contest, const TRepo
                     + std::to_string(contest.Pool.Text(log.Call).size())
                     + " bytes; its report is ubn/" + name)
                 + "\n";
-        folder.WriteFile("ubn/" + name, reports.Report(l));
+        TResultsFolder::TFile report = folder.Create("ubn/" + name);
+        std::string block;
+        reports.Report(l, block, [&] {
+            report.Write(block);
+            block.clear();
+        });
+        report.Write(block);
+        report.Close();
     }
     folder.WriteFile("missing.tsv", reports.Missing());
     folder.WriteFile("results.html", reports.Html());

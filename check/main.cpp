@@ -53,7 +53,9 @@ int main(int argc, char **argv)
             Cli.Refuse(e.what());
         }
         // DIR is replaced whole: logs inside it would be removed with the earlier set.
-        for (const std::string &path : opt.Paths)
+        std::vector<std::string> logs = opt.Paths;
+        logs.insert(logs.end(), opt.ChecklogPaths.begin(), opt.ChecklogPaths.end());
+        for (const std::string &path : logs)
             if (folder->Holds(path)) {
                 folder.reset();
                 Cli.Refuse("--out " + *opt.OutDir + " holds the logs given (" + path
@@ -69,6 +71,8 @@ int main(int argc, char **argv)
     const TReports reports(opt, contest, matcher);
 
     std::string messages = reader.Errors();
+    // A log read as its partners saw it is named too, without changing the exit status.
+    const std::string warnings = reports.Warnings();
     const std::string results = reports.Results();
     // The files are complete and in place before standard output is written, so that a reader
     // of the output (a pipe that closes early) cannot cut them short.
@@ -76,14 +80,14 @@ int main(int argc, char **argv)
         try {
             WriteResultSet(*folder, contest, reports, results, messages);
         } catch (const EResultsError &e) {
-            WriteAll(STDERR_FILENO, messages);
+            WriteAll(STDERR_FILENO, messages + warnings);
             Cli.Warn(e.what());
             folder.reset(); // removes the unfinished folder
             return ExitUsage;
         }
         folder.reset(); // removes the earlier set and releases the lock
     }
-    WriteAll(STDERR_FILENO, messages);
+    WriteAll(STDERR_FILENO, messages + warnings);
     if (const int err = WriteAll(STDOUT_FILENO, results))
         Cli.Refuse(Cli.WriteError(err));
     return messages.empty() ? ExitOk : ExitSomeFiles;

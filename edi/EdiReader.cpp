@@ -145,6 +145,17 @@ void TEdiReader::Line(std::string_view line)
             FHeader.Band = value;
         else if (EqualNoCase(key, "PSect"))
             FHeader.Sect = value;
+        else if (EqualNoCase(key, "TName"))
+            FHeader.Contest = value;
+        else if (EqualNoCase(key, "TDate"))
+            FHeader.Dates = value;
+        else if (EqualNoCase(key, "PClub"))
+            FHeader.Club = value;
+        else if (EqualNoCase(key, "MOpe1") || EqualNoCase(key, "MOpe2")) {
+            if (!value.empty())
+                FHeader.Operators += (FHeader.Operators.empty() ? "" : " ") + std::string(value);
+        } else if (EqualNoCase(key, "RCall") && FHeader.Operators.empty())
+            FHeader.Operators = value;
         return;
     }
     if (FSection != TSection::Records)

@@ -23,6 +23,8 @@ struct TEdiHeader
     std::string Wwl; // PWWLo
     std::string Band; // PBand
     std::string Sect; // PSect
+    std::string Contest, Dates; // TName, TDate (20260704;20260705)
+    std::string Club, Operators; // PClub; MOpe1 and MOpe2 (else RCall)
 };
 
 // One line of the QSO records section, split into its fields.

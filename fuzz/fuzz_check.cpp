@@ -139,13 +139,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             Check(contest.Records[r.Partner].Partner == i);
     }
     const TReports reports(opt, contest, matcher);
-    CheckLines(reports.Results(), 13 + ClassCount); // 13 columns, one per class, FILE
+    CheckLines(reports.Results(), 14 + ClassCount); // 13 columns, one per class, WARNINGS, FILE
     std::string qso;
     reports.Qsos(qso, [&] {
-        CheckLines(qso, 9);
+        CheckLines(qso, 11);
         qso.clear();
     });
-    CheckLines(qso.substr(qso.find('\n') + 1), 9);
+    CheckLines(qso.substr(qso.find('\n') + 1), 11);
     CheckLines(reports.Missing(), 3);
     for (std::uint32_t l = 0; l < contest.Logs.size(); ++l)
         if (contest.Active(contest.Logs[l]))
