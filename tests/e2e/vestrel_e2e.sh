@@ -18,7 +18,7 @@
 # manager also the caption buttons each window offers, minimising and restoring, a
 # switch to another program and back (no activation), BackSpace after a click on a display box,
 # a figure changed with F2 (counted at once), and two Vestrel windows beside another program
-# in the Russian group; last, SIGTERM puts the user's group back. Exits 0 when every
+# in the Russian group; the places a screen reader is told at scale factors 2 and 1.5; last, SIGTERM puts the user's group back. Exits 0 when every
 # step passes, 77 (skipped) when there is no Xvfb to run on, 1 otherwise (also when another
 # tool it needs is missing). Leaves no process behind.
 set -u
@@ -181,9 +181,10 @@ a11y() {
     return 0
 }
 
+# Extra NAME=VALUE arguments go into the program's environment.
 start_vestrel() {
     (cd "$WORK" && exec env QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 LC_ALL=C.UTF-8 \
-        "$VESTREL" >>"$TMP/vestrel.log" 2>&1) &
+        "$@" "$VESTREL" >>"$TMP/vestrel.log" 2>&1) &
     VESTREL_PID=$!
 }
 
@@ -611,6 +612,34 @@ cmp -s "$WORK/Vestrel.ini" <(printf 'JO62QM\r\n2\r\n8\r\n20\r\n') \
 step "close button: the program ends"
 click "$MAIN" 446 197
 expect_exit "the close button was clicked"
+
+# Screen readers get positions in the screen's own pixels: at a scale factor of 2 the window
+# and its controls cover twice as many pixels as Qt's device-independent ones. Checked where
+# the X server has them, for the main window and for About's Back (83,201 in the About window).
+step "scale factor 2: the screen reader is told where the windows and controls really are"
+start_vestrel QT_SCALE_FACTOR=2
+wait_window MAIN "$MAIN_TITLE"
+wait_focus "$MAIN"
+check_centred "$MAIN" 956 452
+eval "$(xdotool getwindowgeometry --shell "$MAIN" | grep -E '^[XY]=')"
+a11y "Vestrel from Dornap v$VERSION@=$X,$Y 956x452"
+click "$MAIN" $((446 * 2)) $((29 * 2))
+wait_window ABOUT "$ABOUT_TITLE"
+wait_focus "$ABOUT"
+eval "$(xdotool getwindowgeometry --shell "$ABOUT" | grep -E '^[XY]=')"
+a11y "Back@=$((X + 83 * 2)),$((Y + 201 * 2))"
+shot 09-scale-2
+click "$MAIN" $((446 * 2)) $((197 * 2))
+expect_exit "the close button was clicked at scale factor 2"
+
+step "scale factor 1.5: the main window's place as the X server has it"
+start_vestrel QT_SCALE_FACTOR=1.5
+wait_window MAIN "$MAIN_TITLE"
+wait_focus "$MAIN"
+eval "$(xdotool getwindowgeometry --shell "$MAIN" | grep -E '^[XY]=')"
+a11y "Vestrel from Dornap v$VERSION@=$X,$Y 717x339"
+click "$MAIN" 669 296
+expect_exit "the close button was clicked at scale factor 1.5"
 
 step "SIGTERM while Vestrel has the keyboard: the user's Russian group comes back"
 lock_group 0

@@ -1,0 +1,129 @@
+// SPDX-License-Identifier: MIT
+#include "platform/DevicePixelAccessible.h"
+
+#include <QAccessible>
+#include <QAccessibleInterface>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace {
+// Qt keeps a screen's top left corner at the same point in both kinds of pixels and scales
+// everything else from there; within a window, widgets lie at their offsets times the factor
+// from the window's corner.
+class DevicePixels
+{
+public:
+    explicit DevicePixels(const QWindow *window)
+    {
+        if (!window || !window->screen())
+            return;
+        FFactor = window->devicePixelRatio();
+        const QPoint origin = window->screen()->geometry().topLeft();
+        FCorner = window->mapToGlobal(QPoint(0, 0));
+        FDeviceCorner = origin + (FCorner - origin) * FFactor;
+    }
+
+    QRect ToDevice(const QRect &rect) const
+    {
+        if (FFactor == 1 || !rect.isValid())
+            return rect;
+        return QRect(FDeviceCorner + (rect.topLeft() - FCorner) * FFactor, rect.size() * FFactor);
+    }
+
+private:
+    qreal FFactor = 1;
+    QPoint FCorner;
+    QPoint FDeviceCorner;
+};
+
+// The interface Qt made for a widget, with its rectangle in the screen's own pixels; everything
+// else (texts, states, actions, values, text and value interfaces) is the wrapped interface's. Qt's
+// cache owns both and deletes both when the widget goes, so neither deletes the other.
+class DevicePixelAccessible : public QAccessibleInterface
+{
+public:
+    explicit DevicePixelAccessible(QAccessibleInterface *inner)
+        : FInner(inner)
+    { }
+    DevicePixelAccessible(const DevicePixelAccessible &) = delete;
+    DevicePixelAccessible &operator=(const DevicePixelAccessible &) = delete;
+
+    bool isValid() const override { return FInner->isValid(); }
+    QObject *object() const override { return FInner->object(); }
+    QWindow *window() const override { return FInner->window(); }
+    QList<QPair<QAccessibleInterface *, QAccessible::Relation>> relations(
+        QAccessible::Relation match) const override
+    {
+        return FInner->relations(match);
+    }
+    QAccessibleInterface *focusChild() const override { return FInner->focusChild(); }
+    // Qt's hit test compares the point with its children's rectangles, which are these
+    // wrappers' and so in the screen's pixels too.
+    QAccessibleInterface *childAt(int x, int y) const override { return FInner->childAt(x, y); }
+    QAccessibleInterface *parent() const override { return FInner->parent(); }
+    QAccessibleInterface *child(int index) const override { return FInner->child(index); }
+    int childCount() const override { return FInner->childCount(); }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return FInner->indexOfChild(child);
+    }
+    QString text(QAccessible::Text t) const override { return FInner->text(t); }
+    void setText(QAccessible::Text t, const QString &text) override { FInner->setText(t, text); }
+    QRect rect() const override { return DevicePixels(FInner->window()).ToDevice(FInner->rect()); }
+    QAccessible::Role role() const override { return FInner->role(); }
+    QAccessible::State state() const override { return FInner->state(); }
+    QColor foregroundColor() const override { return FInner->foregroundColor(); }
+    QColor backgroundColor() const override { return FInner->backgroundColor(); }
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        return FInner->interface_cast(type);
+    }
+    void virtual_hook(int id, void *data) override { FInner->virtual_hook(id, data); }
+
+private:
+    QAccessibleInterface *FInner;
+};
+
+bool AnyScreenScaled()
+{
+    const auto screens = QGuiApplication::screens();
+    return std::any_of(screens.begin(), screens.end(),
+        [](const QScreen *screen) { return screen->devicePixelRatio() != 1; });
+}
+
+// Qt's own interfaces for labels, buttons and line edits are private to Qt: the only way to the
+// one Qt would make for a widget is to ask for it while this factory stands aside. Qt's cache
+// then holds that interface and the wrapper for the same widget; a lookup finds the one stored
+// last (Qt's multi-hash returns the newest first), the wrapper, and the widget's end deletes
+// both. (A Qt built with assertions rejects a second entry for a widget; release builds, as
+// Debian's, take it.)
+//
+// Qt asks its factories with a bare function pointer, so the widget whose own interface is being
+// made must be known outside any object: while it is set, this factory stands aside for that
+// widget and Qt's own makes the interface that is then wrapped. Nested requests put it back.
+QObject *UnwrappedRequest = nullptr;
+
+QAccessibleInterface *DevicePixelFactory(const QString &, QObject *object)
+{
+    if (!object || !object->isWidgetType() || object == UnwrappedRequest || !AnyScreenScaled())
+        return nullptr;
+    QObject *outer = UnwrappedRequest;
+    UnwrappedRequest = object;
+    QAccessibleInterface *inner = QAccessible::queryAccessibleInterface(object);
+    UnwrappedRequest = outer;
+    return inner ? new DevicePixelAccessible(inner) : nullptr;
+}
+} // namespace
+
+void ReportDevicePixelGeometry()
+{
+    // On X a screen reader reads root window pixels; other platforms' bridges convert themselves
+    // or have no global positions.
+    if (QGuiApplication::platformName() != u"xcb")
+        return;
+    // Installing the same factory again changes nothing.
+    QAccessible::installFactory(DevicePixelFactory);
+}
