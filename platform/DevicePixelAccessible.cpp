@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/DevicePixelAccessible.h"
 
+#include "platform/DevicePixels.h"
+
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QGuiApplication>
@@ -10,9 +12,7 @@
 #include <algorithm>
 
 namespace {
-// Qt keeps a screen's top left corner at the same point in both kinds of pixels and scales
-// everything else from there; within a window, widgets lie at their offsets times the factor
-// from the window's corner.
+// Within a window, widgets lie at their offsets times the factor from the window's corner.
 class DevicePixels
 {
 public:
@@ -21,9 +21,8 @@ public:
         if (!window || !window->screen())
             return;
         FFactor = window->devicePixelRatio();
-        const QPoint origin = window->screen()->geometry().topLeft();
         FCorner = window->mapToGlobal(QPoint(0, 0));
-        FDeviceCorner = origin + (FCorner - origin) * FFactor;
+        FDeviceCorner = ToDevicePixels(window, FCorner);
     }
 
     QRect ToDevice(const QRect &rect) const

@@ -632,6 +632,18 @@ wait_window ABOUT "$ABOUT_TITLE"
 wait_focus "$ABOUT"
 eval "$(xdotool getwindowgeometry --shell "$ABOUT" | grep -E '^[XY]=')"
 a11y "Back@=$((X + 83 * 2)),$((Y + 201 * 2))"
+# Dragged: Qt moves the window in its own pixels, so the step is rounded to even ones.
+x0=$X y0=$Y
+xdotool mousemove --window "$ABOUT" 120 20 mousedown 1
+for _ in 1 2 3 4 5; do xdotool mousemove_relative 8 5; done
+xdotool mouseup 1
+dragged() {
+    eval "$(xdotool getwindowgeometry --shell "$ABOUT" | grep -E '^[XY]=')"
+    ((X >= x0 + 39 && Y >= y0 + 24))
+}
+wait_until 5 dragged || fail "dragging the caption by 40,25 moved the About window from $x0,$y0 to $X,$Y"
+wait_focus "$ABOUT"
+a11y "Back@=$((X + 83 * 2)),$((Y + 201 * 2))"
 shot 09-scale-2
 click "$MAIN" $((446 * 2)) $((197 * 2))
 expect_exit "the close button was clicked at scale factor 2"
