@@ -9,8 +9,8 @@ accessible that has a name or a description together with its current text (the 
 interface where there is one, else the name). Each NAME=TEXT asks for an accessible whose
 name or description is NAME showing exactly TEXT; NAME^=PREFIX one whose text starts
 with PREFIX; NAME@=X,Y one whose top left corner is at X,Y on the screen, NAME@=X,Y WxH
-one that also is W by H pixels. The tree is read again until every check holds or the timeout (default 10 s)
-passes. Prints the table it read last; exits 0 when all checks hold, 1 when one fails,
+one that also is W by H pixels. The tree is read again until every check holds or the
+timeout (default 10 s) passes. Prints the table it read last; exits 0 when all checks hold, 1 when one fails,
 2 when the application never appears on the bus.
 Runs on Debian's own python3 (python3-pyatspi).
 """

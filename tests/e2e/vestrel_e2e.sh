@@ -18,9 +18,10 @@
 # manager also the caption buttons each window offers, minimising and restoring, a
 # switch to another program and back (no activation), BackSpace after a click on a display box,
 # a figure changed with F2 (counted at once), and two Vestrel windows beside another program
-# in the Russian group; the places a screen reader is told at scale factors 2 and 1.5; last, SIGTERM puts the user's group back. Exits 0 when every
-# step passes, 77 (skipped) when there is no Xvfb to run on, 1 otherwise (also when another
-# tool it needs is missing). Leaves no process behind.
+# in the Russian group; the places a screen reader is told at scale factors 2 and 1.5; last,
+# SIGTERM puts the user's group back. Exits 0 when every step passes, 77 (skipped) when there
+# is no Xvfb to run on, 1 otherwise (also when another tool it needs is missing). Leaves no
+# process behind.
 set -u
 
 VESTREL=${1:?usage: vestrel_e2e.sh <vestrel binary> <screenshot folder>}
