@@ -32,20 +32,90 @@ public:
         return QRect(FDeviceCorner + (rect.topLeft() - FCorner) * FFactor, rect.size() * FFactor);
     }
 
+    QPoint FromDevice(QPoint point) const
+    {
+        if (FFactor == 1)
+            return point;
+        return FCorner + (point - FDeviceCorner) / FFactor;
+    }
+
 private:
     qreal FFactor = 1;
     QPoint FCorner;
     QPoint FDeviceCorner;
 };
 
-// The interface Qt made for a widget, with its rectangle in the screen's own pixels; everything
-// else (texts, states, actions, values, text and value interfaces) is the wrapped interface's. Qt's
-// cache owns both and deletes both when the widget goes, so neither deletes the other.
+// A text box's text interface with its characters' places in the screen's own pixels.
+class DevicePixelText : public QAccessibleTextInterface
+{
+public:
+    explicit DevicePixelText(QAccessibleInterface *inner)
+        : FInner(inner)
+    { }
+    DevicePixelText(const DevicePixelText &) = delete;
+    DevicePixelText &operator=(const DevicePixelText &) = delete;
+
+    void selection(int index, int *start, int *end) const override
+    {
+        Text()->selection(index, start, end);
+    }
+    int selectionCount() const override { return Text()->selectionCount(); }
+    void addSelection(int start, int end) override { Text()->addSelection(start, end); }
+    void removeSelection(int index) override { Text()->removeSelection(index); }
+    void setSelection(int index, int start, int end) override
+    {
+        Text()->setSelection(index, start, end);
+    }
+    int cursorPosition() const override { return Text()->cursorPosition(); }
+    void setCursorPosition(int position) override { Text()->setCursorPosition(position); }
+    QString text(int start, int end) const override { return Text()->text(start, end); }
+    QString textBeforeOffset(
+        int offset, QAccessible::TextBoundaryType boundary, int *start, int *end) const override
+    {
+        return Text()->textBeforeOffset(offset, boundary, start, end);
+    }
+    QString textAfterOffset(
+        int offset, QAccessible::TextBoundaryType boundary, int *start, int *end) const override
+    {
+        return Text()->textAfterOffset(offset, boundary, start, end);
+    }
+    QString textAtOffset(
+        int offset, QAccessible::TextBoundaryType boundary, int *start, int *end) const override
+    {
+        return Text()->textAtOffset(offset, boundary, start, end);
+    }
+    int characterCount() const override { return Text()->characterCount(); }
+    QRect characterRect(int offset) const override
+    {
+        return DevicePixels(FInner->window()).ToDevice(Text()->characterRect(offset));
+    }
+    int offsetAtPoint(const QPoint &point) const override
+    {
+        return Text()->offsetAtPoint(DevicePixels(FInner->window()).FromDevice(point));
+    }
+    void scrollToSubstring(int start, int end) override { Text()->scrollToSubstring(start, end); }
+    QString attributes(int offset, int *start, int *end) const override
+    {
+        return Text()->attributes(offset, start, end);
+    }
+
+private:
+    // Asked for only when the wrapped interface has one.
+    QAccessibleTextInterface *Text() const { return FInner->textInterface(); }
+
+    QAccessibleInterface *FInner;
+};
+
+// The interface Qt made for a widget, with its rectangle and its characters' places in the
+// screen's own pixels; everything else (texts, states, actions, values, editing) is the wrapped
+// interface's. Qt's cache owns both and deletes both when the widget goes, so neither deletes
+// the other.
 class DevicePixelAccessible : public QAccessibleInterface
 {
 public:
     explicit DevicePixelAccessible(QAccessibleInterface *inner)
         : FInner(inner)
+        , FText(inner)
     { }
     DevicePixelAccessible(const DevicePixelAccessible &) = delete;
     DevicePixelAccessible &operator=(const DevicePixelAccessible &) = delete;
@@ -78,12 +148,15 @@ public:
     QColor backgroundColor() const override { return FInner->backgroundColor(); }
     void *interface_cast(QAccessible::InterfaceType type) override
     {
+        if (type == QAccessible::TextInterface && FInner->textInterface())
+            return static_cast<QAccessibleTextInterface *>(&FText);
         return FInner->interface_cast(type);
     }
     void virtual_hook(int id, void *data) override { FInner->virtual_hook(id, data); }
 
 private:
     QAccessibleInterface *FInner;
+    DevicePixelText FText;
 };
 
 bool AnyScreenScaled()
