@@ -554,8 +554,9 @@ if [ "$WM" = openbox ]; then
         xdotool key Return
     done
     wait_focus "$MAIN"
-    cmp -s "$WORK/Vestrel.ini" <(printf 'JO62QM\r\n2\r\n3\r\n20\r\n') \
-        || fail "Vestrel.ini is: $(od -c "$WORK/Vestrel.ini" | head -n 3)"
+    # The focus may come back a moment before the save has replaced the file.
+    ini_is() { cmp -s "$WORK/Vestrel.ini" <(printf 'JO62QM\r\n2\r\n3\r\n20\r\n'); }
+    wait_until 5 ini_is || fail "Vestrel.ini is: $(od -c "$WORK/Vestrel.ini" | head -n 3)"
     a11y "Последний корреспондент=KO85UR" "Очки=4845"
     xdotool type --delay 40 jo72qm
     xdotool key Return
