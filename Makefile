@@ -18,14 +18,30 @@ RUN_PKGS  := cmake make g++ qt6-base-dev qt6-svg-dev qt6-base-dev-tools libgl-de
 DEB_PKGS  := dpkg-dev file
 # What the tests need on top: a virtual X server, a window manager and the tools that drive
 # them like a user, a screen reader's view of the window (AT-SPI), a keyboard layout switcher,
-# clang for the fuzz targets, and what checks the package, its metadata and manual pages (the
-# package's own dependencies included, so that installing it in a test adds nothing else).
+# clang for the sanitizer tree and its fuzz targets, clang-format and clang-tidy for the
+# sources' checks, ccache to make a rebuild a cache look-up, and what checks the package, its
+# metadata and manual pages (the package's own dependencies included, so that installing it in
+# a test adds nothing else).
 TEST_PKGS := $(RUN_PKGS) xvfb xauth xdotool x11-xkb-utils x11-utils imagemagick openbox \
              at-spi2-core python3-pyatspi dbus libxtst-dev locales clang libclang-rt-14-dev \
+             clang-format clang-tidy ccache \
              $(DEB_PKGS) lintian appstream desktop-file-utils man-db groff-base libqt6svg6
 
+# Every configure names every option the target relies on, so that nothing one target sets
+# stays in a tree's cache for another (make run after make test builds without -Werror and
+# registers no installation test).
+RUN_CONFIG  := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DVESTREL_PURE_ONLY=OFF \
+               -DVESTREL_SANITIZE=OFF -DVESTREL_WERROR=OFF -DVESTREL_INSTALL_TEST=OFF
+TEST_CONFIG := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DVESTREL_PURE_ONLY=OFF \
+               -DVESTREL_SANITIZE=OFF -DVESTREL_WERROR=ON -DVESTREL_INSTALL_TEST=ON
+# The sanitizer tree is built with clang, which lets the fuzz targets (libFuzzer) be built in
+# it from the same objects as the tests.
+ASAN_CONFIG := -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
+               -DVESTREL_PURE_ONLY=OFF -DVESTREL_SANITIZE=ON -DVESTREL_WERROR=ON \
+               -DVESTREL_INSTALL_TEST=OFF
+
 .DEFAULT_GOAL := help
-.PHONY: help run test deb build deps-run deps-test deps-deb clean fuzz
+.PHONY: help run test deb build deps-run deps-test deps-deb clean fuzz $(TEST_STAGES)
 
 help:
 	@echo "make run        install what is missing, build, start Vestrel"
@@ -60,7 +76,7 @@ deps-deb:
 	$(call install_missing,$(RUN_PKGS) $(DEB_PKGS))
 
 build: deps-run
-	cmake -S . -B $(BUILD)
+	cmake -S . -B $(BUILD) $(RUN_CONFIG)
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The display is checked first, so that a terminal without one learns it at once; then only the
@@ -74,32 +90,54 @@ run:
 	  exit 1; \
 	fi
 	$(MAKE) --no-print-directory deps-run
-	cmake -S . -B $(BUILD)
+	cmake -S . -B $(BUILD) $(RUN_CONFIG)
 	cmake --build $(BUILD) -j $(JOBS) --target vestrel vestrel-qrb
 	$(BUILD)/bin/vestrel
 
-test: deps-test
-	cmake -S . -B $(BUILD) -DVESTREL_WERROR=ON -DVESTREL_INSTALL_TEST=ON
-	cmake --build $(BUILD) -j $(JOBS)
-	cd $(BUILD) && ctest --output-on-failure
-	cmake -S . -B $(ASAN_BUILD) -DVESTREL_WERROR=ON -DVESTREL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --output-on-failure -LE package
-	$(MAKE) fuzz
+# make test runs these stages in order, each a target of its own, and prints at its end how
+# long each took (.ci/stage): the wall time and the processor time (user+sys) of the stage and
+# everything it ran. A new stage is a target added to this list.
+TEST_STAGES := deps-test test-build test-run asan-build asan-run fuzz-run
+STAGE_LOG   := $(BUILD)/make-test-stages.tsv
+test:
+	@rm -f $(STAGE_LOG)
+	@for stage in $(TEST_STAGES); do \
+	  .ci/stage $(STAGE_LOG) $$stage $(MAKE) --no-print-directory $$stage || exit 1; \
+	done
+	@.ci/stage $(STAGE_LOG) --report
 
-# libFuzzer targets (clang, ASan+UBSan), each run for a few seconds from the seed corpus in
-# fuzz/corpus; what they find is kept in $(FUZZ_BUILD), never in the source tree.
-FUZZ_BUILD ?= build-fuzz
+# The optimised tree, with the package's tests; every test (ctest runs two at a time).
+test-build:
+	cmake -S . -B $(BUILD) $(TEST_CONFIG)
+	cmake --build $(BUILD) -j $(JOBS)
+test-run:
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The sanitizer tree (clang, AddressSanitizer with leak checks, UndefinedBehaviorSanitizer),
+# with the fuzz targets; every test but the package's and the sources' own checks, which the
+# optimised tree has run.
+asan-build:
+	cmake -S . -B $(ASAN_BUILD) $(ASAN_CONFIG)
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+asan-run:
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --output-on-failure -j $(JOBS) -LE 'package|sources'
+
+# libFuzzer targets (clang, ASan+UBSan, in the sanitizer tree), each run for a few seconds from
+# the seed corpus in fuzz/corpus; what they find is kept in $(ASAN_BUILD)/fuzz, never in the
+# source tree.
 FUZZ_SECONDS ?= 10
+FUZZ_DIR     := $(ASAN_BUILD)/fuzz
 fuzz: deps-test
-	cmake -S fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_edi fuzz_check fuzz_settings
+	cmake -S . -B $(ASAN_BUILD) $(ASAN_CONFIG)
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target fuzz_edi fuzz_check fuzz_settings
+	$(MAKE) --no-print-directory fuzz-run
+fuzz-run:
 	for t in edi check settings; do \
-	  mkdir -p $(FUZZ_BUILD)/corpus-$$t && \
-	  $(FUZZ_BUILD)/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=5 -print_final_stats=1 \
-	    -artifact_prefix=$(FUZZ_BUILD)/ \
-	    $(FUZZ_BUILD)/corpus-$$t fuzz/corpus/$$t || exit 1; \
+	  mkdir -p $(FUZZ_DIR)/corpus-$$t && \
+	  $(ASAN_BUILD)/bin/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=5 -print_final_stats=1 \
+	    -artifact_prefix=$(FUZZ_DIR)/ \
+	    $(FUZZ_DIR)/corpus-$$t fuzz/corpus/$$t || exit 1; \
 	done
 
 # The package is built without the tests, for /usr, with Debian's hardening flags as debhelper
@@ -116,4 +154,4 @@ deb: deps-deb
 	  cd $(DEB_BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(DEB_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(DEB_BUILD)

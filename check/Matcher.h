@@ -12,12 +12,16 @@
 #include <vector>
 
 // Pairs the QSO records of a contest across its logs, gives every record of an active log its
-// class and every log its points and rank. Two passes over the packed records: an index of each
-// log's records sorted by worked call and time, then the pairing and the classes from it.
+// class and every log its points and rank.
 class TMatcher
 {
 public:
     TMatcher(const TCheckOptions &options, TContest &contest);
+    // Seven steps over the packed records, in this order: BuildIndex (each active log's records
+    // sorted by worked call and time; self and badloc marked), PairLogs (records paired across
+    // logs, the smallest time difference first), MarkDupes, PairBustedCalls (the unpaired ones
+    // with a log one edit away), CountWorked, Classify (the classes of the rest) and Total
+    // (points and ranks). Each step reads what the earlier ones set.
     void Run();
 
     // What differed in a record against its partner's and the partner's log ("got=KN16AB

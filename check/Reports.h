@@ -41,7 +41,7 @@ private:
     std::string RecordPlace(std::uint32_t record) const; // FILE:LINE, safe
     std::vector<std::uint32_t> Order() const; // the logs in the results' order
 
-    const TCheckOptions &FOpt;
+    [[maybe_unused]] const TCheckOptions &FOpt; // the reports follow no option yet
     const TContest &FC;
     const TMatcher &FM;
 };
