@@ -41,7 +41,7 @@ ASAN_CONFIG := -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DBUILD_TES
                -DVESTREL_INSTALL_TEST=OFF
 
 .DEFAULT_GOAL := help
-.PHONY: help run test deb build deps-run deps-test deps-deb clean fuzz $(TEST_STAGES)
+.PHONY: help run test deb build deps-run deps-test deps-deb clean fuzz
 
 help:
 	@echo "make run        install what is missing, build, start Vestrel"
@@ -99,6 +99,7 @@ run:
 # everything it ran. A new stage is a target added to this list.
 TEST_STAGES := deps-test test-build test-run asan-build asan-run fuzz-run
 STAGE_LOG   := $(BUILD)/make-test-stages.tsv
+.PHONY: $(TEST_STAGES)
 test:
 	@rm -f $(STAGE_LOG)
 	@for stage in $(TEST_STAGES); do \
@@ -106,7 +107,8 @@ test:
 	done
 	@.ci/stage $(STAGE_LOG) --report
 
-# The optimised tree, with the package's tests; every test (ctest runs two at a time).
+# The optimised tree, with the package's tests; every test, as many at a time as there are
+# processors.
 test-build:
 	cmake -S . -B $(BUILD) $(TEST_CONFIG)
 	cmake --build $(BUILD) -j $(JOBS)
