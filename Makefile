@@ -9,22 +9,23 @@ DEB_BUILD  ?= build-deb
 JOBS       ?= $(shell nproc)
 
 # What it takes to build and start the program.
-# groff-base formats each program's --help text from its manual page.
+# groff-base formats each program's --help text from its manual page; ccache makes a rebuild of
+# unchanged sources a cache look-up (make run and make test configure build/ differently, with
+# and without -Werror, so each rebuilds what the other built).
 RUN_PKGS  := cmake make g++ qt6-base-dev qt6-svg-dev qt6-base-dev-tools libgl-dev \
              libx11-dev libxcb1-dev libxkbfile-dev fonts-liberation fonts-dejavu-core \
-             qt6-translations-l10n groff-base
+             qt6-translations-l10n groff-base ccache
 # What building the Debian package needs on top of RUN_PKGS (dpkg-shlibdeps reads the
 # binaries' libraries with file and dpkg-dev).
 DEB_PKGS  := dpkg-dev file
 # What the tests need on top: a virtual X server, a window manager and the tools that drive
 # them like a user, a screen reader's view of the window (AT-SPI), a keyboard layout switcher,
 # clang for the sanitizer tree and its fuzz targets, clang-format and clang-tidy for the
-# sources' checks, ccache to make a rebuild a cache look-up, and what checks the package, its
-# metadata and manual pages (the package's own dependencies included, so that installing it in
-# a test adds nothing else).
+# sources' checks, and what checks the package, its metadata and manual pages (the package's
+# own dependencies included, so that installing it in a test adds nothing else).
 TEST_PKGS := $(RUN_PKGS) xvfb xauth xdotool x11-xkb-utils x11-utils imagemagick openbox \
              at-spi2-core python3-pyatspi dbus libxtst-dev locales clang libclang-rt-14-dev \
-             clang-format clang-tidy ccache \
+             clang-format clang-tidy \
              $(DEB_PKGS) lintian appstream desktop-file-utils man-db groff-base libqt6svg6
 
 # Every configure names every option the target relies on, so that nothing one target sets
