@@ -42,13 +42,14 @@ ASAN_CONFIG := -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DBUILD_TES
                -DVESTREL_INSTALL_TEST=OFF
 
 .DEFAULT_GOAL := help
-.PHONY: help run test deb build deps-run deps-test deps-deb clean fuzz
+.PHONY: help run test deb build deps-run deps-test deps-deb clean fuzz tidy
 
 help:
 	@echo "make run        install what is missing, build, start Vestrel"
 	@echo "make test       install what is missing, build, run every test (as root on Debian 12)"
 	@echo "make deb        build the Debian package $(DEB_BUILD)/vestrel_*.deb"
 	@echo "make fuzz       run the fuzz targets for a few seconds each"
+	@echo "make tidy       run clang-tidy's checks (.clang-tidy) over the Qt-free code"
 	@echo "make build      build into $(BUILD)/ (programs in $(BUILD)/bin)"
 	@echo "make deps-run   install the packages make run needs"
 	@echo "make deps-test  install the packages make test needs"
@@ -142,6 +143,13 @@ fuzz-run:
 	    -artifact_prefix=$(FUZZ_DIR)/ \
 	    $(FUZZ_DIR)/corpus-$$t fuzz/corpus/$$t || exit 1; \
 	done
+
+# clang-tidy over the Qt-free code with .clang-tidy's checks and the flags of $(BUILD) (made by
+# a configure only when it has none yet). About a minute of processor time: not a stage of
+# make test.
+tidy: deps-test
+	[ -f $(BUILD)/compile_commands.json ] || cmake -S . -B $(BUILD) $(RUN_CONFIG)
+	tests/sources/tidy_check.sh . $(BUILD)
 
 # The package is built without the tests, for /usr, with Debian's hardening flags as debhelper
 # passes them: CMake reads no CPPFLAGS (-D_FORTIFY_SOURCE=2), so they go in front of CXXFLAGS.
