@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QAbstractNativeEventFilter>
 #include <QChar>
 #include <QObject>
 #include <QPointer>
@@ -15,8 +16,15 @@ QChar LatinLetterAtKey(quint32 keycode);
 // Gives the program a keyboard group of its own on X11, where one group is shared by every
 // program: each time the main window (or a modal dialog over it) gains the keyboard focus,
 // the US English group is locked (see SwitchKeyboardToUSEnglish below), and when the focus leaves
-// for another program the group the user had before is put back. Elsewhere it does nothing.
-class TKeyboardGroupKeeper : public QObject
+// for another program the group the user had before is put back: at the X server's focus-out
+// event, before Qt reports it, and also when SIGTERM, SIGINT or SIGHUP ends the program.
+//
+// Several Vestrel windows (processes) pass the user's group on among themselves through a
+// property of the root window, read and written under a short server grab: the window that
+// takes the keyboard from another Vestrel window takes over the group that one kept, not the
+// US English group it had locked, and only the window that keeps the group puts it back.
+// Elsewhere it does nothing.
+class TKeyboardGroupKeeper : public QObject, public QAbstractNativeEventFilter
 {
     Q_OBJECT
 public:
@@ -39,10 +47,14 @@ public:
     void FindUSEnglishGroup();
     void SwitchKeyboardToUSEnglish();
 
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
+
 private:
     void FocusWindowChanged(QWindow *window);
-    // Remembers the group in use, unless one is remembered already.
+    // Remembers the user's group, unless one is remembered already: the group in use, or the
+    // one another Vestrel window kept while it had the US English group locked.
     void Hold();
+    // Puts the user's group back, unless another Vestrel window has taken it over meanwhile.
     void Release();
 
     QPointer<QWidget> FMainWindow;
