@@ -12,11 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-// The class of a QSO record. The enumerators are in the order of the results' count columns.
-// A record gets the first class that applies in the order the program decides them: malformed
-// and outside (while reading), self and badloc, dupe, busted-call (an unpaired record that pairs
-// with a log of a call one edit away); then a paired record is time, busted-loc, busted-exch or
-// ok, and an unpaired one band, nil, nolog or unique (TMatcher::Run).
+// The class of a QSO record: the first in this order that applies (TMatcher::Ladder).
 enum class TQsoClass : std::uint8_t {
     Malformed,
     Outside,

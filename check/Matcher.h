@@ -17,11 +17,12 @@ class TMatcher
 {
 public:
     TMatcher(const TCheckOptions &options, TContest &contest);
-    // Seven steps over the packed records, in this order: BuildIndex (each active log's records
-    // sorted by worked call and time; self and badloc marked), PairLogs (records paired across
-    // logs, the smallest time difference first), MarkDupes, PairBustedCalls (the unpaired ones
-    // with a log one edit away), CountWorked, Classify (the classes of the rest) and Total
-    // (points and ranks). Each step reads what the earlier ones set.
+    // Eleven steps over the packed records, in this order, each reading what the earlier ones
+    // set: AdoptLoggedSuffixes and BuildIndex (each active log's records sorted by worked call
+    // and time), MoveMisbandedLogs and IndexBands, PairLogs (records paired across logs, the
+    // smallest time difference first), PairBustedCalls, SwapSerialColumns and
+    // NoteEmptySentSerials, CountWorked, Classify (each record's class by Ladder, and the dupes)
+    // and Total (points and ranks).
     void Run();
 
     // What differed in a record against its partner's and the partner's log ("got=KN16AB

@@ -53,7 +53,7 @@ private:
     std::string HtmlRow(std::uint32_t log, std::uint32_t rank, bool overall) const;
     std::vector<std::uint32_t> Order() const; // the logs in the results' order
 
-    [[maybe_unused]] const TCheckOptions &FOpt; // the reports follow no option yet
+    const TCheckOptions &FOpt;
     const TContest &FC;
     const TMatcher &FM;
 };
