@@ -9,29 +9,47 @@ DEB_BUILD  ?= build-deb
 JOBS       ?= $(shell nproc)
 
 # What it takes to build and start the program.
-# groff-base formats each program's --help text from its manual page.
+# groff-base formats each program's --help text from its manual page; ccache makes a rebuild of
+# unchanged sources a cache look-up (make run and make test configure build/ differently, with
+# and without -Werror, so each rebuilds what the other built).
 RUN_PKGS  := cmake make g++ qt6-base-dev qt6-svg-dev qt6-base-dev-tools libgl-dev \
              libx11-dev libxcb1-dev libxkbfile-dev fonts-liberation fonts-dejavu-core \
-             qt6-translations-l10n groff-base
+             qt6-translations-l10n groff-base ccache
 # What building the Debian package needs on top of RUN_PKGS (dpkg-shlibdeps reads the
 # binaries' libraries with file and dpkg-dev).
 DEB_PKGS  := dpkg-dev file
 # What the tests need on top: a virtual X server, a window manager and the tools that drive
 # them like a user, a screen reader's view of the window (AT-SPI), a keyboard layout switcher,
-# clang for the fuzz targets, and what checks the package, its metadata and manual pages (the
-# package's own dependencies included, so that installing it in a test adds nothing else).
+# clang for the sanitizer tree and its fuzz targets, clang-format and clang-tidy for the
+# sources' checks, and what checks the package, its metadata and manual pages (the package's
+# own dependencies included, so that installing it in a test adds nothing else).
 TEST_PKGS := $(RUN_PKGS) xvfb xauth xdotool x11-xkb-utils x11-utils imagemagick openbox \
              at-spi2-core python3-pyatspi dbus libxtst-dev locales clang libclang-rt-14-dev \
+             clang-format clang-tidy \
              $(DEB_PKGS) lintian appstream desktop-file-utils man-db groff-base libqt6svg6
 
+# Every configure names every option the target relies on, so that nothing one target sets
+# stays in a tree's cache for another (make run after make test builds without -Werror and
+# registers no installation test).
+RUN_CONFIG  := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DVESTREL_PURE_ONLY=OFF \
+               -DVESTREL_SANITIZE=OFF -DVESTREL_WERROR=OFF -DVESTREL_INSTALL_TEST=OFF
+TEST_CONFIG := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DVESTREL_PURE_ONLY=OFF \
+               -DVESTREL_SANITIZE=OFF -DVESTREL_WERROR=ON -DVESTREL_INSTALL_TEST=ON
+# The sanitizer tree is built with clang, which lets the fuzz targets (libFuzzer) be built in
+# it from the same objects as the tests.
+ASAN_CONFIG := -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
+               -DVESTREL_PURE_ONLY=OFF -DVESTREL_SANITIZE=ON -DVESTREL_WERROR=ON \
+               -DVESTREL_INSTALL_TEST=OFF
+
 .DEFAULT_GOAL := help
-.PHONY: help run test deb build deps-run deps-test deps-deb clean fuzz
+.PHONY: help run test deb build deps-run deps-test deps-deb clean fuzz tidy
 
 help:
 	@echo "make run        install what is missing, build, start Vestrel"
 	@echo "make test       install what is missing, build, run every test (as root on Debian 12)"
 	@echo "make deb        build the Debian package $(DEB_BUILD)/vestrel_*.deb"
 	@echo "make fuzz       run the fuzz targets for a few seconds each"
+	@echo "make tidy       run clang-tidy's checks (.clang-tidy) over the Qt-free code"
 	@echo "make build      build into $(BUILD)/ (programs in $(BUILD)/bin)"
 	@echo "make deps-run   install the packages make run needs"
 	@echo "make deps-test  install the packages make test needs"
@@ -60,7 +78,7 @@ deps-deb:
 	$(call install_missing,$(RUN_PKGS) $(DEB_PKGS))
 
 build: deps-run
-	cmake -S . -B $(BUILD)
+	cmake -S . -B $(BUILD) $(RUN_CONFIG)
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The display is checked first, so that a terminal without one learns it at once; then only the
@@ -74,33 +92,64 @@ run:
 	  exit 1; \
 	fi
 	$(MAKE) --no-print-directory deps-run
-	cmake -S . -B $(BUILD)
+	cmake -S . -B $(BUILD) $(RUN_CONFIG)
 	cmake --build $(BUILD) -j $(JOBS) --target vestrel vestrel-qrb
 	$(BUILD)/bin/vestrel
 
-test: deps-test
-	cmake -S . -B $(BUILD) -DVESTREL_WERROR=ON -DVESTREL_INSTALL_TEST=ON
-	cmake --build $(BUILD) -j $(JOBS)
-	cd $(BUILD) && ctest --output-on-failure
-	cmake -S . -B $(ASAN_BUILD) -DVESTREL_WERROR=ON -DVESTREL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --output-on-failure -LE package
-	$(MAKE) fuzz
-
-# libFuzzer targets (clang, ASan+UBSan), each run for a few seconds from the seed corpus in
-# fuzz/corpus; what they find is kept in $(FUZZ_BUILD), never in the source tree.
-FUZZ_BUILD ?= build-fuzz
-FUZZ_SECONDS ?= 10
-fuzz: deps-test
-	cmake -S fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_edi fuzz_check fuzz_settings
-	for t in edi check settings; do \
-	  mkdir -p $(FUZZ_BUILD)/corpus-$$t && \
-	  $(FUZZ_BUILD)/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=5 -print_final_stats=1 \
-	    -artifact_prefix=$(FUZZ_BUILD)/ \
-	    $(FUZZ_BUILD)/corpus-$$t fuzz/corpus/$$t || exit 1; \
+# make test runs these stages in order, each a target of its own, and prints at its end how
+# long each took (.ci/stage): the wall time and the processor time (user+sys) of the stage and
+# everything it ran. A new stage is a target added to this list.
+TEST_STAGES := deps-test test-build test-run asan-build asan-run fuzz-run
+STAGE_LOG   := $(BUILD)/make-test-stages.tsv
+.PHONY: $(TEST_STAGES)
+test:
+	@rm -f $(STAGE_LOG)
+	@for stage in $(TEST_STAGES); do \
+	  .ci/stage $(STAGE_LOG) $$stage $(MAKE) --no-print-directory $$stage || exit 1; \
 	done
+	@.ci/stage $(STAGE_LOG) --report
+
+# The optimised tree, with the package's tests; every test, as many at a time as there are
+# processors.
+test-build:
+	cmake -S . -B $(BUILD) $(TEST_CONFIG)
+	cmake --build $(BUILD) -j $(JOBS)
+test-run:
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The sanitizer tree (clang, AddressSanitizer with leak checks, UndefinedBehaviorSanitizer),
+# with the fuzz targets; every test but the package's and the sources' own checks, which the
+# optimised tree has run.
+asan-build:
+	cmake -S . -B $(ASAN_BUILD) $(ASAN_CONFIG)
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+asan-run:
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --output-on-failure -j $(JOBS) -LE 'package|sources'
+
+# libFuzzer targets (clang, ASan+UBSan, in the sanitizer tree), each run for a few seconds from
+# the seed corpus in fuzz/corpus; what they find is kept in $(ASAN_BUILD)/fuzz, never in the
+# source tree.
+FUZZ_SECONDS ?= 10
+FUZZ_DIR     := $(ASAN_BUILD)/fuzz
+fuzz: deps-test
+	cmake -S . -B $(ASAN_BUILD) $(ASAN_CONFIG)
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target fuzz_edi fuzz_check fuzz_settings
+	$(MAKE) --no-print-directory fuzz-run
+fuzz-run:
+	for t in edi check settings; do \
+	  mkdir -p $(FUZZ_DIR)/corpus-$$t && \
+	  $(ASAN_BUILD)/bin/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=5 -print_final_stats=1 \
+	    -artifact_prefix=$(FUZZ_DIR)/ \
+	    $(FUZZ_DIR)/corpus-$$t fuzz/corpus/$$t || exit 1; \
+	done
+
+# clang-tidy over the Qt-free code with .clang-tidy's checks and the flags of $(BUILD) (made by
+# a configure only when it has none yet). About a minute of processor time: not a stage of
+# make test.
+tidy: deps-test
+	[ -f $(BUILD)/compile_commands.json ] || cmake -S . -B $(BUILD) $(RUN_CONFIG)
+	tests/sources/tidy_check.sh . $(BUILD)
 
 # The package is built without the tests, for /usr, with Debian's hardening flags as debhelper
 # passes them: CMake reads no CPPFLAGS (-D_FORTIFY_SOURCE=2), so they go in front of CXXFLAGS.
@@ -116,4 +165,4 @@ deb: deps-deb
 	  cd $(DEB_BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(DEB_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(DEB_BUILD)

@@ -162,7 +162,10 @@ TForm1::TForm1(QWidget *parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
         | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(478, 226);
-    CentreOnFirstShow(this);
+    // Centred now, before its X window is made, so that the window is made where it stays. One
+    // moved after it is made (as when it is centred on its first show) costs, before its first
+    // paint, the server's notice of the move and the round trips in which Qt asks for the frame.
+    CentreOnScreen(this);
     setFont(Fonts::MSSansSerif(11));
     QPalette p = palette();
     p.setColor(QPalette::Window, Colors::clBtnFace());

@@ -120,7 +120,9 @@ int main(int argc, char *argv[])
 
     TForm1 window;
     window.SetSettingsLocation(settings);
-    window.Form2 = new TForm2(&window); // created with the main window, never shown
+    // Form2 refers to an About window from the start, as it always has: this first one stays
+    // hidden. Each press of the About button makes and shows a new one (TForm1::AboutClick).
+    window.Form2 = new TForm2(&window);
     window.show();
     // Without a window manager nothing gives the new window the keyboard.
     window.activateWindow();

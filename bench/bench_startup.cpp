@@ -7,7 +7,8 @@
 //   styled  the same widgets with the main window's fonts, texts and pictures, so the ratio
 //           against it is what the program's own code adds to what its look costs in Qt.
 //
-//   bench_startup            runs all three, several times each, and prints medians and ratios
+//   bench_startup            runs all three, several times each, and prints medians, the
+//                            fastest runs and the ratios
 //   bench_startup --vestrel  one run of the main window (prints "ms kB")
 //   bench_startup --bare     one run of the bare window
 //   bench_startup --styled   one run of the styled window
@@ -179,6 +180,7 @@ struct Figures
 {
     double Ms;
     double Kb;
+    double FastestMs;
 };
 
 struct Samples
@@ -188,10 +190,10 @@ struct Samples
     Figures Median()
     {
         if (Ms.isEmpty())
-            return { 0, 0 };
+            return { 0, 0, 0 };
         std::sort(Ms.begin(), Ms.end());
         std::sort(Kb.begin(), Kb.end());
-        return { Ms[Ms.size() / 2], Kb[Kb.size() / 2] };
+        return { Ms[Ms.size() / 2], Kb[Kb.size() / 2], Ms.front() };
     }
 };
 
@@ -230,14 +232,20 @@ int main(int argc, char *argv[])
     const Figures v = vestrel.Median();
     const Figures b = bare.Median();
     const Figures st = styled.Median();
-    std::printf("median of %d runs       exec to first paint   peak memory\n", runs);
-    std::printf("Vestrel main window     %8.2f ms           %8.0f kB\n", v.Ms, v.Kb);
-    std::printf("bare Qt window          %8.2f ms           %8.0f kB\n", b.Ms, b.Kb);
-    std::printf("styled Qt window        %8.2f ms           %8.0f kB\n", st.Ms, st.Kb);
+    // The fastest run is what a quiet machine gives; on a busy one the median drifts with the
+    // load, the fastest much less.
+    std::printf("median of %d runs       exec to first paint (fastest)   peak memory\n", runs);
+    std::printf(
+        "Vestrel main window     %8.2f ms (%6.2f)            %8.0f kB\n", v.Ms, v.FastestMs, v.Kb);
+    std::printf(
+        "bare Qt window          %8.2f ms (%6.2f)            %8.0f kB\n", b.Ms, b.FastestMs, b.Kb);
+    std::printf("styled Qt window        %8.2f ms (%6.2f)            %8.0f kB\n", st.Ms,
+        st.FastestMs, st.Kb);
     if (b.Ms > 0 && b.Kb > 0)
-        std::printf("ratio to bare           %8.2f              %8.2f\n", v.Ms / b.Ms, v.Kb / b.Kb);
+        std::printf("ratio to bare           %8.2f    (%6.2f)               %8.2f\n", v.Ms / b.Ms,
+            v.FastestMs / b.FastestMs, v.Kb / b.Kb);
     if (st.Ms > 0 && st.Kb > 0)
-        std::printf(
-            "ratio to styled         %8.2f              %8.2f\n", v.Ms / st.Ms, v.Kb / st.Kb);
+        std::printf("ratio to styled         %8.2f    (%6.2f)               %8.2f\n", v.Ms / st.Ms,
+            v.FastestMs / st.FastestMs, v.Kb / st.Kb);
     return 0;
 }

@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-// The class of a QSO record: the first in this order that applies.
+// The class of a QSO record: the first in this order that applies (TMatcher::Ladder).
 enum class TQsoClass : std::uint8_t {
     Malformed,
     Outside,

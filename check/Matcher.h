@@ -12,12 +12,17 @@
 #include <vector>
 
 // Pairs the QSO records of a contest across its logs, gives every record of an active log its
-// class and every log its points and rank. Two passes over the packed records: an index of each
-// log's records sorted by worked call and time, then the pairing and the classes from it.
+// class and every log its points and rank.
 class TMatcher
 {
 public:
     TMatcher(const TCheckOptions &options, TContest &contest);
+    // Eleven steps over the packed records, in this order, each reading what the earlier ones
+    // set: AdoptLoggedSuffixes and BuildIndex (each active log's records sorted by worked call
+    // and time), MoveMisbandedLogs and IndexBands, PairLogs (records paired across logs, the
+    // smallest time difference first), PairBustedCalls, SwapSerialColumns and
+    // NoteEmptySentSerials, CountWorked, Classify (each record's class by Ladder, and the dupes)
+    // and Total (points and ranks).
     void Run();
 
     // What differed in a record against its partner's and the partner's log ("got=KN16AB

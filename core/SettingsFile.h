@@ -46,11 +46,11 @@ public:
     // (missing, no access, not a regular file, a link in a shared sticky folder that belongs to
     // neither the user nor the folder's owner, ...). Waits for an in-place save by another
     // process (an advisory lock; "I/O error 32" after five seconds). Otherwise reads the four lines
-    // in order into the four values: each line up to its first CR, cut to the value's capacity; CR
-    // or CR LF ends a line, a lone LF is an ordinary character, Ctrl-Z ends the data, a missing
-    // line gives an empty value. A UTF-8 byte-order mark at the very start of the file is
-    // skipped. Throws EInOutError when a read or the close fails; the values of the lines
-    // before the failing one are then already set.
+    // in order into the four values: each line up to its first CR or LF, cut to the value's
+    // capacity; CR LF, CR or LF ends a line (a file written on Linux ends its lines with LF),
+    // Ctrl-Z ends the data, a missing line gives an empty value. A UTF-8 byte-order mark at the
+    // very start of the file is skipped. Throws EInOutError when a read or the close fails; the
+    // values of the lines before the failing one are then already set.
     bool Load(ShortString<6> &myLocator, ShortString<4> &points144, ShortString<4> &points432,
         ShortString<4> &points1296) const;
     bool Load(TSettings &settings) const
@@ -66,17 +66,32 @@ public:
     // that Load would not follow); nothing on disk changes.
     void CheckWritable() const;
 
-    // Writes the four values, each followed by CR LF. Normally into a new file in the same
-    // directory, synced and then renamed over the file in one step (a symbolic link is followed
-    // and its target replaced); a failure leaves the old file as it was, and a crash at any
-    // point leaves the old or the new file and nothing else (temporary files of ours that an
-    // earlier crash left, ".<name>.XXXXXX", are removed). Where the directory does not let us
-    // replace the file (no write permission on it; a sticky directory and someone else's file)
-    // the file is rewritten in place, under an exclusive advisory lock that loads wait for: a
-    // failure then puts the old bytes back where it can, a crash can leave the file partly
-    // rewritten. Throws EInOutError on a failure, before the
-    // file holds the new values; once it holds them, nothing throws (a failing flush of the
-    // directory afterwards is not reported).
+    // Writes the four values, each followed by CR LF. What a save guarantees (the README points
+    // here; this is the one full statement of it):
+    //  - Normally the values go to a new file in the same directory, which is flushed to disk
+    //    (fsync) and only then renamed over the file in one step; a symbolic link is followed
+    //    and its target replaced; the file's permissions and, where allowed, its owner are
+    //    kept. Whatever happens, even a crash or a full disk, the file is then the old one or
+    //    the new one. The new file gets a name only just before it replaces the old one
+    //    (O_TMPFILE); a ".<name>.XXXXXX" that a crash at that moment leaves (on file systems
+    //    without unnamed files: at any moment of the save) is removed by the next save.
+    //  - A file whose permissions grant nobody write access (chmod 444) is refused, also for
+    //    root (CheckWritable, before the prompts).
+    //  - In a world-writable sticky directory (/tmp), a symbolic link is followed only when it
+    //    belongs to the user or to the directory's owner, the kernel's rule there
+    //    (protected_symlinks); anyone else's link is refused, for Load as for Save, and nothing
+    //    is written. Links elsewhere are followed.
+    //  - Where the directory does not let us replace the file but the file may be written (no
+    //    write permission on the directory; a sticky directory and someone else's file), the
+    //    file is rewritten in place. The guarantee is then narrower: a failure puts the old
+    //    bytes back where it can, but a crash or power cut can leave the file partly rewritten.
+    //    Loads never see it half rewritten: the save holds an exclusive advisory lock (flock)
+    //    that every load waits for; a lock that another program holds for more than five
+    //    seconds fails the load or save with "I/O error 32" instead of hanging.
+    //  - Throws EInOutError on a failure, before the file holds the new values ("I/O error 112"
+    //    for a full disk or a file-size limit), so the caller keeps showing the old ones. Once
+    //    the file holds them, nothing throws (a failing flush of the directory afterwards is
+    //    not reported: only whether the change outlives a power cut is then uncertain).
     void Save(std::string_view myLocator, std::string_view points144, std::string_view points432,
         std::string_view points1296) const;
     void Save(const TSettings &settings) const

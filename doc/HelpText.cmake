@@ -4,14 +4,20 @@
 # formatted by groff for an 80-column terminal (doc/help_text.sh), so the two cannot say
 # different things.
 #
-# VESTREL_PROGRAMS lists the programs that have a page doc/<program>.1.in; for each, configure
+# VESTREL_PROGRAMS is the one list of the programs the package installs in bin/. It drives
+# their manual pages and help texts (below, doc/CMakeLists.txt), the package's strip loop and
+# its checks (packaging/), and the metadata's <provides> (resources/); the test
+# programs_listed checks that the installed programs are exactly these and that each appears in
+# the README's install section too.
+#
+# Each program has a page doc/<program>.1.in; for each, configure
 # writes the page (with the version and date filled in) to <build>/doc/<program>.1 and the help
 # text to <build>/generated/<Program>Help.h as
 #     inline constexpr std::string_view <Identifier>Help = "...";
 # where <Identifier> is the program's name without its dashes, each part capitalised
-# (vestrel-qrb: VestrelQrbHelp). A new program adds its name here and writes its page; the
-# page is then installed, checked (doc/CMakeLists.txt) and compared with --help
-# (doc/check_help_options.sh).
+# (vestrel-qrb: VestrelQrbHelp). A new program adds its name here, writes its page and installs
+# its binary; the page is then installed, checked (doc/CMakeLists.txt) and compared with --help
+# (doc/check_help_options.sh), and the binary stripped and checked in the package.
 set(VESTREL_PROGRAMS vestrel vestrel-qrb vestrel-check)
 
 find_program(VESTREL_GROFF groff REQUIRED)

@@ -23,10 +23,11 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${PROJECT_SOURCE_DIR}/README.m
 install(FILES ${PROJECT_SOURCE_DIR}/doc/examples/Vestrel.ini ${PROJECT_SOURCE_DIR}/doc/examples/log.edi
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/vestrel/examples)
 # What the linker leaves of no use to a user: the compilers' version notes (.comment), removed
-# where the binaries are stripped (CPack's staging), as Debian's own packages have them.
+# where the binaries are stripped (CPack's staging), as Debian's own packages have them; every
+# program of VESTREL_PROGRAMS (doc/HelpText.cmake).
 install(CODE "
 if(CMAKE_INSTALL_DO_STRIP)
-    foreach(program vestrel vestrel-qrb)
+    foreach(program ${VESTREL_PROGRAMS})
         execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
                                 \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\"
                         COMMAND_ERROR_IS_FATAL ANY)
@@ -140,7 +141,9 @@ set(CPACK_INSTALL_SCRIPTS ${CMAKE_BINARY_DIR}/packaging/InstallDebianChangelog.c
 
 include(CPack)
 
-if(BUILD_TESTING AND VESTREL_DEB_ARCH)
+# The package's checks need the optimised, fortified build that a package build makes
+# (VESTREL_FORTIFY): a Debug or sanitizer tree does not register them.
+if(BUILD_TESTING AND VESTREL_DEB_ARCH AND VESTREL_FORTIFY)
     # The package built from this folder, checked as an archive and by lintian; with
     # VESTREL_INSTALL_TEST (make test sets it) also installed with apt-get, tried and removed
     # again (as root only; skipped otherwise). A package build never sets it: the test changes
@@ -148,21 +151,28 @@ if(BUILD_TESTING AND VESTREL_DEB_ARCH)
     set(deb_dir ${CMAKE_BINARY_DIR}/deb-test)
     add_test(NAME deb_package
              COMMAND ${CMAKE_CURRENT_LIST_DIR}/deb_check.sh ${CMAKE_BINARY_DIR} ${deb_dir}
-                     ${VESTREL_DEB_VERSION} ${VESTREL_APP_ID})
+                     ${VESTREL_DEB_VERSION} ${VESTREL_APP_ID} ${VESTREL_PROGRAMS})
     set_tests_properties(deb_package PROPERTIES FIXTURES_SETUP vestrel_deb TIMEOUT 600
                          LABELS "package")
     if(VESTREL_INSTALL_TEST)
         add_test(NAME deb_install
                  COMMAND ${CMAKE_CURRENT_LIST_DIR}/install_check.sh
                          ${deb_dir}/vestrel_${VESTREL_DEB_VERSION}_${VESTREL_DEB_ARCH}.deb
-                         ${VESTREL_DEB_VERSION} ${VESTREL_APP_ID})
+                         ${VESTREL_DEB_VERSION} ${VESTREL_APP_ID} ${VESTREL_PROGRAMS})
         set_tests_properties(deb_install PROPERTIES FIXTURES_REQUIRED vestrel_deb RUN_SERIAL ON
                              SKIP_RETURN_CODE 77 TIMEOUT 600 LABELS "package")
     endif()
 endif()
 
 if(BUILD_TESTING)
-    # Both programs tell the version of project(VERSION); the window's program answers without a
+    # The installed programs are those of the one list, and each is in every place that names
+    # the programs (manual pages, metadata, the README's install section).
+    add_test(NAME programs_listed
+             COMMAND ${CMAKE_CURRENT_LIST_DIR}/programs_check.sh ${CMAKE_BINARY_DIR}
+                     ${PROJECT_SOURCE_DIR}/README.md ${VESTREL_PROGRAMS})
+    set_tests_properties(programs_listed PROPERTIES TIMEOUT 120 LABELS "package")
+
+    # The programs tell the version of project(VERSION); the window's program answers without a
     # display (DISPLAY empty) and refuses an unknown option with status 1.
     add_test(NAME version_vestrel_qrb COMMAND vestrel-qrb --version)
     set_tests_properties(version_vestrel_qrb PROPERTIES

@@ -6,14 +6,20 @@
 # warning or hardening tag from lintian (the other informational and pedantic tags are shown).
 #
 #   deb_check.sh <build folder> <folder for the .deb> <expected version> <reverse-DNS id>
+#                <program>...
+#
+# The programs are the package's binaries in /usr/bin (VESTREL_PROGRAMS, doc/HelpText.cmake).
 #
 # Exits 0 when every check passes, 1 otherwise.
 set -u
 
-BUILD=${1:?usage: deb_check.sh <build folder> <out folder> <version> <id>}
+BUILD=${1:?usage: deb_check.sh <build folder> <out folder> <version> <id> <program>...}
 OUT=${2:?}
 VERSION=${3:?}
 APP_ID=${4:?}
+shift 4
+PROGRAMS=("$@")
+[ ${#PROGRAMS[@]} -gt 0 ] || { echo "usage: deb_check.sh <build folder> <out folder> <version> <id> <program>..."; exit 1; }
 
 status=0
 fail() {
@@ -74,10 +80,16 @@ expect_depends libc6 "found by dpkg-shlibdeps"
 
 # The files a desktop user and Debian's policy expect, and nothing outside /usr.
 dpkg-deb -c "$DEB" | awk '{print $NF}' | sed 's|^\./|/|' >"$OUT/contents.txt"
-for f in /usr/bin/vestrel /usr/bin/vestrel-qrb /usr/bin/vestrel-check \
-    /usr/share/man/man1/vestrel.1.gz /usr/share/man/man1/vestrel-qrb.1.gz \
-    /usr/share/man/man1/vestrel-check.1.gz \
-    "/usr/share/applications/$APP_ID.desktop" \
+for program in "${PROGRAMS[@]}"; do
+    for f in "/usr/bin/$program" "/usr/share/man/man1/$program.1.gz"; do
+        grep -qx "$f" "$OUT/contents.txt" || fail "the package lacks $f"
+    done
+done
+grep '^/usr/bin/.' "$OUT/contents.txt" | sed 's|^/usr/bin/||' | while read -r b; do
+    printf '%s\n' "${PROGRAMS[@]}" | grep -qx -- "$b" || echo "$b"
+done >"$OUT/unlisted.txt"
+[ -s "$OUT/unlisted.txt" ] && fail "/usr/bin holds programs that are not listed: $(cat "$OUT/unlisted.txt")"
+for f in "/usr/share/applications/$APP_ID.desktop" \
     "/usr/share/icons/hicolor/scalable/apps/$APP_ID.svg" \
     "/usr/share/metainfo/$APP_ID.metainfo.xml" \
     /usr/share/doc/vestrel/copyright /usr/share/doc/vestrel/changelog.Debian.gz \
@@ -98,7 +110,8 @@ for b in "$OUT"/root/usr/bin/*; do
     fi
 done
 
-# The menu files the entry under Hamradio, and apropos finds both programs by "maidenhead".
+# The menu files the entry under Hamradio, and apropos finds the window and vestrel-qrb by
+# "maidenhead".
 grep -Eq '^Categories=(.*;)?HamRadio;' "$OUT/root/usr/share/applications/$APP_ID.desktop" \
     || fail "the menu entry is not in the HamRadio category"
 for page in vestrel vestrel-qrb; do
@@ -109,7 +122,7 @@ done
 # Built with _FORTIFY_SOURCE (Debian's CPPFLAGS): the binaries call glibc's checked variants
 # of the buffer functions (__read_chk, __memcpy_chk, ...). And the compilers' .comment notes
 # are stripped.
-for b in vestrel vestrel-qrb; do
+for b in "${PROGRAMS[@]}"; do
     f="$OUT/root/usr/bin/$b"
     readelf --dyn-syms -W "$f" | grep -Eq ' __[a-z_]+_chk(@|$)' \
         || fail "$b calls no checked (_FORTIFY_SOURCE) function: built without -D_FORTIFY_SOURCE=2?"

@@ -6,15 +6,19 @@
 # package and whatever its installation brought in, leaving the machine as it was (also when
 # a check fails or the test is interrupted).
 #
-#   install_check.sh <package.deb> <version> <reverse-DNS id>
+#   install_check.sh <package.deb> <version> <reverse-DNS id> <program>...
+#
+# The programs are the package's binaries (VESTREL_PROGRAMS, doc/HelpText.cmake).
 #
 # Needs root (apt-get); exits 77 (skipped) without it or when a vestrel package is installed
 # already, 0 when every check passes, 1 otherwise.
 set -u
 
-DEB=$(realpath "${1:?usage: install_check.sh <package.deb> <version> <id>}")
+DEB=$(realpath "${1:?usage: install_check.sh <package.deb> <version> <id> <program>...}")
 VERSION=${2:?}
 APP_ID=${3:?}
+shift 3
+PROGRAMS=("$@")
 UPSTREAM=${VERSION%-*}
 
 if [ "$(id -u)" -ne 0 ]; then
@@ -110,6 +114,13 @@ expected=$(printf 'KO85UR\t55 43 44 с.ш.\t37 42 30 в.д.\t1615.281\t3230')
 out=$(/usr/bin/vestrel-check --version) || fail "vestrel-check --version failed"
 [ "$out" = "vestrel-check $UPSTREAM" ] || fail "vestrel-check --version says '$out'"
 
+echo "== every program in /usr/bin tells the version (no display needed)"
+for program in "${PROGRAMS[@]}"; do
+    out=$(env -u DISPLAY -u WAYLAND_DISPLAY "/usr/bin/$program" --version) \
+        || fail "$program --version failed"
+    [ "${out##* }" = "$UPSTREAM" ] || fail "$program --version says '$out'"
+done
+
 echo "== vestrel --version, --help (no display needed)"
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY /usr/bin/vestrel --version) || fail "vestrel --version failed"
 [ "$out" = "Vestrel $UPSTREAM" ] || fail "vestrel --version says '$out'"
@@ -134,7 +145,7 @@ else
 fi
 appstreamcli validate --no-net "/usr/share/metainfo/$APP_ID.metainfo.xml" >"$TMP/as.log" 2>&1 \
     || { cat "$TMP/as.log"; fail "the installed metadata does not validate"; }
-for page in vestrel vestrel-qrb vestrel-check; do
+for page in "${PROGRAMS[@]}"; do
     [ "$(man -w "$page" 2>/dev/null)" = "/usr/share/man/man1/$page.1.gz" ] \
         || fail "man does not find $page(1)"
 done

@@ -15,10 +15,15 @@ void CentreOnScreen(QWidget *window)
     const QScreen *screen = window->screen();
     if (!screen)
         return;
-    // move() places the frame's corner.
     QRect frame = window->frameGeometry();
     frame.moveCenter(screen->availableGeometry().center());
-    window->move(frame.topLeft());
+    // Once the window is made, move() places the frame's corner. Before, it would mean the
+    // corner of a frame that a window manager adds only later, which Qt then moves the window
+    // by once more; the window's own geometry is set instead, as there is no frame yet.
+    if (window->testAttribute(Qt::WA_WState_Created))
+        window->move(frame.topLeft());
+    else
+        window->setGeometry(QRect(frame.topLeft(), window->size()));
 }
 
 namespace {

@@ -4,7 +4,8 @@
 class QWidget;
 
 // Moves a top-level window so that its frame (as far as the window system has told its size)
-// is centred on the available area of its screen.
+// is centred on the available area of its screen. Called before the window is made, it places
+// the window itself (there is no frame yet), and the window is then made in its place.
 void CentreOnScreen(QWidget *window);
 
 // Centres a top-level window on its screen when it is first shown, just before it appears;

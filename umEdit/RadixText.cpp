@@ -3,7 +3,7 @@
 
 namespace {
 // Drops leading zeros but keeps a lone "0".
-std::string StripLeadingZeros(std::string text)
+std::string StripLeadingZeros(const std::string &text)
 {
     const std::size_t first = text.find_first_not_of('0');
     if (first == std::string::npos)

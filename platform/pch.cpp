@@ -1,0 +1,2 @@
+// SPDX-License-Identifier: MIT
+// The one source of the targets that precompile Qt headers (CMakeLists.txt, tests/CMakeLists.txt).
