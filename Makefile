@@ -82,6 +82,8 @@ test: deps-test
 	cmake -S . -B $(BUILD) -DVESTREL_WERROR=ON -DVESTREL_INSTALL_TEST=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure
+	# The Windows command-line programs under wine against the Linux ones just built.
+	$(MAKE) --no-print-directory test-windows-cli
 	cmake -S . -B $(ASAN_BUILD) -DVESTREL_WERROR=ON -DVESTREL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
@@ -116,4 +118,25 @@ deb: deps-deb
 	  cd $(DEB_BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(DEB_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(DEB_BUILD) $(FUZZ_BUILD) $(WIN_CLI_BUILD)
+
+# ---- Windows ----------------------------------------------------------------------------
+# Cross-built from Debian with MinGW-w64 and run under wine. The command-line programs and the
+# Qt-free settings test need no Qt and link statically (build-wincli/); the tests compare them
+# with the Linux programs of $(BUILD)/bin byte for byte (windows/wine_tests.sh).
+WIN_PKGS      := g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 ninja-build zip \
+                 cmake groff-base python3
+WIN_CLI_BUILD ?= build-wincli
+.PHONY: deps-windows windows-cli test-windows-cli
+
+deps-windows:
+	$(call install_missing,$(WIN_PKGS))
+
+windows-cli: deps-windows
+	cmake -S . -B $(WIN_CLI_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=windows/mingw64.cmake \
+	  -DVESTREL_PURE_ONLY=ON -DBUILD_TESTING=OFF -DVESTREL_WERROR=ON
+	cmake --build $(WIN_CLI_BUILD) -j $(JOBS)
+
+test-windows-cli: windows-cli
+	cmake --build $(BUILD) -j $(JOBS) --target vestrel-qrb vestrel-check
+	windows/wine_tests.sh $(BUILD)/bin $(WIN_CLI_BUILD)

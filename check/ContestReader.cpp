@@ -2,6 +2,7 @@
 #include "check/ContestReader.h"
 
 #include "core/Cp1251.h"
+#include "core/File.h"
 #include "core/SafeText.h"
 #include "edi/EdiReader.h"
 #include "edi/LineReader.h"
@@ -11,7 +12,6 @@
 #include <charconv>
 #include <cstring>
 #include <dirent.h>
-#include <fcntl.h>
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -128,7 +128,7 @@ void TContestReader::ReadFile(const std::string &path)
     TLog *log = &FContest.Logs.back();
     log->Path = path;
     log->First = static_cast<std::uint32_t>(FContest.Records.size());
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    const int fd = OpenForReading(path);
     if (fd < 0) {
         log->Status = TLogStatus::Rejected;
         log->Reason = std::string("cannot read: ") + std::strerror(errno);

@@ -7,6 +7,7 @@
 #include "check/ContestReader.h"
 #include "check/Matcher.h"
 #include "check/Reports.h"
+#include "core/File.h"
 #include "core/SafeText.h"
 #include "core/WriteAll.h"
 #include "generated/VestrelCheckHelp.h"
@@ -14,10 +15,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -38,15 +37,12 @@ void Print(int fd, std::string_view text) { WriteAll(fd, text); }
 void PrepareOutDir(const std::string &dir)
 {
     for (const std::string &d : { dir, dir + "/ubn" }) {
-        if (::mkdir(d.c_str(), 0777) != 0 && errno != EEXIST)
-            Refuse("cannot make the folder " + d + ": " + std::strerror(errno));
-        struct stat st
-        {
-        };
-        if (::stat(d.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        if (const int err = MakeFolder(d, 0777); err != 0 && err != EEXIST)
+            Refuse("cannot make the folder " + d + ": " + std::strerror(err));
+        if (!IsFolder(d))
             Refuse(d + " is not a folder");
-        if (::access(d.c_str(), W_OK | X_OK) != 0)
-            Refuse("cannot write into " + d + ": " + std::strerror(errno));
+        if (const int err = FolderWritable(d))
+            Refuse("cannot write into " + d + ": " + std::strerror(err));
     }
 }
 
@@ -56,7 +52,7 @@ class TOutFile
 public:
     explicit TOutFile(const std::string &path)
         : FPath(path)
-        , FFd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666))
+        , FFd(CreateForWriting(path))
     {
         if (FFd < 0)
             Refuse("cannot write " + path + ": " + std::strerror(errno));
@@ -80,6 +76,7 @@ void WriteFile(const std::string &path, std::string text) { TOutFile(path).Write
 
 int main(int argc, char **argv)
 {
+    PrepareStandardStreams();
     std::vector<std::string> args(argv + 1, argv + argc);
     for (const std::string &arg : args) {
         if (arg == "--")

@@ -1,0 +1,37 @@
+# SPDX-License-Identifier: MIT
+# The Windows build, cross-compiled from Debian with MinGW-w64 (windows/mingw64.cmake); included
+# by the top-level CMakeLists.txt when the target system is Windows. Every program gets the
+# manifest that makes UTF-8 its code page (file names, arguments, environment); the command-line
+# programs and the Qt-free tests link statically and need only Windows' own DLLs.
+
+configure_file(${CMAKE_CURRENT_LIST_DIR}/utf8.manifest ${CMAKE_BINARY_DIR}/windows/utf8.manifest
+    @ONLY)
+file(WRITE ${CMAKE_BINARY_DIR}/windows/utf8.rc.in
+    "1 24 \"${CMAKE_BINARY_DIR}/windows/utf8.manifest\"\n")
+configure_file(${CMAKE_BINARY_DIR}/windows/utf8.rc.in ${CMAKE_BINARY_DIR}/windows/utf8.rc COPYONLY)
+
+# vestrel_windows_program(<target> [STATIC])
+function(vestrel_windows_program target)
+    cmake_parse_arguments(ARG "STATIC" "" "" ${ARGN})
+    if(NOT TARGET ${target})
+        return()
+    endif()
+    target_sources(${target} PRIVATE ${CMAKE_BINARY_DIR}/windows/utf8.rc)
+    if(ARG_STATIC)
+        target_link_options(${target} PRIVATE -static)
+    endif()
+endfunction()
+
+# The settings file's table, Qt-free, for a run under wine (the Linux build registers the same
+# program with CTest in tests/core/).
+if(NOT TARGET settings_table)
+    add_executable(settings_table ${CMAKE_SOURCE_DIR}/tests/core/settings_table.cpp)
+    target_link_libraries(settings_table PRIVATE vestrel_core)
+    set_target_properties(settings_table PROPERTIES
+        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+endif()
+
+vestrel_windows_program(vestrel-qrb STATIC)
+vestrel_windows_program(vestrel-check STATIC)
+vestrel_windows_program(settings_table STATIC)
+vestrel_windows_program(vestrel)
