@@ -138,5 +138,5 @@ windows-cli: deps-windows
 	cmake --build $(WIN_CLI_BUILD) -j $(JOBS)
 
 test-windows-cli: windows-cli
-	cmake --build $(BUILD) -j $(JOBS) --target vestrel-qrb vestrel-check
+	cmake --build $(BUILD) -j $(JOBS) --target vestrel-qrb vestrel-check trig_bits
 	windows/wine_tests.sh $(BUILD)/bin $(WIN_CLI_BUILD)

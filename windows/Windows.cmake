@@ -31,7 +31,15 @@ if(NOT TARGET settings_table)
         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 endif()
 
+# The arithmetic's bits, compared with the Linux build's.
+if(NOT TARGET trig_bits)
+    add_executable(trig_bits ${CMAKE_SOURCE_DIR}/tests/locator/trig_bits.cpp)
+    target_link_libraries(trig_bits PRIVATE vestrel_core)
+    set_target_properties(trig_bits PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+endif()
+
 vestrel_windows_program(vestrel-qrb STATIC)
+vestrel_windows_program(trig_bits STATIC)
 vestrel_windows_program(vestrel-check STATIC)
 vestrel_windows_program(settings_table STATIC)
 vestrel_windows_program(vestrel)

@@ -67,6 +67,8 @@ def random_locator():
 SWEEP = "".join(random_locator() + "\r\n" for _ in range(3000)).encode()
 
 QRB, CHECK = "vestrel-qrb", "vestrel-check"
+# The arithmetic's bits (tests/locator/trig_bits.cpp), beside the programs' folder.
+TRIG_BITS = "../tests/trig_bits"
 # (name, program, arguments, standard input)
 CASES = [
     ("plain locators", QRB, ["--own", "JO62QM", "KO85UR", "ko85ur", "JO72QM", "AA00AA",
@@ -116,6 +118,7 @@ CASES = [
     ("check: unknown option", CHECK, ["--bogus", "contest"], None),
     ("check: --out names a file", CHECK, ["--out", "Vestrel.ini", "contest"], None),
     ("check: --help", CHECK, ["--help"], None),
+    ("sine, cosine, distances and bearings bit for bit", TRIG_BITS, [], None),
 ]
 
 
@@ -164,9 +167,10 @@ def main():
             there = os.path.join(work, f"{number}-windows")
             prepare(here)
             prepare(there)
-            lin = run([os.path.join(linux_bin, program)] + args, here, stdin, linux_env)
-            win = run(["wine", os.path.join(windows_bin, program + ".exe")] + args, there, stdin,
-                      wine_env)
+            lin = run([os.path.normpath(os.path.join(linux_bin, program))] + args, here, stdin,
+                      linux_env)
+            win = run(["wine", os.path.normpath(os.path.join(windows_bin, program + ".exe"))]
+                      + args, there, stdin, wine_env)
             problems = []
             if lin[0] != win[0]:
                 problems.append(f"exit status {lin[0]} / {win[0]}")
