@@ -36,6 +36,8 @@ help:
 	@echo "make deps-run   install the packages make run needs"
 	@echo "make deps-test  install the packages make test needs"
 	@echo "make deps-deb   install the packages make deb needs"
+	@echo "make windows    build the Windows edition $(WIN_BUILD)/vestrel-VERSION-win64.zip (Qt for MinGW once)"
+	@echo "make test-windows  build what is missing and run every Windows test under wine"
 	@echo "make clean      remove the build folders"
 
 define install_missing
@@ -82,8 +84,11 @@ test: deps-test
 	cmake -S . -B $(BUILD) -DVESTREL_WERROR=ON -DVESTREL_INSTALL_TEST=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure
-	# The Windows command-line programs under wine against the Linux ones just built.
+	# The Windows command-line programs under wine against the Linux ones just built; the
+	# window's tests under wine too when Qt for MinGW is in the cache (make windows builds it).
 	$(MAKE) --no-print-directory test-windows-cli
+	@if [ -f "$(QT_MINGW)/.complete" ]; then $(MAKE) --no-print-directory test-windows-window; \
+	else echo "Windows window tests skipped: no Qt for MinGW in $(QT_MINGW) (make windows builds it)"; fi
 	cmake -S . -B $(ASAN_BUILD) -DVESTREL_WERROR=ON -DVESTREL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
@@ -118,7 +123,7 @@ deb: deps-deb
 	  cd $(DEB_BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(DEB_BUILD) $(FUZZ_BUILD) $(WIN_CLI_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(DEB_BUILD) $(FUZZ_BUILD) $(WIN_CLI_BUILD) $(WIN_BUILD)
 
 # ---- Windows ----------------------------------------------------------------------------
 # Cross-built from Debian with MinGW-w64 and run under wine. The command-line programs and the
@@ -127,7 +132,10 @@ clean:
 WIN_PKGS      := g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 ninja-build zip \
                  cmake groff-base python3
 WIN_CLI_BUILD ?= build-wincli
-.PHONY: deps-windows windows-cli test-windows-cli
+WIN_BUILD     ?= build-win
+# Where windows/build-qt.sh keeps Qt for MinGW.
+QT_MINGW      := $(or $(VESTREL_QT_CACHE),$(or $(XDG_CACHE_HOME),$(HOME)/.cache)/vestrel)/qt-6.4.2-mingw64
+.PHONY: deps-windows windows-cli test-windows-cli windows test-windows test-windows-window
 
 deps-windows:
 	$(call install_missing,$(WIN_PKGS))
@@ -140,3 +148,28 @@ windows-cli: deps-windows
 test-windows-cli: windows-cli
 	cmake --build $(BUILD) -j $(JOBS) --target vestrel-qrb vestrel-check trig_bits
 	windows/wine_tests.sh $(BUILD)/bin $(WIN_CLI_BUILD)
+
+# The whole Windows edition: Qt 6.4.2 for MinGW built once into a cache outside the tree
+# (windows/build-qt.sh: resumable, progress shown; about 40 minutes on two free cores), the
+# pictures rendered to PNG by the Linux build's Qt, the three programs, and the zip
+# $(WIN_BUILD)/vestrel-VERSION-win64.zip (windows/Package.cmake).
+windows: deps-windows deps-run
+	cmake -S . -B $(BUILD)
+	cmake --build $(BUILD) -j $(JOBS) --target render_pictures
+	windows/build-qt.sh
+	qt=$$(windows/build-qt.sh) && \
+	cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/windows/mingw64.cmake \
+	  -DCMAKE_PREFIX_PATH="$$qt" -DQT_HOST_PATH=/usr \
+	  -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+	  -DVESTREL_PICTURE_RENDERER=$(CURDIR)/$(BUILD)/bin/render_pictures \
+	  -DVESTREL_WERROR=ON -DCMAKE_CROSSCOMPILING_EMULATOR=wine
+	cmake --build $(WIN_BUILD) -j $(JOBS)
+	if [ -n "$(SOURCE_DATE_EPOCH)" ]; then export SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH); fi && \
+	  cmake --build $(WIN_BUILD) --target windows_zip
+
+# Every Windows test: the command-line table above, then the window's Qt tests and the window
+# itself under wine (on Xvfb), from the zip.
+test-windows: test-windows-cli test-windows-window
+
+test-windows-window: windows
+	windows/wine_window_tests.sh $(WIN_BUILD) "$$(windows/build-qt.sh)"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "About/TForm2.h"
 #include "MainForm/TForm1.h"
+#include "core/File.h"
 #include "core/SafeText.h"
 #include "core/SettingsLocation.h"
 #include "core/WriteAll.h"
@@ -13,10 +14,8 @@
 #include <QFile>
 #include <QIcon>
 
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <optional>
 #include <unistd.h>
 
@@ -58,10 +57,11 @@ int main(int argc, char *argv[])
 {
     // Past a file-size limit a write then fails with EFBIG, which the settings save reports as
     // an I/O error, instead of the signal ending the program.
-    std::signal(SIGXFSZ, SIG_IGN);
+    IgnoreFileSizeSignal();
     QCoreApplication::setApplicationVersion(QStringLiteral(VESTREL_VERSION));
     // Whether there is a standard output at all (Qt may open a file onto a closed descriptor 1).
-    const bool stdoutOpen = ::fcntl(STDOUT_FILENO, F_GETFD) != -1;
+    const bool stdoutOpen = StandardOutputOpen();
+    PrepareStandardStreams();
     // The options are read before the GUI starts, so --help, --version and an unknown option
     // answer the same in a terminal without a display as with one. Options meant for Qt's GUI
     // (-platform, -display, ...) are accepted here and left for the second pass.

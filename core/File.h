@@ -13,6 +13,13 @@
 // back when the program ends). Nothing to do on POSIX.
 void PrepareStandardStreams();
 
+// Whether standard output is open at all (a program may be started with it closed).
+bool StandardOutputOpen();
+
+// Lets a write past a file-size limit fail with EFBIG instead of ending the program with a
+// signal (SIGXFSZ; Windows has none).
+void IgnoreFileSizeSignal();
+
 // Opens a file for reading. Returns the descriptor, or -1 with errno set.
 int OpenForReading(const std::string &path);
 

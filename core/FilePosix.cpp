@@ -3,11 +3,16 @@
 #include "core/WriteAll.h"
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 void PrepareStandardStreams() { }
+
+bool StandardOutputOpen() { return ::fcntl(STDOUT_FILENO, F_GETFD) != -1; }
+
+void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
 
 int OpenForReading(const std::string &path)
 {

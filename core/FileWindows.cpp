@@ -40,6 +40,14 @@ void PrepareStandardStreams()
     }
 }
 
+bool StandardOutputOpen()
+{
+    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(1));
+    return handle != INVALID_HANDLE_VALUE && handle != nullptr;
+}
+
+void IgnoreFileSizeSignal() { }
+
 int OpenForReading(const std::string &path)
 {
     return ::_open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);

@@ -43,3 +43,27 @@ vestrel_windows_program(trig_bits STATIC)
 vestrel_windows_program(vestrel-check STATIC)
 vestrel_windows_program(settings_table STATIC)
 vestrel_windows_program(vestrel)
+
+# The window: a program of the Windows subsystem (no console window of its own), started through
+# Qt's WinMain, and the zip of the whole edition (make windows).
+if(TARGET vestrel)
+    set_target_properties(vestrel PROPERTIES WIN32_EXECUTABLE TRUE)
+    find_program(VESTREL_MINGW_STRIP x86_64-w64-mingw32-strip REQUIRED)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++-6.dll
+        OUTPUT_VARIABLE libstdcxx OUTPUT_STRIP_TRAILING_WHITESPACE)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libgcc_s_seh-1.dll
+        OUTPUT_VARIABLE libgcc OUTPUT_STRIP_TRAILING_WHITESPACE)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libwinpthread-1.dll
+        OUTPUT_VARIABLE libwinpthread OUTPUT_STRIP_TRAILING_WHITESPACE)
+    get_target_property(qt_core_dll Qt6::Core IMPORTED_LOCATION_RELEASE)
+    get_filename_component(qt_prefix ${qt_core_dll} DIRECTORY)
+    get_filename_component(qt_prefix ${qt_prefix} DIRECTORY)
+    add_custom_target(windows_zip
+        COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DQT_PREFIX=${qt_prefix}
+            -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DVERSION=${PROJECT_VERSION}
+            -DSTRIP=${VESTREL_MINGW_STRIP} "-DMINGW_DLLS=${libstdcxx}\;${libgcc}\;${libwinpthread}"
+            -DQT_TRANSLATIONS=/usr/share/qt6/translations
+            -P ${CMAKE_SOURCE_DIR}/windows/Package.cmake
+        DEPENDS vestrel vestrel-qrb vestrel-check
+        VERBATIM)
+endif()

@@ -268,6 +268,10 @@ void TestLocator::extendedSineAndCosine_data()
 // place of the C library's: a wrong coefficient, sign or quadrant would be far off.
 void TestLocator::extendedSineAndCosine()
 {
+#ifdef _WIN32
+    QSKIP("MinGW's sinl and cosl use the x87 instructions, inexact near multiples of pi: no "
+          "reference here (the Windows build's bits are compared with Linux's by the wine tests)");
+#endif
     QFETCH(double, from);
     QFETCH(double, to);
     const auto withinOneUlp = [](long double ours, long double library) {
