@@ -37,7 +37,7 @@ if [ ! -f "$src/.unpacked" ]; then
     rm -rf "$src.tmp" && mkdir -p "$src.tmp"
     # shellcheck disable=SC2086
     (cd "$src.tmp" && apt-get $aptopts source --download-only qt6-base=6.4.2+dfsg-10)
-    tar -C "$src.tmp" -xf "$src.tmp"/qt6-base_6.4.2+dfsg.orig.tar.xz
+    tar --no-same-owner -C "$src.tmp" -xf "$src.tmp"/qt6-base_6.4.2+dfsg.orig.tar.xz
     rm -rf "$src" && mv "$src.tmp"/qtbase-everywhere-src-6.4.2 "$src"
     cp "$src.tmp"/qt6-base_6.4.2+dfsg-10.dsc "$src/debian-source.dsc"
     rm -rf "$src.tmp"
