@@ -44,6 +44,16 @@ if [ ! -f "$src/.unpacked" ]; then
     touch "$src/.unpacked"
 fi
 
+# Qt 6.4.2's Windows platform plugin does not build without OpenGL: one function asks for the
+# dynamic OpenGL loader whenever that feature is on, also when OpenGL itself is off. Asking for
+# both is the fix later Qt releases carry. (Idempotent: a fixed line no longer matches.)
+sed -i '/^static inline bool isSoftwareGl()/,/^}/ s/^#if QT_CONFIG(dynamicgl)$/#if QT_CONFIG(dynamicgl) \&\& QT_CONFIG(opengl)/' \
+    "$src/src/plugins/platforms/windows/qwindowswindow.cpp"
+# Likewise its DirectWrite font database, which Qt Gui builds only together with the direct2d
+# plugin (off here): the platform plugin may use it only then.
+sed -i 's/^#if QT_CONFIG(directwrite3)$/#if QT_CONFIG(directwrite3) \&\& QT_CONFIG(direct2d)/' \
+    "$src/src/plugins/platforms/windows/qwindowsintegration.cpp"
+
 # Configure once; a later call after an interruption goes straight on building.
 if [ ! -f "$build/build.ninja" ]; then
     mkdir -p "$build"
