@@ -61,7 +61,7 @@ if(TARGET vestrel)
     add_custom_target(windows_zip
         COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DQT_PREFIX=${qt_prefix}
             -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DVERSION=${PROJECT_VERSION}
-            -DSTRIP=${VESTREL_MINGW_STRIP} "-DMINGW_DLLS=${libstdcxx}\;${libgcc}\;${libwinpthread}"
+            -DSTRIP=${VESTREL_MINGW_STRIP} "-DMINGW_DLLS=${libstdcxx}|${libgcc}|${libwinpthread}"
             -DQT_TRANSLATIONS=/usr/share/qt6/translations
             -P ${CMAKE_SOURCE_DIR}/windows/Package.cmake
         DEPENDS vestrel vestrel-qrb vestrel-check
