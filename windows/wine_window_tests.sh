@@ -41,7 +41,10 @@ status=0
 fail() { echo "FAIL: $*"; import -window root "$shots/failed.png" 2>/dev/null; status=1; }
 
 echo "== the window's Qt tests under wine"
-export WINEPATH="$(winepath -w "$qt/bin")"
+# Qt's DLLs and the MinGW runtime DLLs they need (the zip carries both beside the program).
+runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
+threads=$(dirname "$(realpath "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)")")
+export WINEPATH="$(winepath -w "$qt/bin");$(winepath -w "$runtime");$(winepath -w "$threads")"
 export QT_PLUGIN_PATH="$(winepath -w "$qt/plugins")"
 (cd "$win_build" && ctest --output-on-failure --timeout 300) || status=1
 unset QT_PLUGIN_PATH WINEPATH
