@@ -129,8 +129,9 @@ clean:
 # Cross-built from Debian with MinGW-w64 and run under wine. The command-line programs and the
 # Qt-free settings test need no Qt and link statically (build-wincli/); the tests compare them
 # with the Linux programs of $(BUILD)/bin byte for byte (windows/wine_tests.sh).
+# (perl and xz-utils for Qt's own build.)
 WIN_PKGS      := g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 ninja-build zip \
-                 cmake groff-base python3
+                 cmake groff-base python3 perl xz-utils
 WIN_CLI_BUILD ?= build-wincli
 WIN_BUILD     ?= build-win
 # Where windows/build-qt.sh keeps Qt for MinGW.
@@ -171,5 +172,5 @@ windows: deps-windows deps-run
 # itself under wine (on Xvfb), from the zip.
 test-windows: test-windows-cli test-windows-window
 
-test-windows-window: windows
+test-windows-window: windows deps-test
 	windows/wine_window_tests.sh $(WIN_BUILD) "$$(windows/build-qt.sh)"
