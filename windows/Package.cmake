@@ -44,17 +44,20 @@ file(COPY ${QT_PREFIX}/LGPL-3.0-only.txt ${QT_PREFIX}/GPL-3.0-only.txt ${QT_PREF
 file(READ ${SOURCE_DIR}/windows/QT-NOTICE.txt notice)
 file(WRITE ${stage}/licenses/QT-NOTICE.txt "${notice}")
 
-# string(TIMESTAMP) gives SOURCE_DATE_EPOCH's time when that is set.
+# Every file gets the same time stamp, and zip (-X) stores no owners or extra times, in UTC: the
+# same sources give the same zip.
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
-    string(TIMESTAMP mtime "%Y-%m-%d %H:%M:%S UTC" UTC)
+    set(epoch $ENV{SOURCE_DATE_EPOCH})
 else()
-    set(mtime "2026-12-15 00:00:00 UTC")
+    set(epoch 1797292800) # 2026-12-15
 endif()
 file(GLOB_RECURSE files RELATIVE ${BUILD_DIR}/package ${stage}/*)
 list(SORT files)
+execute_process(COMMAND touch -h -d @${epoch} ${files}
+    WORKING_DIRECTORY ${BUILD_DIR}/package COMMAND_ERROR_IS_FATAL ANY)
 file(REMOVE ${BUILD_DIR}/${name}.zip)
-execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${BUILD_DIR}/${name}.zip --format=zip
-                        --mtime=${mtime} -- ${files}
+execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC zip -X -D -q -9 ${BUILD_DIR}/${name}.zip
+                        ${files}
     WORKING_DIRECTORY ${BUILD_DIR}/package COMMAND_ERROR_IS_FATAL ANY)
 file(SIZE ${BUILD_DIR}/${name}.zip size)
 message(STATUS "${BUILD_DIR}/${name}.zip: ${size} bytes")
