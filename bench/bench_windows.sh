@@ -17,7 +17,8 @@ count=${3:-1000000}
 logs=${4:-1000}
 records=${5:-1000}
 tmp=$(mktemp -d)
-. "$here/../windows/wine_prefix.sh" "$tmp/wine" >/dev/null
+WINEPREFIX="$tmp/wine"
+. "$here/../windows/wine_prefix.sh" >/dev/null
 trap 'wineserver -k 2>/dev/null; rm -rf "$tmp"' EXIT
 
 python3 - "$count" >"$tmp/locators.txt" <<'PY'

@@ -1,8 +1,14 @@
 # SPDX-License-Identifier: MIT
-# Sourced by the wine test scripts: makes a fresh wine prefix in $1 once per run and keeps one
+# Sourced by the wine test scripts after they set WINEPREFIX (a folder named "wine" in a build
+# folder or a temporary one): makes a fresh wine prefix there once per run and keeps one
 # wineserver running for the whole run (a program then starts in a fraction of a second instead
 # of seconds); the server is stopped when the sourcing script ends.
-export WINEPREFIX="$1"
+case "${WINEPREFIX:-}" in
+*/wine) ;;
+*) echo "wine_prefix.sh: WINEPREFIX must name a folder called wine, not '${WINEPREFIX:-}'" >&2
+   exit 1 ;;
+esac
+export WINEPREFIX
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="   # no offer to install Mono or Gecko
 rm -rf "$WINEPREFIX"

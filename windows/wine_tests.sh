@@ -13,7 +13,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 linux_bin=$(cd "$1" && pwd)
 win_build=$(cd "$2" && pwd)
 
-. "$here/wine_prefix.sh" "$win_build/wine"
+WINEPREFIX="$win_build/wine"
+. "$here/wine_prefix.sh"
 
 status=0
 python3 "$here/../tests/windows/wine_compare.py" "$linux_bin" "$win_build/bin" "$here/.." || status=1

@@ -18,7 +18,8 @@ qt=$(cd "$2" && pwd)
 shots=$win_build/wine-shots
 rm -rf "$shots" && mkdir -p "$shots"
 
-. "$here/wine_prefix.sh" "$win_build/wine"
+WINEPREFIX="$win_build/wine"
+. "$here/wine_prefix.sh"
 tmp=$(mktemp -d)
 pids=()
 cleanup() {
