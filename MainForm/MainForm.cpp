@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QStringList>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -77,10 +78,12 @@ bool TForm1::LoadSettings()
 
 void TForm1::ShowMyPosition()
 {
-    umEdit1->setText(FromCp1251(Settings.MyLocator));
-    ShowWarning(umEdit1, NotALocator(umEdit1->text()));
-    // The locator as the box shows it, in capitals: a file may hold it in small letters.
+    umEdit1->setText(FromCp1251(Settings.OwnLocator()));
+    // The locator as the box shows it: in capitals, as vestrel-qrb scores from it.
     const auto own = Evaluate(ToCp1251(umEdit1->text()));
+    ShowWarning(umEdit1,
+        own ? NotALocator(umEdit1->text())
+            : QStringLiteral("Меньше шести знаков: своя позиция не вычислена"));
     if (!own) {
         // Too short to name a place: no own position until a full locator is set.
         MyLat = MyLon = std::numeric_limits<double>::quiet_NaN();
@@ -131,7 +134,14 @@ bool TForm1::EvaluateCorrespondent(const QString &locator)
         ShowPoints();
     }
     umEdit2->setText(locator);
-    ShowWarning(umEdit2, NotALocator(locator));
+    // The box may show a longer text cut off (a pasted "KO85UR 599 001"): the cue names the
+    // six characters that were evaluated.
+    QStringList cues { NotALocator(locator) };
+    if (locator.size() > LocatorLength)
+        cues.append(
+            QStringLiteral("Вычислены только первые шесть знаков: ") + locator.left(LocatorLength));
+    cues.removeAll(QString());
+    ShowWarning(umEdit2, cues.join(u'\n'));
     return true;
 }
 

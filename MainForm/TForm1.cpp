@@ -4,6 +4,7 @@
 #include "About/TForm2.h"
 #include "MainForm/ControlTable.h"
 #include "MainForm/MainForm.h"
+#include "core/Errors.h"
 #include "core/TextConv.h"
 #include "generated/VestrelVersion.h"
 #include "platform/Cp1251Text.h"
@@ -24,6 +25,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
@@ -328,8 +331,8 @@ void TForm1::BindEvents()
         [this] { Dispatch(this, [this] { CheckBox1Click(); }); });
     connect(RadioGroup1, &TRadioGroup::Click, this,
         [this] { Dispatch(this, [this] { ChangeBand(); }); });
-    // The cue of a short locator goes once the user edits it.
-    connect(LMDEdit1, &QLineEdit::textEdited, this, [this] {
+    // The cue of a short locator goes once the text changes.
+    connect(LMDEdit1, &QLineEdit::textChanged, this, [this] {
         if (!LMDEdit1->accessibleDescription().isEmpty())
             ShowWarning(LMDEdit1, {});
     });
@@ -364,9 +367,16 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     const QString text = key->text();
     const bool printable = plain && !text.isEmpty() && text.front().isPrint();
-    // Space keeps choosing a band or switching the point counting.
-    const bool space = key->key() == Qt::Key_Space && qobject_cast<QAbstractButton *>(watched);
-    if ((!enter && !printable) || space)
+    // The editing keys go to the entry box as the letters do, but the arrows keep choosing a
+    // band, and Space keeps choosing a band or switching the point counting.
+    const bool button = qobject_cast<QAbstractButton *>(watched) != nullptr;
+    const bool arrow = key->key() == Qt::Key_Left || key->key() == Qt::Key_Right
+        || key->key() == Qt::Key_Up || key->key() == Qt::Key_Down;
+    const bool editing = plain
+        && (arrow || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete
+            || key->key() == Qt::Key_Home || key->key() == Qt::Key_End);
+    const bool space = key->key() == Qt::Key_Space && button;
+    if ((!enter && !printable && !editing) || space || (arrow && button))
         return QWidget::eventFilter(watched, event);
     LMDEdit1->setFocus(Qt::OtherFocusReason);
     QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->nativeScanCode(),
@@ -390,28 +400,27 @@ void TForm1::FormActivate()
     if (!umEdit2->text().isEmpty() && !ProcessCorrespondent())
         EvaluateCorrespondent(umEdit2->text());
     LMDEdit1->setFocus();
+    // Last, since a figure that is no integer (the file was edited meanwhile) ends the handler
+    // with the error box.
+    TakeTickedBandFigure();
 }
 
 void TForm1::ChangeINIFile()
 {
     // Nothing on disk changes until all four answers are in; a file that cannot be written
     // is reported before the first prompt. The user's configuration folder is made here, for
-    // the first save.
+    // the first save; a folder named by --ini must be there.
     if (FSettingsLocation.CreateFolder)
         CreateFolderOf(FSettingsLocation.Path);
+    else
+        RequireFolder();
     SettingsFile.CheckWritable();
     const QString locator = UpperCaseText(InputBox(this, QStringLiteral("WW-Locator"),
         QStringLiteral("Введите свой WW-Locator"), FromCp1251(Settings.MyLocator))
                                               .left(LocatorLength));
-    const QString points144 = InputBox(this, QStringLiteral("144 MHz"),
-        QStringLiteral("Количество очков за километр на 144 MHz"), QStringLiteral("2"))
-                                  .left(PointsLength);
-    const QString points432 = InputBox(this, QStringLiteral("432 MHz"),
-        QStringLiteral("Количество очков за километр на 432 MHz"), QStringLiteral("8"))
-                                  .left(PointsLength);
-    const QString points1296 = InputBox(this, QStringLiteral("1296 MHz"),
-        QStringLiteral("Количество очков за километр на 1296 MHz"), QStringLiteral("20"))
-                                   .left(PointsLength);
+    const QString points144 = AskFigure(0);
+    const QString points432 = AskFigure(1);
+    const QString points1296 = AskFigure(2);
     // The answers become the window's values only once the file holds them: after a failed save
     // the window goes on showing and scoring with what the file holds, never with a figure it
     // refused.
@@ -425,8 +434,69 @@ void TForm1::ChangeINIFile()
     SettingsFile.Save(answers);
     Settings = answers;
     ShowMyPosition();
+    // The new values count at once: the ticked band scores with its new figure (every figure
+    // saved here is an integer), and the correspondent on view is evaluated again against the
+    // new own position.
+    TakeTickedBandFigure();
+    if (!umEdit2->text().isEmpty())
+        EvaluateCorrespondent(umEdit2->text());
     ShowPoints();
     LMDEdit1->setFocus();
+}
+
+QString TForm1::AskFigure(int band)
+{
+    static constexpr const char16_t *Bands[] = { u"144 MHz", u"432 MHz", u"1296 MHz" };
+    static constexpr const char16_t *Usual[] = { u"2", u"8", u"20" };
+    const QString caption = QString::fromUtf16(Bands[band]);
+    const QString prompt = QStringLiteral("Количество очков за километр на ") + caption;
+    // The current figure is offered, so that Cancel keeps it; the usual one where the file
+    // holds none that counts.
+    const ShortString<PointsLength> &current = Settings.Points(band);
+    const QString offered
+        = TryStrToInt(current) ? FromCp1251(current) : QString::fromUtf16(Usual[band]);
+    for (;;) {
+        const QString answer = InputBox(this, caption, prompt, offered);
+        // Stored as its first four characters: both the answer and what is stored must read
+        // as a whole number.
+        const std::string whole = ToCp1251(answer);
+        const std::string kept = ToCp1251(answer.left(PointsLength));
+        if (!TryStrToInt(whole))
+            ShowErrorBox(this, QString::fromStdString(NotAnIntegerText(whole)));
+        else if (!TryStrToInt(kept))
+            ShowErrorBox(this, QString::fromStdString(NotAnIntegerText(kept)));
+        else
+            return answer.left(PointsLength);
+    }
+}
+
+void TForm1::RequireFolder() const
+{
+    const QString file = QFile::decodeName(FSettingsLocation.Path.c_str());
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!QFileInfo(folder).isDir())
+        throw EVestrelError(QStringLiteral("Cannot save %1: there is no folder %2")
+                                .arg(file, folder)
+                                .toStdString());
+}
+
+void TForm1::TakeTickedBandFigure()
+{
+    const int band = RadioGroup1->ItemIndex();
+    if (band < 0 || band > 2)
+        return;
+    const std::optional<std::int32_t> figure = TryStrToInt(Settings.Points(band));
+    if (!figure) {
+        // No tick beside points of another figure: no band is ticked, and no points are shown.
+        RadioGroup1->SetItemIndex(-1);
+        FTickedBand = -1;
+        Label10->hide();
+        umNumberEdit14->hide();
+        throw EConvertError(NotAnIntegerText(Settings.Points(band)));
+    }
+    PointsPerKm = *figure;
+    MakeRules();
+    ShowPoints();
 }
 
 void TForm1::Edit1InputLocator()
@@ -446,9 +516,11 @@ void TForm1::CheckBox1Click()
     if (CheckBox1->isChecked()) {
         RadioGroup1->setEnabled(true);
         RadioGroup1->SetItemIndex(-1);
+        FTickedBand = -1;
     } else {
         RadioGroup1->SetItemIndex(-1);
         RadioGroup1->setEnabled(false);
+        FTickedBand = -1;
         Label10->hide();
         umNumberEdit14->hide();
     }
@@ -460,7 +532,14 @@ void TForm1::ChangeBand()
     // The band's points figure, by the index of the chosen item.
     const int band = RadioGroup1->ItemIndex();
     if (band >= 0 && band < 3) {
-        PointsPerKm = StrToInt(Settings.Points(band));
+        const std::optional<std::int32_t> figure = TryStrToInt(Settings.Points(band));
+        if (!figure) {
+            // The tick goes back to the band whose figure is in use, and the error box says why.
+            RadioGroup1->SetItemIndex(FTickedBand);
+            throw EConvertError(NotAnIntegerText(Settings.Points(band)));
+        }
+        PointsPerKm = *figure;
+        FTickedBand = band;
         MakeRules();
         ShowPoints();
     }
@@ -473,6 +552,7 @@ void TForm1::AboutClick()
 {
     Form2 = new TForm2(this);
     LMDEdit1->setText(umEdit2->text());
+    ShowWarning(LMDEdit1, {});
     Form2->show();
     // A new window becomes the active one; without a window manager nobody makes it so.
     Form2->activateWindow();

@@ -142,9 +142,20 @@ private:
     // Builds the rules that score correspondents from the own position and the band's figure;
     // none without an own position. Called whenever either changes.
     void MakeRules();
+    // Asks for the points per kilometre of a band (0 for 144, 1 for 432, 2 for 1296 MHz),
+    // offering the current figure, and again, with the reason, until the answer is an integer;
+    // returns it cut to its first four characters.
+    QString AskFigure(int band);
+    // Throws, naming the file, when the folder of the settings file does not exist.
+    void RequireFolder() const;
+    // Puts the ticked band's figure from the settings in force and shows its points. A figure
+    // that is no integer leaves no band ticked and no points shown, and throws EConvertError.
+    void TakeTickedBandFigure();
 
     TSettingsLocation FSettingsLocation { SettingsFileName, false };
     // The program's own keyboard group: US English while the main window has the keyboard.
     TKeyboardGroupKeeper *FKeyboard;
     std::optional<TQsoRules> FRules; // scores correspondents; none without an own position
+    // The band whose figure PointsPerKm holds while it is ticked; -1 while no band is ticked.
+    int FTickedBand = -1;
 };

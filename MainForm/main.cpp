@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "About/TForm2.h"
 #include "MainForm/TForm1.h"
+#include "core/CommandLine.h"
 #include "core/File.h"
 #include "core/SafeText.h"
 #include "core/SettingsLocation.h"
@@ -43,12 +44,10 @@ const char *const QtFlags[] = { "reverse", "testability", "nograb", "dograb", "w
 // as the coreutils do.
 [[noreturn]] void PrintAndExit(std::string_view text, bool stdoutOpen)
 {
-    const int err = stdoutOpen ? WriteAll(STDOUT_FILENO, text) : EBADF;
-    if (err == 0)
-        std::exit(EXIT_SUCCESS);
-    const std::string message = std::string("vestrel: write error: ") + std::strerror(err) + "\n";
-    WriteAll(STDERR_FILENO, message);
-    std::exit(EXIT_FAILURE);
+    constexpr TCommandLine cli("vestrel", EXIT_FAILURE);
+    if (!stdoutOpen)
+        cli.Refuse(cli.WriteError(EBADF));
+    cli.PrintAndExit(text);
 }
 
 } // namespace
@@ -56,8 +55,8 @@ const char *const QtFlags[] = { "reverse", "testability", "nograb", "dograb", "w
 int main(int argc, char *argv[])
 {
     // Past a file-size limit a write then fails with EFBIG, which the settings save reports as
-    // an I/O error, instead of the signal ending the program.
-    IgnoreFileSizeSignal();
+    // an I/O error, instead of the signal ending the program; so does a write into a closed pipe.
+    TCommandLine::WriteErrorsNotSignals();
     QCoreApplication::setApplicationVersion(QStringLiteral(VESTREL_VERSION));
     // Whether there is a standard output at all (Qt may open a file onto a closed descriptor 1).
     const bool stdoutOpen = StandardOutputOpen();

@@ -2,8 +2,10 @@
 // vestrel-check on a generated contest: LOGS logs of RECORDS QSO records each (1,000 x 1,000
 // by default), every QSO in both logs with a few errors sown in (wrong locators, busted calls,
 // missing records, clocks off), checked with all reports written. Reports the time and the peak
-// memory of the run, and the rate against vestrel-qrb --edi scoring the same files. The target
-// is at most 10 s and 100 MB; the exit status is 2 when the run misses it.
+// memory of the run, and the rate against vestrel-qrb --edi scoring the same files. Then two
+// logs of 8,000 records of each other only (mutual dupes: every record of one may pair with
+// every record of the other). The targets are at most 10 s and 100 MB for the contest, 5 s and
+// 100 MB for the mutual dupes; the exit status is 2 when a run misses one.
 //   bench_check [LOGS [RECORDS]]
 // With BENCH_CHECK_KEEP set in the environment it only writes the logs and keeps them, to run
 // the programs on by hand.
@@ -67,6 +69,29 @@ std::string Call(std::size_t i)
     c += Letters[i / 260 % 26];
     c += Letters[i / 6760 % 26];
     return c;
+}
+
+// Two logs of records QSO records each, all of them with the other station, at random minutes
+// of one day; checked with all reports written.
+TRun MutualDupes(const std::string &dir, std::size_t records)
+{
+    const std::string logDir = dir + "/mutual", outDir = dir + "/mutual-out";
+    ::mkdir(logDir.c_str(), 0777);
+    std::mt19937 random(8000);
+    const char *const calls[] = { "OK1AAA", "OK1BBB" }, *const wwls[] = { "JO70AA", "JO60AA" };
+    for (int l = 0; l < 2; ++l) {
+        std::ofstream f(logDir + "/" + calls[l] + ".edi");
+        f << "[REG1TEST;1]\r\nTName=Benchmark\r\nPCall=" << calls[l] << "\r\nPWWLo=" << wwls[l]
+          << "\r\nPSect=Single\r\nPBand=144 MHz\r\n[QSORecords;" << records << "]\r\n";
+        for (std::size_t n = 1; n <= records; ++n) {
+            const unsigned minute = static_cast<unsigned>(random() % 1440);
+            char rec[160];
+            std::snprintf(rec, sizeof rec, "260704;%02u%02u;%s;1;59;%03zu;59;%03zu;;%s;1;;;;\r\n",
+                minute / 60, minute % 60, calls[1 - l], n, n, wwls[1 - l]);
+            f << rec;
+        }
+    }
+    return Run({ VESTREL_CHECK_BINARY, "--out", outDir, logDir });
 }
 
 } // namespace
@@ -165,10 +190,15 @@ int main(int argc, char **argv)
         q.Wall, q.Cpu, q.PeakMb, static_cast<double>(written) / q.Cpu, q.Status);
     std::printf(
         "vestrel-check takes %.2f times the CPU time of vestrel-qrb --edi\n", c.Cpu / q.Cpu);
+    const TRun m = MutualDupes(dir, 8000);
+    std::printf("mutual dupes, 2 x 8000:  %.2f s wall, %.2f s CPU, %.1f MB peak (status %d)\n",
+        m.Wall, m.Cpu, m.PeakMb, m.Status);
     std::string rm = "rm -rf '" + dir + "'";
     if (std::system(rm.c_str()) != 0)
         std::fprintf(stderr, "bench_check: could not remove %s\n", dir.c_str());
-    const bool met = c.Status == 0 && c.Cpu <= 10.0 && c.PeakMb <= 100.0;
-    std::printf("target (at most 10 s and 100 MB): %s\n", met ? "met" : "MISSED");
+    const bool met = c.Status == 0 && c.Cpu <= 10.0 && c.PeakMb <= 100.0 && m.Status == 0
+        && m.Cpu <= 5.0 && m.PeakMb <= 100.0;
+    std::printf("targets (contest at most 10 s and 100 MB, mutual dupes 5 s and 100 MB): %s\n",
+        met ? "met" : "MISSED");
     return met ? 0 : 2;
 }

@@ -3,6 +3,7 @@
 
 #include "edi/EdiReader.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace {
@@ -81,10 +82,25 @@ std::int32_t TCheckOptions::BandFigure(int band) const
     return it == figures.end() ? 1 : it->second;
 }
 
+int TCheckOptions::PeriodOf(std::int64_t minute, int band) const
+{
+    if (Periods.empty())
+        return (Start && minute < *Start) || (End && minute >= *End) ? 0 : 1;
+    for (std::size_t i = 0; i < Periods.size(); ++i) {
+        const TPeriod &p = Periods[i];
+        if (minute >= p.Start && minute < p.End
+            && (p.Bands.empty()
+                || std::find(p.Bands.begin(), p.Bands.end(), band) != p.Bands.end()))
+            return static_cast<int>(std::min<std::size_t>(i + 1, 255));
+    }
+    return 0;
+}
+
 TCheckOptions ParseCheckOptions(const std::vector<std::string> &args)
 {
     TCheckOptions o;
-    bool optionsEnded = false;
+    bool optionsEnded = false, multiplierGiven = false;
+    std::string rulesPath;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string &arg = args[i];
         if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
@@ -107,8 +123,9 @@ TCheckOptions ParseCheckOptions(const std::vector<std::string> &args)
             name = arg.substr(0, eq);
             value = arg.substr(eq + 1);
         } else {
-            static const char *const Valued[] = { "--out", "--window", "--tolerance", "--start",
-                "--end", "--unique", "--nolog", "--rule", "--multiplier", "--ppk" };
+            static const char *const Valued[]
+                = { "--out", "--window", "--tolerance", "--start", "--end", "--unique", "--nolog",
+                      "--rule", "--multiplier", "--ppk", "--rules", "--checklog", "--use" };
             bool known = false;
             for (const char *v : Valued)
                 known = known || name == v;
@@ -144,17 +161,40 @@ TCheckOptions ParseCheckOptions(const std::vector<std::string> &args)
             o.Rule = value == "iaru" ? TPointsRule::Iaru : TPointsRule::Vestrel;
         } else if (name == "--multiplier") {
             o.Multiplier = BandFigures(name, value);
+            multiplierGiven = true;
+        } else if (name == "--rules") {
+            if (value.empty())
+                throw EUsageError("--rules needs a file");
+            rulesPath = value;
+        } else if (name == "--checklog") {
+            if (value.empty())
+                throw EUsageError("--checklog needs a file or folder");
+            o.ChecklogPaths.push_back(value);
+        } else if (name == "--use") {
+            if (value.empty())
+                throw EUsageError("--use needs a file");
+            o.UseFiles.push_back(value);
         } else if (name == "--ppk") {
             o.Ppk = BandFigures(name, value);
         } else {
             throw EUsageError("unknown option '" + arg + "'; see vestrel-check --help");
         }
     }
-    if (o.Paths.empty())
+    if (o.Paths.empty() && o.ChecklogPaths.empty())
         throw EUsageError("give the EDI files or folders of the contest; see vestrel-check --help");
     if (o.ToleranceMinutes > o.WindowMinutes)
         throw EUsageError("--tolerance is longer than --window");
     if (o.Start && o.End && *o.End <= *o.Start)
         throw EUsageError("--end is not after --start");
+    // The rules file says what the options do not.
+    if (!rulesPath.empty()) {
+        o.Rules = LoadContestRules(rulesPath);
+        if (!o.Start && !o.End)
+            o.Periods = o.Rules->Periods;
+        if (!multiplierGiven)
+            for (const TContestRules::TBand &band : o.Rules->Bands)
+                if (band.Multiplier)
+                    o.Multiplier[band.Key] = *band.Multiplier;
+    }
     return o;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "check/ContestRules.h"
 #include "core/Errors.h"
 
 #include <cstdint>
@@ -29,6 +30,10 @@ struct TCheckOptions
     int WindowMinutes = 180; // records further apart are never paired
     int ToleranceMinutes = 5; // paired records further apart are both "time"
     std::optional<std::int64_t> Start, End; // minutes since 1970-01-01 00:00 UTC; End excluded
+    std::optional<TContestRules> Rules; // --rules FILE
+    std::vector<TPeriod> Periods; // --start/--end, else the rules' periods; empty: Start/End
+    std::vector<std::string> ChecklogPaths; // --checklog: files and folders of checklogs
+    std::vector<std::string> UseFiles; // --use: the file that counts for its (call, band)
     bool CheckRst = false, CheckMode = false, IgnoreSuffix = false;
     bool UniqueDrop = false, NologDrop = false;
     TPointsRule Rule = TPointsRule::Iaru;
@@ -36,6 +41,8 @@ struct TCheckOptions
     std::map<int, std::int32_t> Ppk; // band key -> points per km (vestrel), default 1
 
     std::int32_t BandFigure(int band) const;
+    // The period (1, 2, ...) that a time of a band's record falls in; 0 when it falls in none.
+    int PeriodOf(std::int64_t minute, int band) const;
 };
 
 // Reads the options and paths (argv[1..]); throws EUsageError. --help and --version are the

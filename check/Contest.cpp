@@ -17,6 +17,14 @@ std::uint32_t TContest::LogOf(std::uint32_t callKey, int band) const
     return it == LogIndex.end() ? NoRecord : it->second;
 }
 
+void TContest::Rekey(std::uint32_t log, std::uint32_t oldKey, int oldBand)
+{
+    const auto it = LogIndex.find(std::uint64_t(oldKey) << 32 | std::uint32_t(oldBand));
+    if (it != LogIndex.end() && it->second == log)
+        LogIndex.erase(it);
+    LogIndex[std::uint64_t(Logs[log].CallKey) << 32 | std::uint32_t(Logs[log].Band)] = log;
+}
+
 std::string UpperTrim(std::string_view text)
 {
     std::string out(EdiTrim(text));

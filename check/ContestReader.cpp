@@ -1,15 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "check/ContestReader.h"
 
+#include "check/ContestRules.h"
 #include "core/Cp1251.h"
 #include "core/File.h"
 #include "core/SafeText.h"
-#include "edi/EdiReader.h"
-#include "edi/LineReader.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <dirent.h>
 #include <map>
@@ -17,19 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const char x = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 32) : a[i];
-        const char y = b[i] >= 'a' && b[i] <= 'z' ? static_cast<char>(b[i] - 32) : b[i];
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 
 bool AllDigits(std::string_view s)
 {
@@ -44,10 +29,22 @@ int Digits(std::string_view s)
     return v;
 }
 
-// A serial as compared: "007" and "7" are the same number.
+// A serial as compared: "007" and "7" are the same number, and so are "010/" and "10": the
+// digits count when the rest is punctuation.
 std::string SerialText(std::string_view field)
 {
     std::string s = UpperTrim(field);
+    std::string digits;
+    bool onlyPunct = true;
+    for (const char c : s) {
+        if (c >= '0' && c <= '9')
+            digits += c;
+        else if (!((c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`')
+                     || (c >= '{' && c <= '~')))
+            onlyPunct = false;
+    }
+    if (onlyPunct && !digits.empty())
+        s = digits;
     if (AllDigits(s)) {
         const std::size_t nz = s.find_first_not_of('0');
         s.erase(0, nz == s.npos ? s.size() - 1 : nz);
@@ -55,14 +52,11 @@ std::string SerialText(std::string_view field)
     return s;
 }
 
-// A header text as UTF-8: kept when it is well-formed UTF-8, else read as Windows-1251 (the
-// code page of many loggers), upper-cased either way.
-std::string HeaderUpper(std::string_view value)
+// A header text as UTF-8: kept when it is UTF-8, else read as Windows-1251.
+std::string Utf8Text(std::string_view value)
 {
     const std::string_view t = EdiTrim(value);
-    if (SafeField(t) == t)
-        return UpperTrim(t);
-    return Cp1251ToUtf8(UpperCase1251(t));
+    return SafeField(t) == t ? std::string(t) : Cp1251ToUtf8(t);
 }
 
 } // namespace
@@ -113,144 +107,148 @@ std::vector<std::string> TContestReader::ExpandPaths(
 void TContestReader::Read()
 {
     std::vector<std::string> unreadableDirs;
-    const std::vector<std::string> files = ExpandPaths(FOpt.Paths, unreadableDirs);
+    std::vector<std::string> all = FOpt.Paths;
+    all.insert(all.end(), FOpt.ChecklogPaths.begin(), FOpt.ChecklogPaths.end());
+    const std::vector<std::string> files = ExpandPaths(all, unreadableDirs);
+    std::vector<std::string> ignored;
+    const std::vector<std::string> checklogs = ExpandPaths(FOpt.ChecklogPaths, ignored);
     for (const std::string &dir : unreadableDirs)
         FErrors += "vestrel-check: " + dir + "\n";
-    for (const std::string &path : files)
+    if (files.empty() && unreadableDirs.empty())
+        FErrors += "vestrel-check: no files to read in the paths given\n";
+    for (const std::string &path : files) {
+        const std::size_t before = FContest.Logs.size();
         ReadFile(path);
+        if (FContest.Logs.size() > before) // not a file read already under another name
+            FContest.Logs.back().ChecklogFile
+                = std::binary_search(checklogs.begin(), checklogs.end(), path);
+    }
     Settle();
 }
 
 void TContestReader::ReadFile(const std::string &path)
 {
-    FContest.Logs.emplace_back();
-    const auto logIndex = static_cast<std::uint32_t>(FContest.Logs.size() - 1);
-    TLog *log = &FContest.Logs.back();
-    log->Path = path;
-    log->First = static_cast<std::uint32_t>(FContest.Records.size());
     const int fd = OpenForReading(path);
-    if (fd < 0) {
-        log->Status = TLogStatus::Rejected;
-        log->Reason = std::string("cannot read: ") + std::strerror(errno);
+    const int openError = errno;
+    TFileIdentity id;
+    // The same file under a second name (a.edi and ./a.edi, a link) is read once.
+    if (fd >= 0 && IdentityOf(fd, id) && !FFilesRead.insert(id).second) {
+        ::close(fd);
         return;
     }
-    std::string call, wwl, band, sect;
-    // Line ends as vestrel-qrb --edi reads them: CR LF, LF or a lone CR.
-    LineReader in(fd, {}, LineReader::TLineEnd::CrToo);
-    TEdiReader reader;
-    std::uint32_t lineNo = 0;
-    for (;;) {
-        std::string_view line;
-        const LineReader::Result r = in.Next(line);
-        if (r == LineReader::Result::End)
-            break;
-        if (r == LineReader::Result::Error) {
-            log->Status = TLogStatus::Rejected;
-            log->Reason = std::string("cannot read: ") + std::strerror(in.ErrorNumber());
-            break;
-        }
-        ++lineNo;
-        if (r == LineReader::Result::Overlong) {
-            if (reader.InRecords()) {
-                TRecord rec;
-                rec.Line = lineNo;
-                rec.Log = logIndex;
-                rec.Class = TQsoClass::Malformed;
-                FContest.Records.push_back(rec);
-            }
-            continue;
-        }
-        std::string_view key, value;
-        switch (reader.Next(line, key, value)) {
-        case TEdiReader::TKind::Header:
-            if (reader.RecordsSeen()) // a second header changes nothing
-                break;
-            if (EqualNoCase(key, "PCall"))
-                call = value;
-            else if (EqualNoCase(key, "PWWLo"))
-                wwl = value;
-            else if (EqualNoCase(key, "PBand"))
-                band = value;
-            else if (EqualNoCase(key, "PSect"))
-                sect = value;
-            break;
-        case TEdiReader::TKind::Record:
-            Record(*log, lineNo, line);
-            break;
-        default:
-            break;
+    FContest.Logs.emplace_back();
+    FLog = static_cast<std::uint32_t>(FContest.Logs.size() - 1);
+    TLog &log = Current();
+    log.Path = path;
+    log.First = static_cast<std::uint32_t>(FContest.Records.size());
+    if (fd < 0) {
+        log.Status = TLogStatus::Rejected;
+        log.Reason = std::string("cannot read: ") + std::strerror(openError);
+        return;
+    }
+    // --use names a file as the user wrote it: compared as the same file, not the same text.
+    for (const std::string &use : FOpt.UseFiles) {
+        TFileIdentity usedId;
+        if (IdentityOfPath(use, usedId) && usedId == id) {
+            log.Used = true;
+            FUsedFound.insert(use);
         }
     }
+    TEdiReader reader(*this);
+    ReadEdiFile(reader, fd);
     ::close(fd);
-    log->Call = FContest.Pool.Intern(UpperTrim(call));
-    log->CallKey = FContest.Pool.Intern(CallKeyText(call, FOpt.IgnoreSuffix));
-    log->Wwl = UpperTrim(wwl);
-    log->WwlId = FContest.Pool.Intern(log->Wwl);
-    log->PBand = band;
-    log->Band = EdiBandKey(band);
-    log->Category = HeaderUpper(sect);
-    log->Count = static_cast<std::uint32_t>(FContest.Records.size()) - log->First;
+    Current().Count = static_cast<std::uint32_t>(FContest.Records.size()) - Current().First;
 }
 
-void TContestReader::Record(TLog &log, std::uint32_t lineNo, std::string_view line)
+void TContestReader::Header(const TEdiHeader &header)
 {
-    TRecord rec;
-    rec.Line = lineNo;
-    rec.Log = static_cast<std::uint32_t>(&log - FContest.Logs.data());
-    std::string_view f[EdiField::Points + 1];
-    const std::size_t count = SplitEdiRecord(line, f, std::size(f));
-    TTextPool &pool = FContest.Pool;
-    if (count <= EdiField::Locator) {
-        rec.Class = TQsoClass::Malformed;
-        if (count > EdiField::Call)
-            rec.Worked = rec.WorkedKey = pool.Intern(UpperTrim(f[EdiField::Call]));
-        FContest.Records.push_back(rec);
+    TLog &log = Current();
+    log.Call = FContest.Pool.Intern(UpperTrim(header.Call));
+    log.CallKey = FContest.Pool.Intern(CallKeyText(header.Call, FOpt.IgnoreSuffix));
+    log.Wwl = UpperTrim(header.Wwl);
+    log.WwlId = FContest.Pool.Intern(log.Wwl);
+    log.PBand = header.Band;
+    log.Contest = Utf8Text(header.Contest);
+    log.Dates = Utf8Text(header.Dates);
+    log.Club = Utf8Text(header.Club);
+    log.Operators = Utf8Text(header.Operators);
+    log.Band = FOpt.Rules ? FOpt.Rules->BandOf(header.Band) : EdiBandKey(header.Band);
+    // Cyrillic in UTF-8 upper-cased as in Windows-1251: one category whatever the code page.
+    log.Category = FoldCyrillic(EdiUpperText(header.Sect));
+    if (FOpt.Rules && log.Band) {
+        if (const TContestRules::TCategory *c = FOpt.Rules->CategoryOf(log.Category, log.Band)) {
+            log.Category = c->Name;
+            if (c->Bands.size() > 1)
+                log.CategoryBands = c->Bands;
+        }
+    }
+    if (FOpt.Rules && log.Status == TLogStatus::Ranked && !FOpt.Rules->Ranked(header.Call))
+        log.Status = TLogStatus::Unranked;
+}
+
+void TContestReader::Problem(TEdiProblem problem, std::size_t line, std::string_view text)
+{
+    TLog &log = Current();
+    if (problem == TEdiProblem::OverlongHeader) {
+        FErrors += "vestrel-check: " + SafeField(log.Path) + ":" + std::to_string(line) + ": "
+            + SafeField(text) + "\n";
         return;
     }
-    FScratch = UpperTrim(f[EdiField::Call]);
+    log.Status = TLogStatus::Rejected;
+    log.Reason = text;
+    if (line)
+        log.Reason += " (line " + std::to_string(line) + ")";
+}
+
+void TContestReader::Record(const TEdiRecord &record)
+{
+    TLog &log = Current();
+    TRecord rec;
+    rec.Line = static_cast<std::uint32_t>(record.Line);
+    rec.Log = FLog;
+    const auto &f = record.Fields;
+    TTextPool &pool = FContest.Pool;
+    if (!record.Fault.empty())
+        rec.Facts |= RecordFact::Malformed;
+    FScratch = record.Count > EdiField::Call ? UpperTrim(f[EdiField::Call]) : std::string();
     rec.Worked = pool.Intern(FScratch);
     rec.WorkedKey = FOpt.IgnoreSuffix ? pool.Intern(CallKeyText(FScratch, true)) : rec.Worked;
-    rec.Locator = pool.Intern(UpperTrim(f[EdiField::Locator]));
-    rec.SentNumber = pool.Intern(SerialText(f[EdiField::SentNumber]));
-    rec.ReceivedNumber = pool.Intern(SerialText(f[EdiField::ReceivedNumber]));
-    rec.SentRst = pool.Intern(UpperTrim(f[EdiField::SentRst]));
-    rec.ReceivedRst = pool.Intern(UpperTrim(f[EdiField::ReceivedRst]));
-    const std::string_view mode = EdiTrim(f[EdiField::Mode]);
-    rec.Mode = mode.empty() ? 0 : static_cast<std::uint8_t>(mode[0]);
-    if (count > EdiField::Points) {
-        const std::string_view claim = EdiTrim(f[EdiField::Points]);
-        long long v = 0;
-        const auto r = std::from_chars(claim.data(), claim.data() + claim.size(), v);
-        if (r.ec == std::errc() && r.ptr == claim.data() + claim.size() && v >= 0
-            && v <= 1000000000)
-            log.Claimed += v;
+    // A record that lacks fields keeps what it has: with a call and a time it is still paired,
+    // so that the partner keeps the QSO.
+    if (record.Fault.empty()) {
+        rec.Locator = pool.Intern(UpperTrim(f[EdiField::Locator]));
+        rec.SentNumber = pool.Intern(SerialText(f[EdiField::SentNumber]));
+        rec.ReceivedNumber = pool.Intern(SerialText(f[EdiField::ReceivedNumber]));
+        rec.SentRst = pool.Intern(UpperTrim(f[EdiField::SentRst]));
+        rec.ReceivedRst = pool.Intern(UpperTrim(f[EdiField::ReceivedRst]));
+        const std::string_view mode = f[EdiField::Mode];
+        rec.Mode = mode.empty() ? 0 : static_cast<std::uint8_t>(mode[0]);
+        log.Claimed += record.Claim.value_or(0);
     }
 
-    // YYMMDD (the format) or YYYYMMDD (some loggers), and HHMM.
-    const std::string_view date = EdiTrim(f[EdiField::Date]), time = EdiTrim(f[EdiField::Time]);
+    // YYMMDD (the format) or YYYYMMDD (some loggers), and HHMM; the period is the log's band's.
+    const std::string_view date = f[EdiField::Date], time = f[EdiField::Time];
     bool valid = AllDigits(date) && (date.size() == 6 || date.size() == 8) && AllDigits(time)
-        && time.size() == 4 && !FScratch.empty();
+        && time.size() == 4;
     if (valid) {
         const std::size_t y = date.size() - 6;
         const int year = y ? Digits(date.substr(0, 4)) : 2000 + Digits(date.substr(0, 2));
         const int month = Digits(date.substr(2 + y, 2)), day = Digits(date.substr(4 + y, 2));
         const int hour = Digits(time.substr(0, 2)), minute = Digits(time.substr(2, 2));
         valid = ValidDate(year, month, day) && hour < 24 && minute < 60;
-        if (valid) {
-            const std::int64_t t = MinutesOf(year, month, day, hour, minute);
-            rec.Minute = static_cast<std::int32_t>(t);
-            if ((FOpt.Start && t < *FOpt.Start) || (FOpt.End && t >= *FOpt.End))
-                rec.Class = TQsoClass::Outside;
-        }
+        if (valid)
+            rec.Minute = static_cast<std::int32_t>(MinutesOf(year, month, day, hour, minute));
     }
-    if (!valid)
-        rec.Class = TQsoClass::Malformed;
+    if (valid && !FScratch.empty())
+        rec.Facts |= RecordFact::Timed;
+    else
+        rec.Facts |= RecordFact::Malformed;
     FContest.Records.push_back(rec);
 }
 
 void TContestReader::Settle()
 {
-    std::map<std::uint64_t, std::uint32_t> last; // (call, band) -> the log that counts
+    std::map<std::uint64_t, std::vector<std::uint32_t>> copies; // (call, band) -> its files
     for (std::uint32_t i = 0; i < FContest.Logs.size(); ++i) {
         TLog &log = FContest.Logs[i];
         if (log.Status == TLogStatus::Rejected)
@@ -261,6 +259,8 @@ void TContestReader::Settle()
         else if (log.Wwl.size() != 6 || !IsMaidenheadLocator(log.Wwl))
             log.Reason
                 = log.Wwl.empty() ? "no PWWLo" : "PWWLo '" + log.Wwl + "' is not AA00AA..RR99XX";
+        else if (log.Band == 0 && FOpt.Rules && !log.PBand.empty())
+            log.Reason = "band: PBand '" + log.PBand + "' is none of the bands of the rules";
         else if (log.Band == 0)
             log.Reason = log.PBand.empty() ? "no PBand" : "PBand '" + log.PBand + "' names no band";
         if (!log.Reason.empty()) {
@@ -268,19 +268,38 @@ void TContestReader::Settle()
             continue;
         }
         log.Own = *DecodeLocator(log.Wwl);
-        if (log.Category.find("CHECK") != std::string::npos)
+        if (log.ChecklogFile || log.Category.find("CHECK") != std::string::npos)
             log.Status = TLogStatus::Checklog;
-        const std::uint64_t key = std::uint64_t(log.CallKey) << 32 | std::uint32_t(log.Band);
-        // The files are in path order: a later one supersedes the one before.
-        if (const auto it = last.find(key); it != last.end()) {
-            TLog &old = FContest.Logs[it->second];
-            old.Status = TLogStatus::Superseded;
-            old.Reason = "superseded by " + log.Path;
+        // Each record's period, by the log's band: outside when it falls in none.
+        for (std::uint32_t r = log.First; r < log.First + log.Count; ++r) {
+            TRecord &rec = FContest.Records[r];
+            if (!(rec.Facts & RecordFact::Timed))
+                continue;
+            rec.Period = static_cast<std::uint8_t>(FOpt.PeriodOf(rec.Minute, log.Band));
+            if (rec.Period == 0)
+                rec.Facts |= RecordFact::Outside;
         }
-        last[key] = i;
+        copies[std::uint64_t(log.CallKey) << 32 | std::uint32_t(log.Band)].push_back(i);
     }
-    for (const auto &[key, index] : last)
-        FContest.LogIndex.emplace(key, index);
+    // Of several files of one log, the one --use names counts, else the one whose path sorts
+    // last (the files are in path order); the others are superseded by it.
+    for (const auto &[key, logs] : copies) {
+        std::uint32_t counts = logs.back();
+        for (const std::uint32_t l : logs)
+            if (FContest.Logs[l].Used) {
+                counts = l;
+                break;
+            }
+        const TLog &winner = FContest.Logs[counts];
+        for (const std::uint32_t l : logs) {
+            if (l == counts)
+                continue;
+            TLog &old = FContest.Logs[l];
+            old.Status = TLogStatus::Superseded;
+            old.Reason = "superseded by " + winner.Path + (winner.Used ? " (--use)" : "");
+        }
+        FContest.LogIndex.emplace(key, counts);
+    }
     for (const TLog &log : FContest.Logs) {
         if (log.Status == TLogStatus::Rejected)
             FErrors += "vestrel-check: " + SafeField(log.Path)
@@ -289,4 +308,7 @@ void TContestReader::Settle()
             FErrors
                 += "vestrel-check: " + SafeField(log.Path) + ": " + SafeField(log.Reason) + "\n";
     }
+    for (const std::string &use : FOpt.UseFiles)
+        if (!FUsedFound.count(use))
+            FErrors += "vestrel-check: --use " + SafeField(use) + ": not among the logs read\n";
 }

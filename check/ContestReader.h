@@ -3,14 +3,20 @@
 
 #include "check/CheckOptions.h"
 #include "check/Contest.h"
+#include "core/File.h"
+#include "edi/EdiReader.h"
+
+#include <set>
+#include <utility>
 
 #include <string>
 #include <vector>
 
 // Reads the EDI files of a contest into a TContest: the paths expanded (a folder's regular files,
-// not recursive) and sorted by bytes, every file read once with the shared EDI reader, then the
-// logs that lack PCall, a locator or a band rejected and the older copies of a log superseded.
-class TContestReader
+// not recursive) and sorted by bytes, every file read once with the shared EDI reader (one file
+// under two names too), then the logs that lack PCall, a locator or a band rejected and the older
+// copies of a log superseded. A file of two logs (a second header after the records) is rejected.
+class TContestReader : private TEdiSink
 {
 public:
     TContestReader(const TCheckOptions &options, TContest &contest);
@@ -24,11 +30,17 @@ public:
 
 private:
     void ReadFile(const std::string &path);
-    void Record(TLog &log, std::uint32_t lineNo, std::string_view line);
+    void Header(const TEdiHeader &header) override;
+    void Record(const TEdiRecord &record) override;
+    void Problem(TEdiProblem problem, std::size_t line, std::string_view text) override;
     void Settle();
+    TLog &Current() { return FContest.Logs[FLog]; }
 
     const TCheckOptions &FOpt;
     TContest &FContest;
     std::string FErrors;
     std::string FScratch;
+    std::uint32_t FLog = 0; // the log being read
+    std::set<TFileIdentity> FFilesRead;
+    std::set<std::string> FUsedFound; // the --use files found among the logs
 };

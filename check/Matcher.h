@@ -42,17 +42,27 @@ public:
     int ClockOffset(std::uint32_t log, std::uint32_t &sharing, std::uint32_t &pairs) const;
 
 private:
+    void AdoptLoggedSuffixes();
     void BuildIndex();
+    void IndexBands();
+    void MoveMisbandedLogs();
     void PairLogs();
-    void MarkDupes();
+    // Pairs A's records FSorted[ab, ae) with B's FSorted[bb, be): the smallest time difference
+    // first, ties to the lower lines, each record once, up to the window.
+    void PairByCandidates(std::size_t ab, std::size_t ae, std::size_t bb, std::size_t be);
+    void PairByLayers(std::size_t ab, std::size_t ae, std::size_t bb, std::size_t be);
+    // Groups up to this many record pairs are paired from a sorted list of all pairs.
+    static constexpr std::uint64_t SmallGroup = 4096;
+    void SwapSerialColumns();
+    void NoteEmptySentSerials();
     void PairBustedCalls();
     void CountWorked();
     void Classify();
     void Total();
 
-    // Calls visit(log, record index, record) for each record of an active log that has no
-    // class yet, log by log in file order.
-    template <typename Visit> void ForEachUnclassified(Visit visit);
+    // Calls visit(log, record index, record) for each record of an active log, log by log in
+    // file order.
+    template <typename Visit> void ForEachRecord(Visit visit);
     // The end of the run of log's FSorted entries that worked the call of entry k.
     std::size_t RunEnd(std::uint32_t log, std::size_t k) const
     {
@@ -69,10 +79,16 @@ private:
     int OtherBand(
         std::uint32_t callKey, std::uint32_t theirKey, int band, std::int32_t minute) const;
     const std::vector<std::uint32_t> &BustedCandidates(std::uint32_t workedKey, int band);
-    bool Pairable(const TRecord &r) const
-    {
-        return r.Class == TQsoClass::Unset || r.Class == TQsoClass::BadLoc;
-    }
+    // The class of record r of log x: the first of TQsoClass's order that applies, from what
+    // the record is and what its partner sent. counts: no other record of the same call counts
+    // in its place (else it is a dupe, unless a fault of its own comes first).
+    TQsoClass Ladder(std::uint32_t x, const TRecord &r, bool counts) const;
+    // The serial (and with the options the report and mode) r received against what p sent.
+    bool ExchangeRight(const TRecord &r, const TRecord &p) const;
+    // r's time against its partner p's, within the tolerance.
+    bool TimeRight(const TRecord &r, const TRecord &p) const;
+    // Whether a record of class c earns its points.
+    bool Earns(TQsoClass c) const;
 
     const TCheckOptions &FOpt;
     TContest &FC;
@@ -84,4 +100,10 @@ private:
     std::unordered_map<int, std::vector<std::uint32_t>> FBandLogs;
     std::unordered_map<std::uint64_t, TWorked> FWorkedBy;
     std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> FCandidates;
+    struct TCandidate
+    {
+        std::int32_t Dt;
+        std::uint32_t LineA, LineB, A, B;
+    };
+    std::vector<TCandidate> FPairs; // PairByCandidates' list, kept for its capacity
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "check/Reports.h"
 
+#include "check/ReportName.h"
 #include "core/SafeText.h"
 #include "core/TextConv.h"
 
@@ -25,8 +26,10 @@ std::string StatusText(const TLog &log)
         return "ranked";
     case TLogStatus::Checklog:
         return "checklog";
-    case TLogStatus::Superseded:
-        return "superseded";
+    case TLogStatus::Unranked:
+        return "unranked";
+    case TLogStatus::Superseded: // "superseded:by FILE", the file that counts
+        return "superseded:" + SafeField(std::string_view(log.Reason).substr(11));
     case TLogStatus::Rejected:
         break;
     }
@@ -76,6 +79,25 @@ std::string Clock(std::int32_t minute)
     return std::string(buf, 5);
 }
 
+// The UTC date of a minute since 1970-01-01 00:00, as 2026-07-04.
+std::string DateOf(std::int32_t minute)
+{
+    // The civil date from the day number (proleptic Gregorian calendar).
+    const std::int64_t z = (minute >= 0 ? minute : minute - 1439) / 1440 + 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const std::int64_t doe = z - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    const std::int64_t day = doy - (153 * mp + 2) / 5 + 1;
+    const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
+    const std::int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+    auto two = [](std::int64_t v) {
+        return std::string(1, static_cast<char>('0' + v / 10)) + static_cast<char>('0' + v % 10);
+    };
+    return std::to_string(year) + '-' + two(month) + '-' + two(day);
+}
+
 } // namespace
 
 std::string BandName(int band) { return std::to_string(band) + " MHz"; }
@@ -98,6 +120,12 @@ std::vector<std::uint32_t> TReports::Order() const
         const auto rankOf = [](const TLog &l) { return l.Rank ? l.Rank : 0xFFFFFFFFu; };
         if (bandOf(x) != bandOf(y))
             return bandOf(x) < bandOf(y);
+        // The categories, then the logs not ranked, then the checklogs.
+        const auto groupOf = [](const TLog &l) {
+            return l.Status == TLogStatus::Unranked ? 1 : l.Status == TLogStatus::Checklog ? 2 : 0;
+        };
+        if (groupOf(x) != groupOf(y))
+            return groupOf(x) < groupOf(y);
         if (x.Category != y.Category)
             return x.Category < y.Category;
         if (rankOf(x) != rankOf(y))
@@ -119,7 +147,7 @@ std::string TReports::Results() const
         out += '\t';
         out += ClassName(static_cast<TQsoClass>(c));
     }
-    out += "\tFILE\n";
+    out += "\tWARNINGS\tFILE\n";
     for (const std::uint32_t l : Order()) {
         const TLog &log = FC.Logs[l];
         out += log.Band ? std::to_string(log.Band) : "-";
@@ -161,9 +189,26 @@ std::string TReports::Results() const
             out += checked ? std::to_string(log.ByClass[c]) : "-";
         }
         out += '\t';
+        for (std::size_t w = 0; w < log.Warnings.size(); ++w) {
+            if (w)
+                out += "; ";
+            out += SafeField(log.Warnings[w]);
+        }
+        if (log.Warnings.empty())
+            out += '-';
+        out += '\t';
         out += SafeField(log.Path);
         out += '\n';
     }
+    return out;
+}
+
+std::string TReports::Warnings() const
+{
+    std::string out;
+    for (const TLog &log : FC.Logs)
+        for (const std::string &w : log.Warnings)
+            out += "vestrel-check: " + SafeField(log.Path) + ": warning: " + SafeField(w) + "\n";
     return out;
 }
 
@@ -207,36 +252,51 @@ void TReports::QsoLine(std::string &out, std::uint32_t i) const
         out += '-';
     out += '\t';
     out += r.Partner != NoRecord ? RecordPlace(r.Partner) : "-";
+    out += '\t';
+    if (r.Facts & RecordFact::Timed)
+        out += DateOf(r.Minute) + '\t' + Clock(r.Minute);
+    else
+        out += "-\t-";
     out += '\n';
 }
 
 std::string TReports::ReportName(std::uint32_t l) const
 {
-    std::string name;
-    for (const char c : FC.Pool.Text(FC.Logs[l].Call)) {
-        if (c == '/')
-            name += '-';
-        else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-')
-            name += c;
-        else
-            name += '_';
-    }
-    return name + '_' + std::to_string(FC.Logs[l].Band) + ".txt";
+    return ReportFileName(FC.Pool.Text(FC.Logs[l].Call), FC.Logs[l].Band);
 }
 
 std::string TReports::Report(std::uint32_t l) const
 {
+    std::string out;
+    Report(l, out, [] {});
+    return out;
+}
+
+void TReports::Report(std::uint32_t l, std::string &out, const std::function<void()> &flush) const
+{
+    constexpr std::size_t Block = 1 << 20;
     const TLog &log = FC.Logs[l];
     const std::string call = SafeField(FC.Pool.Text(log.Call));
-    std::string out = "Contest report for " + call + ", " + BandName(log.Band) + ", category "
+    out += "Contest report for " + call + ", " + BandName(log.Band) + ", category "
         + Field(log.Category) + "\n";
     out += "Log: " + SafeField(log.Path) + "\n\n";
     out += "QSO records: " + std::to_string(log.Count)
         + ", confirmed: " + std::to_string(log.ByClass[Index(TQsoClass::Ok)]) + ", points: "
         + std::to_string(log.Points) + " (claimed " + std::to_string(log.Claimed) + ")\n";
+    for (const std::string &w : log.Warnings)
+        out += "Warning: " + SafeField(w) + "\n";
     if (log.Status == TLogStatus::Checklog)
         out += "A checklog: its QSOs confirm the other logs; it is not ranked.\n";
-    else
+    else if (log.Status == TLogStatus::Unranked)
+        out += "Not ranked: the contest's rules rank other calls; its QSOs confirm the other "
+               "logs.\n";
+    else if (!log.CategoryBands.empty()) {
+        out += "Rank: " + std::to_string(log.Rank) + " of " + std::to_string(log.RankOf) + " in "
+            + Field(log.Category) + ", by the sum over its bands (";
+        for (std::size_t b = 0; b < log.CategoryBands.size(); ++b)
+            out += (b ? ", " : "") + BandName(log.CategoryBands[b]);
+        out += "): " + std::to_string(log.Total) + " points\n";
+    } else
         out += "Rank: " + std::to_string(log.Rank) + " of " + std::to_string(log.RankOf) + " in "
             + Field(log.Category) + ", " + BandName(log.Band) + "\n";
     if (log.OdxRecord != NoRecord)
@@ -246,32 +306,47 @@ std::string TReports::Report(std::uint32_t l) const
     struct TSectionText
     {
         TQsoClass Class;
-        const char *Title;
+        std::string Title;
     };
-    static constexpr TSectionText Sections[] = {
+    // The titles say what the options in force make of each class.
+    const std::string tolerance = std::to_string(FOpt.ToleranceMinutes)
+        + (FOpt.ToleranceMinutes == 1 ? " minute" : " minutes");
+    const TSectionText Sections[] = {
         { TQsoClass::Unique,
-            "Unique calls (no log, worked by no other station): they count, "
-            "but nobody confirms them" },
-        { TQsoClass::Nolog, "Calls that sent no log (worked by other stations too)" },
+            FOpt.UniqueDrop
+                ? "Unique calls (no log, worked by no other station): they earn no points "
+                  "(--unique drop)"
+                : "Unique calls (no log, worked by no other station): they count, but nobody "
+                  "confirms them" },
+        { TQsoClass::Nolog,
+            FOpt.NologDrop ? "Calls that sent no log (worked by other stations too): they earn "
+                             "no points (--nolog drop)"
+                           : "Calls that sent no log (worked by other stations too): they count, "
+                             "unconfirmed" },
         { TQsoClass::BustedCall,
             "Busted calls (you logged a call that the station you worked "
             "does not have)" },
         { TQsoClass::BustedLoc, "Busted locators (what you logged against what was sent)" },
-        { TQsoClass::BustedExch, "Busted exchanges (what you logged against what was sent)" },
+        { TQsoClass::BustedExch,
+            std::string("Busted exchanges (what you logged against what was sent: the serial")
+                + (FOpt.CheckRst ? ", the report" : "") + (FOpt.CheckMode ? ", the mode" : "")
+                + ")" },
         { TQsoClass::Nil, "Not in log (the station's log has no record of you)" },
         { TQsoClass::Band, "Wrong band (the station logged you on another band)" },
-        { TQsoClass::Time, "Time (the station logged you more than the tolerance apart)" },
+        { TQsoClass::Time, "Time (the station logged you more than " + tolerance + " apart)" },
         { TQsoClass::Dupe, "Dupes (another QSO with the same call counts)" },
         { TQsoClass::BadLoc, "Locators that are no locator" },
         { TQsoClass::Self, "Your own call" },
-        { TQsoClass::Outside, "Outside the contest period" },
+        { TQsoClass::Outside,
+            FOpt.Periods.size() > 1 ? "Outside the contest's periods"
+                                    : "Outside the contest period" },
         { TQsoClass::Malformed, "Records that cannot be read" },
     };
     for (const TSectionText &section : Sections) {
         const std::uint32_t n = log.ByClass[Index(section.Class)];
         if (n == 0)
             continue;
-        out += "\n" + std::string(section.Title) + ": " + std::to_string(n) + "\n";
+        out += "\n" + section.Title + ": " + std::to_string(n) + "\n";
         for (std::uint32_t i = log.First; i < log.First + log.Count; ++i) {
             const TRecord &r = FC.Records[i];
             if (r.Class != section.Class)
@@ -287,6 +362,8 @@ std::string TReports::Report(std::uint32_t l) const
             if (detail != "-")
                 out += "  " + detail;
             out += '\n';
+            if (out.size() >= Block)
+                flush();
         }
     }
 
@@ -297,23 +374,26 @@ std::string TReports::Report(std::uint32_t l) const
             + (hours == 1 || hours == -1 ? " hour " : " hours ") + (hours > 0 ? "later" : "earlier")
             + " than your partners logged them.\n";
 
-    std::string partners;
+    bool heading = false;
     for (std::uint32_t i = log.First; i < log.First + log.Count; ++i) {
         const TRecord &r = FC.Records[i];
         if (r.Partner == NoRecord)
             continue;
         const TRecord &p = FC.Records[r.Partner];
         if ((p.Class != TQsoClass::BustedCall && p.Class != TQsoClass::BustedLoc
-                && p.Class != TQsoClass::BustedExch && p.Class != TQsoClass::BadLoc)
+                && p.Class != TQsoClass::BustedExch && p.Class != TQsoClass::BadLoc
+                && p.Class != TQsoClass::Outside && p.Class != TQsoClass::Malformed)
             || r.Class != TQsoClass::Ok)
             continue;
-        partners += "  line " + std::to_string(r.Line) + "  " + Clock(r.Minute) + "  "
+        if (!heading)
+            out += "\nErrors your partners made that cost you nothing:\n";
+        heading = true;
+        out += "  line " + std::to_string(r.Line) + "  " + Clock(r.Minute) + "  "
             + Field(FC.Pool.Text(r.Worked)) + " logged " + std::string(ClassName(p.Class)) + ": "
             + FM.Detail(r.Partner) + "\n";
+        if (out.size() >= Block)
+            flush();
     }
-    if (!partners.empty())
-        out += "\nErrors your partners made that cost you nothing:\n" + partners;
-    return out;
 }
 
 std::string TReports::Missing() const
@@ -345,51 +425,251 @@ std::string TReports::Missing() const
     return out;
 }
 
+namespace {
+
+// The text most logs give (the first in byte order among equals); empty when none gives one.
+std::string MostCommon(const std::map<std::string, std::uint32_t> &counts)
+{
+    std::string best;
+    std::uint32_t most = 0;
+    for (const auto &[text, n] : counts)
+        if (!text.empty() && n > most) {
+            best = text;
+            most = n;
+        }
+    return best;
+}
+
+// "20260704;20260705" as "2026-07-04 to 2026-07-05"; other texts as they are.
+std::string DatesText(std::string_view dates)
+{
+    auto day = [](std::string_view d) {
+        return d.size() == 8 && d.find_first_not_of("0123456789") == d.npos
+            ? std::string(d.substr(0, 4)) + '-' + std::string(d.substr(4, 2)) + '-'
+                + std::string(d.substr(6, 2))
+            : std::string();
+    };
+    const std::size_t semi = dates.find(';');
+    const std::string first = day(dates.substr(0, semi));
+    const std::string last = semi == dates.npos ? first : day(dates.substr(semi + 1));
+    if (first.empty() || last.empty())
+        return std::string(dates);
+    return first == last ? first : first + " to " + last;
+}
+
+// Sorting by a column's heading, for a page that stays whole without it.
+constexpr std::string_view SortScript = R"(<script>//<![CDATA[
+(function () {
+  function key(cell) {
+    var t = cell.textContent.trim();
+    return /^-?[0-9]+(\.[0-9]+)?$/.test(t) ? parseFloat(t) : t.toLowerCase();
+  }
+  var each = function (list, f) { Array.prototype.forEach.call(list, f); };
+  each(document.querySelectorAll('table.sortable'), function (table) {
+    var heads = table.querySelectorAll('th');
+    each(heads, function (th, column) {
+      th.tabIndex = 0;
+      var sort = function () {
+        var body = table.tBodies[0];
+        var rows = Array.prototype.slice.call(body.rows);
+        var up = th.getAttribute('aria-sort') !== 'ascending';
+        each(heads, function (h) { h.removeAttribute('aria-sort'); });
+        th.setAttribute('aria-sort', up ? 'ascending' : 'descending');
+        rows.sort(function (a, b) {
+          var x = key(a.cells[column]), y = key(b.cells[column]);
+          if (typeof x !== typeof y) { x = String(x); y = String(y); }
+          return (x < y ? -1 : x > y ? 1 : 0) * (up ? 1 : -1);
+        });
+        rows.forEach(function (r) { body.appendChild(r); });
+      };
+      th.addEventListener('click', sort);
+      th.addEventListener('keydown', function (e) {
+        if (e.key === 'Enter' || e.keyCode === 13) { sort(); }
+      });
+    });
+  });
+})();
+//]]></script>
+)";
+
+} // namespace
+
+std::string TReports::HtmlRow(std::uint32_t l, std::uint32_t rank, bool overall) const
+{
+    const TLog &log = FC.Logs[l];
+    auto cell = [](const std::string &text, bool number = false) {
+        return std::string(number ? "<td class=\"n\">" : "<td>") + (text.empty() ? "-" : text)
+            + "</td>";
+    };
+    std::uint32_t errors = 0;
+    for (const TQsoClass c : ErrorClasses)
+        errors += log.ByClass[Index(c)];
+    const bool odx = log.OdxRecord != NoRecord;
+    // The overall table names the call; the log's own table links it to its report.
+    std::string out = "<tr>" + cell(rank ? std::to_string(rank) : "", true)
+        + (overall ? cell(Xml(FC.Pool.Text(log.Call)))
+                   : "<td><a href=\"ubn/" + Xml(ReportName(l)) + "\">" + Xml(FC.Pool.Text(log.Call))
+                    + "</a></td>")
+        + cell(Xml(log.Wwl));
+    if (overall || log.Status != TLogStatus::Ranked)
+        out += cell(Xml(log.Category));
+    out += cell(Xml(log.Operators)) + cell(Xml(log.Club)) + cell(std::to_string(log.Count), true)
+        + cell(std::to_string(log.ByClass[Index(TQsoClass::Ok)]), true)
+        + cell(std::to_string(log.Claimed), true) + cell(std::to_string(log.Points), true)
+        + cell(Percent(errors, log.Count), true)
+        + cell(odx ? Xml(FC.Pool.Text(FC.Records[log.OdxRecord].Worked)) : "")
+        + cell(odx ? Xml(FC.Pool.Text(FC.Records[log.OdxRecord].Locator)) : "")
+        + cell(odx ? DistanceText(log.OdxKm, ".") : "", true) + "</tr>\n";
+    return out;
+}
+
 std::string TReports::Html() const
 {
-    std::string out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\"/>\n"
-                      "<title>Contest results</title>\n<style>\n"
-                      "body { font-family: sans-serif; margin: 2em; }\n"
-                      "table { border-collapse: collapse; margin-bottom: 2em; }\n"
-                      "th, td { border: 1px solid #999; padding: 0.2em 0.6em; }\n"
-                      "td.n { text-align: right; }\n"
-                      "th { background: #eee; }\n"
-                      "</style>\n</head>\n<body>\n<h1>Contest results</h1>\n";
-    const std::vector<std::uint32_t> order = Order();
-    std::string current;
-    bool open = false;
-    for (const std::uint32_t l : order) {
-        const TLog &log = FC.Logs[l];
-        if (!FC.Active(log))
-            continue;
-        const std::string heading = BandName(log.Band) + ", "
-            + (log.Status == TLogStatus::Checklog ? std::string("checklogs")
-                    : log.Category.empty()        ? std::string("-")
-                                                  : log.Category);
-        if (heading != current || !open) {
-            if (open)
-                out += "</tbody>\n</table>\n";
-            out += "<h2>" + Xml(heading)
-                + "</h2>\n<table>\n<thead><tr><th>Rank</th><th>Call</th>"
-                  "<th>Locator</th><th>QSOs</th><th>Confirmed</th><th>Points</th>"
-                  "<th>Claimed</th><th>ODX</th><th>km</th></tr></thead>\n<tbody>\n";
-            current = heading;
-            open = true;
+    // The contest's name and dates: the rules', else what most logs say; never the clock, so
+    // that a run gives the same page again.
+    std::string name = FOpt.Rules ? FOpt.Rules->Name : "";
+    std::string dates = FOpt.Rules ? FOpt.Rules->Dates : "";
+    std::map<std::string, std::uint32_t> names, dateTexts;
+    for (const TLog &log : FC.Logs)
+        if (FC.Active(log)) {
+            ++names[log.Contest];
+            ++dateTexts[log.Dates];
         }
-        out += "<tr><td class=\"n\">" + (log.Rank ? std::to_string(log.Rank) : "-")
-            + "</td><td><a href=\"ubn/" + Xml(ReportName(l)) + "\">" + Xml(FC.Pool.Text(log.Call))
-            + "</a></td><td>" + Xml(log.Wwl) + "</td><td class=\"n\">" + std::to_string(log.Count)
-            + "</td><td class=\"n\">" + std::to_string(log.ByClass[Index(TQsoClass::Ok)])
-            + "</td><td class=\"n\">" + std::to_string(log.Points) + "</td><td class=\"n\">"
-            + std::to_string(log.Claimed) + "</td><td>"
-            + (log.OdxRecord != NoRecord ? Xml(FC.Pool.Text(FC.Records[log.OdxRecord].Worked))
-                                         : std::string("-"))
-            + "</td><td class=\"n\">"
-            + (log.OdxRecord != NoRecord ? DistanceText(log.OdxKm, ".") : std::string("-"))
-            + "</td></tr>\n";
+    if (name.empty())
+        name = MostCommon(names);
+    if (dates.empty())
+        dates = MostCommon(dateTexts);
+    const std::string title = name.empty() ? std::string("Contest results") : name;
+
+    std::string out
+        = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\"/>\n<title>"
+        + Xml(title)
+        + "</title>\n<style>\n"
+          "body { font-family: sans-serif; margin: 2em; }\n"
+          "table { border-collapse: collapse; margin-bottom: 2em; }\n"
+          "th, td { border: 1px solid #999; padding: 0.2em 0.6em; }\n"
+          "td.n { text-align: right; }\n"
+          "th { background: #eee; cursor: pointer; }\n"
+          "th[aria-sort=ascending]::after { content: \" \\25B2\"; }\n"
+          "th[aria-sort=descending]::after { content: \" \\25BC\"; }\n"
+          "@media print { body { margin: 0; } th { background: none; cursor: auto; }"
+          " a { color: inherit; text-decoration: none; } table { page-break-inside: auto; }"
+          " tr { page-break-inside: avoid; } }\n"
+          "</style>\n</head>\n<body>\n<h1>"
+        + Xml(title) + "</h1>\n";
+    if (!dates.empty())
+        out += "<p>" + Xml(DatesText(dates)) + "</p>\n";
+
+    auto table = [&](const std::string &heading, bool withCategory) {
+        return heading + "<table class=\"sortable\">\n<thead><tr><th>Rank</th><th>Call</th>"
+            + "<th>Locator</th>" + (withCategory ? "<th>Category</th>" : "")
+            + "<th>Operators</th><th>Club</th><th>QSOs</th><th>Confirmed</th><th>Claimed</th>"
+              "<th>Points</th><th>Errors %</th><th>ODX</th><th>ODX locator</th><th>km</th>"
+              "</tr></thead>\n<tbody>\n";
+    };
+    const std::string tableEnd = "</tbody>\n</table>\n";
+    const std::vector<std::uint32_t> order = Order();
+    std::vector<int> bands;
+    for (const TLog &log : FC.Logs)
+        if (FC.Active(log))
+            bands.push_back(log.Band);
+    std::sort(bands.begin(), bands.end());
+    bands.erase(std::unique(bands.begin(), bands.end()), bands.end());
+
+    for (const int band : bands) {
+        out += "<h2>" + BandName(band) + "</h2>\n";
+        // All ranked logs of the band, by points.
+        std::vector<std::uint32_t> all;
+        for (const std::uint32_t l : order)
+            if (FC.Logs[l].Band == band && FC.Logs[l].Status == TLogStatus::Ranked)
+                all.push_back(l);
+        std::stable_sort(all.begin(), all.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return FC.Logs[a].Points > FC.Logs[b].Points;
+        });
+        if (!all.empty()) {
+            out += table("<h3>All categories</h3>\n", true);
+            std::uint32_t rank = 0;
+            for (std::size_t k = 0; k < all.size(); ++k) {
+                if (k == 0 || FC.Logs[all[k - 1]].Points != FC.Logs[all[k]].Points)
+                    rank = static_cast<std::uint32_t>(k + 1);
+                out += HtmlRow(all[k], rank, true);
+            }
+            out += tableEnd;
+        }
+        // One table per category of this band alone, in the results' order.
+        std::string current;
+        bool open = false;
+        for (const std::uint32_t l : order) {
+            const TLog &log = FC.Logs[l];
+            if (log.Band != band || log.Status != TLogStatus::Ranked || !log.CategoryBands.empty())
+                continue;
+            if (!open || log.Category != current) {
+                if (open)
+                    out += tableEnd;
+                out += table(
+                    "<h3>" + Xml(log.Category.empty() ? "-" : log.Category) + "</h3>\n", false);
+                current = log.Category;
+                open = true;
+            }
+            out += HtmlRow(l, log.Rank, false);
+        }
+        if (open)
+            out += tableEnd;
     }
-    if (open)
-        out += "</tbody>\n</table>\n";
+
+    // Categories over several bands: a station's logs summed.
+    std::map<std::string, std::vector<std::uint32_t>> multi;
+    for (const std::uint32_t l : order)
+        if (FC.Logs[l].Status == TLogStatus::Ranked && !FC.Logs[l].CategoryBands.empty())
+            multi[FC.Logs[l].Category].push_back(l);
+    for (auto &[category, logs] : multi) {
+        std::stable_sort(logs.begin(), logs.end(), [&](std::uint32_t a, std::uint32_t b) {
+            const TLog &x = FC.Logs[a], &y = FC.Logs[b];
+            if (x.Rank != y.Rank)
+                return x.Rank < y.Rank;
+            if (x.CallKey != y.CallKey)
+                return FC.Pool.Text(x.Call) < FC.Pool.Text(y.Call);
+            return x.Band < y.Band;
+        });
+        out += "<h2>" + Xml(category)
+            + "</h2>\n<table class=\"sortable\">\n<thead><tr><th>Rank</th><th>Call</th>"
+              "<th>Locator</th><th>Bands</th><th>Points</th></tr></thead>\n<tbody>\n";
+        for (std::size_t k = 0; k < logs.size();) {
+            const TLog &first = FC.Logs[logs[k]];
+            std::string byBand;
+            std::size_t e = k;
+            for (; e < logs.size() && FC.Logs[logs[e]].CallKey == first.CallKey; ++e) {
+                const TLog &log = FC.Logs[logs[e]];
+                byBand += std::string(byBand.empty() ? "" : ", ") + "<a href=\"ubn/"
+                    + Xml(ReportName(logs[e])) + "\">" + BandName(log.Band)
+                    + "</a>: " + std::to_string(log.Points);
+            }
+            out += "<tr><td class=\"n\">" + std::to_string(first.Rank) + "</td><td>"
+                + Xml(FC.Pool.Text(first.Call)) + "</td><td>" + Xml(first.Wwl) + "</td><td>"
+                + byBand + "</td><td class=\"n\">" + std::to_string(first.Total) + "</td></tr>\n";
+            k = e;
+        }
+        out += tableEnd;
+    }
+
+    // Logs that confirm and are not ranked: other calls than the rules rank, then checklogs.
+    for (const TLogStatus status : { TLogStatus::Unranked, TLogStatus::Checklog }) {
+        bool any = false;
+        for (const std::uint32_t l : order) {
+            if (FC.Logs[l].Status != status)
+                continue;
+            if (!any)
+                out += table(status == TLogStatus::Checklog
+                        ? "<h2>Checklogs</h2>\n"
+                        : "<h2>Not ranked (calls the rules do not rank)</h2>\n",
+                    true);
+            any = true;
+            out += HtmlRow(l, 0, false);
+        }
+        if (any)
+            out += tableEnd;
+    }
+
     std::string other;
     for (const std::uint32_t l : order) {
         const TLog &log = FC.Logs[l];
@@ -401,6 +681,6 @@ std::string TReports::Html() const
     }
     if (!other.empty())
         out += "<h2>Files not ranked</h2>\n<ul>\n" + other + "</ul>\n";
-    out += "</body>\n</html>\n";
+    out += std::string(SortScript) + "</body>\n</html>\n";
     return out;
 }

@@ -5,6 +5,7 @@
 #include "check/Contest.h"
 #include "check/Matcher.h"
 
+#include <functional>
 #include <string>
 
 // The texts vestrel-check writes, all UTF-8 with fields made safe as vestrel-qrb makes them
@@ -17,11 +18,15 @@ public:
 
     // results.tsv: a line naming the columns, then one line per file.
     std::string Results() const;
+    // The warnings for standard error, a line each ("vestrel-check: FILE: warning: ..."), in
+    // the order of the files.
+    std::string Warnings() const;
     // qso.tsv: one line per QSO record of every file read, appended to out; flush is called
     // whenever out holds a large block.
     template <typename Flush> void Qsos(std::string &out, Flush flush) const
     {
-        out += "#FILE:LINE\tBAND\tLOGCALL\tWORKED\tWWL\tKM\tPOINTS\tCLASS\tDETAIL\tPARTNER\n";
+        out += "#FILE:LINE\tBAND\tLOGCALL\tWORKED\tWWL\tKM\tPOINTS\tCLASS\tDETAIL\tPARTNER\tDATE"
+               "\tTIME\n";
         for (std::uint32_t i = 0; i < FC.Records.size(); ++i) {
             QsoLine(out, i);
             if (out.size() >= 1 << 20)
@@ -30,6 +35,9 @@ public:
     }
     // The report of one active log (ubn/CALL_BAND.txt) and its file name.
     std::string Report(std::uint32_t log) const;
+    // The same appended to out; flush is called whenever out holds a large block, so that the
+    // report of a log of millions of records is never held whole.
+    void Report(std::uint32_t log, std::string &out, const std::function<void()> &flush) const;
     std::string ReportName(std::uint32_t log) const;
     // missing.tsv: calls worked by several logs of a band that sent no log for it.
     std::string Missing() const;
@@ -39,6 +47,10 @@ public:
 private:
     void QsoLine(std::string &out, std::uint32_t record) const;
     std::string RecordPlace(std::uint32_t record) const; // FILE:LINE, safe
+    // A table row of the page: rank (0: none), call (linked to its report but in the overall
+    // table of a band), locator, category (in the overall table and for a log not ranked),
+    // operators, club, counts, points, errors and ODX.
+    std::string HtmlRow(std::uint32_t log, std::uint32_t rank, bool overall) const;
     std::vector<std::uint32_t> Order() const; // the logs in the results' order
 
     const TCheckOptions &FOpt;

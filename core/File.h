@@ -16,9 +16,10 @@ void PrepareStandardStreams();
 // Whether standard output is open at all (a program may be started with it closed).
 bool StandardOutputOpen();
 
-// Lets a write past a file-size limit fail with EFBIG instead of ending the program with a
-// signal (SIGXFSZ; Windows has none).
-void IgnoreFileSizeSignal();
+// Lets a write past a file-size limit fail with EFBIG and a write into a closed pipe with EPIPE,
+// instead of ending the program with a signal (SIGXFSZ, SIGPIPE). Windows has neither signal:
+// there such writes fail already (a closed pipe with EINVAL, reported as EPIPE by WriteAll).
+void IgnoreWriteSignals();
 
 // Opens a file for reading. Returns the descriptor, or -1 with errno set.
 int OpenForReading(const std::string &path);
@@ -39,3 +40,15 @@ bool IsFolder(const std::string &path);
 
 // Whether files can be made in the folder: 0 or the errno that says why not.
 int FolderWritable(const std::string &path);
+
+// Which file an open descriptor or a path names: two names of one file (a link, "a" and
+// "./a") give the same identity (device and file number on POSIX, volume serial and file index
+// on Windows). Returns false when it cannot be learnt.
+struct TFileIdentity
+{
+    unsigned long long Volume = 0;
+    unsigned long long Index = 0;
+    auto operator<=>(const TFileIdentity &) const = default;
+};
+bool IdentityOf(int fd, TFileIdentity &identity);
+bool IdentityOfPath(const std::string &path, TFileIdentity &identity);

@@ -12,7 +12,11 @@ void PrepareStandardStreams() { }
 
 bool StandardOutputOpen() { return ::fcntl(STDOUT_FILENO, F_GETFD) != -1; }
 
-void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
+void IgnoreWriteSignals()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
+}
 
 int OpenForReading(const std::string &path)
 {
@@ -72,4 +76,28 @@ int WriteAll(int fd, std::string_view data, std::optional<std::int64_t> offset)
         done += static_cast<std::size_t>(n);
     }
     return 0;
+}
+
+bool IdentityOf(int fd, TFileIdentity &identity)
+{
+    struct stat st
+    {
+    };
+    if (::fstat(fd, &st) != 0)
+        return false;
+    identity = { static_cast<unsigned long long>(st.st_dev),
+        static_cast<unsigned long long>(st.st_ino) };
+    return true;
+}
+
+bool IdentityOfPath(const std::string &path, TFileIdentity &identity)
+{
+    struct stat st
+    {
+    };
+    if (::stat(path.c_str(), &st) != 0)
+        return false;
+    identity = { static_cast<unsigned long long>(st.st_dev),
+        static_cast<unsigned long long>(st.st_ino) };
+    return true;
 }

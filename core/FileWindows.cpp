@@ -46,7 +46,7 @@ bool StandardOutputOpen()
     return handle != INVALID_HANDLE_VALUE && handle != nullptr;
 }
 
-void IgnoreFileSizeSignal() { }
+void IgnoreWriteSignals() { }
 
 int OpenForReading(const std::string &path)
 {
@@ -122,4 +122,35 @@ int WriteAll(int fd, std::string_view data, std::optional<std::int64_t> offset)
         done += static_cast<std::size_t>(n);
     }
     return 0;
+}
+
+namespace {
+
+bool IdentityOfHandle(HANDLE handle, TFileIdentity &identity)
+{
+    BY_HANDLE_FILE_INFORMATION info {};
+    if (handle == INVALID_HANDLE_VALUE || !::GetFileInformationByHandle(handle, &info))
+        return false;
+    identity = { info.dwVolumeSerialNumber,
+        (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow };
+    return true;
+}
+
+} // namespace
+
+bool IdentityOf(int fd, TFileIdentity &identity)
+{
+    return IdentityOfHandle(reinterpret_cast<HANDLE>(::_get_osfhandle(fd)), identity);
+}
+
+bool IdentityOfPath(const std::string &path, TFileIdentity &identity)
+{
+    // No access asked for: only the file's information is read; a folder needs the flag.
+    const HANDLE handle
+        = ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const bool known = IdentityOfHandle(handle, identity);
+    if (handle != INVALID_HANDLE_VALUE)
+        ::CloseHandle(handle);
+    return known;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/SettingsFile.h"
 
+#include "core/Cp1251.h"
 #include "core/Errors.h"
 #include "core/SettingsStore.h"
 
@@ -165,3 +166,5 @@ void TSettingsFile::Save(std::string_view myLocator, std::string_view points144,
     }
     ReplaceSettings(FName, data);
 }
+
+std::string TSettings::OwnLocator() const { return UpperCase1251(MyLocator.str()); }

@@ -22,6 +22,9 @@ struct TSettings
     ShortString<4> Points432;
     ShortString<4> Points1296;
 
+    // The own locator as the window shows and scores it, and vestrel-qrb scores from it: in
+    // capitals (Windows-1251 rules), since a file may hold it in small letters.
+    std::string OwnLocator() const;
     // The points per kilometre text of a band: 0 for 144, 1 for 432, 2 for 1296 MHz.
     const ShortString<4> &Points(int band) const
     {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 std::string IntToStr(std::int32_t n)
@@ -28,8 +29,7 @@ namespace {
 
 [[noreturn]] void NotAnInteger(std::string_view text)
 {
-    // Messages are UTF-8 for the error box; the text itself is Windows-1251.
-    throw EConvertError("'" + Cp1251ToUtf8(text) + "' is not a valid integer value");
+    throw EConvertError(NotAnIntegerText(text));
 }
 
 int HexDigit(char c)
@@ -45,14 +45,14 @@ int HexDigit(char c)
 
 } // namespace
 
-std::int32_t StrToInt(std::string_view text)
+std::optional<std::int32_t> TryStrToInt(std::string_view text)
 {
     std::size_t i = 0;
     const std::size_t n = text.size();
     while (i < n && text[i] == ' ')
         ++i;
     if (i == n)
-        NotAnInteger(text);
+        return std::nullopt;
 
     // Hexadecimal, never signed: "$", "x", "X", "0x" or "0X", then at least one digit. Leading
     // zeros are free; at most eight significant digits, read as the 32-bit pattern ($FFFFFFFF
@@ -64,17 +64,17 @@ std::int32_t StrToInt(std::string_view text)
         hexStart = i + 2;
     if (hexStart <= n) {
         if (hexStart == n)
-            NotAnInteger(text);
+            return std::nullopt;
         std::uint32_t value = 0;
         int significant = 0;
         for (std::size_t k = hexStart; k < n; ++k) {
             const int d = HexDigit(text[k]);
             if (d < 0)
-                NotAnInteger(text);
+                return std::nullopt;
             if (significant > 0 || d != 0)
                 ++significant;
             if (significant > 8)
-                NotAnInteger(text);
+                return std::nullopt;
             value = (value << 4) | static_cast<std::uint32_t>(d);
         }
         return static_cast<std::int32_t>(value);
@@ -86,20 +86,34 @@ std::int32_t StrToInt(std::string_view text)
         ++i;
     }
     if (i == n)
-        NotAnInteger(text);
+        return std::nullopt;
     // Accumulate the magnitude in 64 bits; 2147483648 is allowed only with the minus sign.
     const std::uint64_t limit = negative ? 2147483648ULL : 2147483647ULL;
     std::uint64_t magnitude = 0;
     for (; i < n; ++i) {
         const char c = text[i];
         if (c < '0' || c > '9')
-            NotAnInteger(text);
+            return std::nullopt;
         magnitude = magnitude * 10 + static_cast<std::uint64_t>(c - '0');
         if (magnitude > limit)
-            NotAnInteger(text);
+            return std::nullopt;
     }
     return negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(magnitude))
                     : static_cast<std::int32_t>(magnitude);
+}
+
+std::string NotAnIntegerText(std::string_view text)
+{
+    // Messages are UTF-8 for the error box; the text itself is Windows-1251.
+    return "'" + Cp1251ToUtf8(text) + "' is not a valid integer value";
+}
+
+std::int32_t StrToInt(std::string_view text)
+{
+    const std::optional<std::int32_t> value = TryStrToInt(text);
+    if (!value)
+        NotAnInteger(text);
+    return *value;
 }
 
 namespace {

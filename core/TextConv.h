@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,10 @@ void AppendInt(std::string &out, std::int64_t n);
 // nothing may follow. Throws EConvertError("'<text>' is not a valid integer value").
 // Text is in Windows-1251 bytes; the message (UTF-8) quotes it.
 std::int32_t StrToInt(std::string_view text);
+// The message of that error, "'<text>' is not a valid integer value" (UTF-8).
+std::string NotAnIntegerText(std::string_view text);
+// The same reading without an error: no value for a text that is no integer.
+std::optional<std::int32_t> TryStrToInt(std::string_view text);
 
 // The distance text. The double's exact binary value is rounded half up (printf would round
 // an exact half to even) to at most seven significant digits and at most three decimals.

@@ -1,11 +1,27 @@
 // SPDX-License-Identifier: MIT
 #include "edi/EdiReader.h"
 
+#include "core/Cp1251.h"
+#include "core/SafeText.h"
+#include "edi/LineReader.h"
+
+#include <charconv>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+bool EqualNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (UpperAscii(a[i]) != UpperAscii(b[i]))
+            return false;
+    return true;
+}
 
 bool StartsNoCase(std::string_view s, std::string_view prefix)
 {
@@ -74,39 +90,180 @@ std::string_view EdiTrim(std::string_view s)
     return s.substr(first, last - first + 1);
 }
 
-TEdiReader::TKind TEdiReader::Next(
-    std::string_view line, std::string_view &key, std::string_view &value)
+TEdiReader::TEdiReader(TEdiSink &sink)
+    : FSink(sink)
+{ }
+
+void TEdiReader::SendHeader()
 {
-    if (FFirst) {
-        FFirst = false;
-        if (line.substr(0, 3) == "\xEF\xBB\xBF") // UTF-8 byte-order mark
-            line.remove_prefix(3);
+    if (!FHeaderSent) {
+        FHeaderSent = true;
+        FSink.Header(FHeader);
     }
+}
+
+void TEdiReader::Stop(TEdiProblem problem, std::size_t line, std::string_view text)
+{
+    FStopped = true;
+    FSink.Problem(problem, line, text);
+}
+
+void TEdiReader::Line(std::string_view line)
+{
+    if (FStopped)
+        return;
+    if (++FLineNo == 1 && line.substr(0, 3) == "\xEF\xBB\xBF") // UTF-8 byte-order mark
+        line.remove_prefix(3);
     const std::string_view t = EdiTrim(line);
     if (t.empty())
-        return TKind::Blank;
+        return;
     if (t[0] == '[') {
         if (StartsNoCase(t, "[QSORecords")) {
             FSection = TSection::Records;
             FRecordsSeen = true;
         } else if (StartsNoCase(t, "[REG1TEST") || StartsNoCase(t, "[REGITEST")) {
+            // Two logs pasted into one file: their records must not be merged into one log.
+            if (FRecordsSeen)
+                Stop(TEdiProblem::SecondHeader, FLineNo,
+                    "a second header after the QSO records: two logs in one file");
             FSection = TSection::Header;
         } else if (FRecordsSeen) {
             FSection = TSection::Other;
         }
-        return TKind::Section;
+        return;
     }
-    if (FSection == TSection::Records)
-        return TKind::Record;
     if (FSection == TSection::Header) {
         const std::size_t eq = t.find('=');
         if (eq == t.npos)
-            return TKind::Other;
-        key = EdiTrim(t.substr(0, eq));
-        value = EdiTrim(t.substr(eq + 1));
-        return TKind::Header;
+            return;
+        const std::string_view key = EdiTrim(t.substr(0, eq)), value = EdiTrim(t.substr(eq + 1));
+        if (EqualNoCase(key, "PCall"))
+            FHeader.Call = value;
+        else if (EqualNoCase(key, "PWWLo"))
+            FHeader.Wwl = value;
+        else if (EqualNoCase(key, "PBand"))
+            FHeader.Band = value;
+        else if (EqualNoCase(key, "PSect"))
+            FHeader.Sect = value;
+        else if (EqualNoCase(key, "TName"))
+            FHeader.Contest = value;
+        else if (EqualNoCase(key, "TDate"))
+            FHeader.Dates = value;
+        else if (EqualNoCase(key, "PClub"))
+            FHeader.Club = value;
+        else if (EqualNoCase(key, "MOpe1") || EqualNoCase(key, "MOpe2")) {
+            if (!value.empty())
+                FHeader.Operators += (FHeader.Operators.empty() ? "" : " ") + std::string(value);
+        } else if (EqualNoCase(key, "RCall") && FHeader.Operators.empty())
+            FHeader.Operators = value;
+        return;
     }
-    return TKind::Other;
+    if (FSection != TSection::Records)
+        return;
+    SendHeader();
+    FRecord = TEdiRecord();
+    FRecord.Line = FLineNo;
+    FRecord.Count = SplitEdiRecord(line, FRecord.Fields.data(), FRecord.Fields.size());
+    for (std::string_view &f : FRecord.Fields)
+        f = EdiTrim(f);
+    if (FRecord.Count < MinFields) {
+        FFault = "a QSO record needs at least " + std::to_string(MinFields)
+            + " fields, this one has " + std::to_string(FRecord.Count);
+        FRecord.Fault = FFault;
+    } else {
+        FRecord.Claim = EdiClaim(FRecord.Fields[EdiField::Points]);
+        FRecord.Dupe = EqualNoCase(FRecord.Fields[EdiField::Dupe], "D");
+    }
+    FSink.Record(FRecord);
+}
+
+void TEdiReader::OverlongLine()
+{
+    if (FStopped)
+        return;
+    ++FLineNo;
+    const std::string limit = std::to_string(LineReader::MaxLine) + " bytes";
+    if (FSection == TSection::Header) {
+        // A header value lost (an own locator, a call) must not pass unnoticed.
+        FSink.Problem(TEdiProblem::OverlongHeader, FLineNo,
+            "a header line longer than " + limit + "; not read");
+    } else if (FSection == TSection::Records) {
+        SendHeader();
+        FRecord = TEdiRecord();
+        FRecord.Line = FLineNo;
+        FFault = "longer than " + limit;
+        FRecord.Fault = FFault;
+        FSink.Record(FRecord);
+    }
+}
+
+void TEdiReader::ReadFailed(std::string_view why)
+{
+    if (!FStopped)
+        Stop(TEdiProblem::ReadError, 0, "cannot read: " + std::string(why));
+}
+
+void TEdiReader::Finish()
+{
+    if (FStopped)
+        return;
+    // A file without a records section (a text file, a binary file) is no log; reading it
+    // as one would pass it as a log without QSOs.
+    if (!FRecordsSeen) {
+        Stop(TEdiProblem::NotEdi, 0, "not an EDI log (no [QSORecords section)");
+        return;
+    }
+    SendHeader();
+    FStopped = true;
+}
+
+void ReadEdiFile(TEdiReader &reader, int fd, std::function<void()> beforeRead,
+    const std::function<void()> &afterLine)
+{
+    LineReader in(fd, std::move(beforeRead), LineReader::TLineEnd::CrToo);
+    while (!reader.Stopped()) {
+        std::string_view line;
+        const LineReader::Result r = in.Next(line);
+        if (r == LineReader::Result::End)
+            break;
+        if (r == LineReader::Result::Error)
+            reader.ReadFailed(std::strerror(in.ErrorNumber()));
+        else if (r == LineReader::Result::Overlong)
+            reader.OverlongLine();
+        else
+            reader.Line(line);
+        if (afterLine)
+            afterLine();
+    }
+    reader.Finish();
+    if (afterLine)
+        afterLine();
+}
+
+std::optional<std::int64_t> EdiClaim(std::string_view text)
+{
+    text = EdiTrim(text);
+    if (!text.empty() && text[0] == '+')
+        text.remove_prefix(1);
+    std::int64_t v = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size())
+        return std::nullopt;
+    if (v < -1000000000 || v > 1000000000) // keeps a total far from overflow
+        return std::nullopt;
+    return v;
+}
+
+std::string EdiUpperText(std::string_view value)
+{
+    const std::string_view t = EdiTrim(value);
+    if (SafeField(t) == t) {
+        std::string out(t);
+        for (char &c : out)
+            c = UpperAscii(c);
+        return out;
+    }
+    return Cp1251ToUtf8(UpperCase1251(t));
 }
 
 std::size_t SplitEdiRecord(std::string_view line, std::string_view *fields, std::size_t max)

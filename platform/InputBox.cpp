@@ -2,14 +2,33 @@
 #include "platform/InputBox.h"
 
 #include "platform/Dispatch.h"
+#include "platform/InputMethodKeys.h"
 #include "platform/Placement.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+namespace {
+// The answer field reads letters by their keys' places, as the locator entry box does.
+class TAnswerEdit : public QLineEdit
+{
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (!TypeLatinAtKeyPlace(
+                event, [this](QKeyEvent *latin) { QLineEdit::keyPressEvent(latin); }))
+            QLineEdit::keyPressEvent(event);
+    }
+};
+} // namespace
 
 QString InputBox(
     QWidget *owner, const QString &caption, const QString &prompt, const QString &defaultText)
@@ -21,7 +40,7 @@ QString InputBox(
     dialog.setObjectName("InputBox");
 
     auto *label = new QLabel(prompt, &dialog);
-    auto *edit = new QLineEdit(&dialog);
+    auto *edit = new TAnswerEdit(&dialog);
     edit->setMaxLength(255);
     edit->setText(defaultText);
     edit->selectAll();

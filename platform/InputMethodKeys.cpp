@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/InputMethodKeys.h"
 
+#include "platform/KeyboardLayout.h"
+
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 
@@ -12,4 +14,22 @@ void FeedCommittedText(QInputMethodEvent *event, const std::function<void(QKeyEv
         keyPress(&key);
     }
     event->accept();
+}
+
+bool TypeLatinAtKeyPlace(QKeyEvent *event, const std::function<void(QKeyEvent *)> &keyPress)
+{
+    const QString typed = event->text();
+    const bool plain
+        = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (!plain || typed.size() != 1 || typed.front().unicode() <= 127 || !typed.front().isLetter())
+        return false;
+    const QChar latin = LatinLetterAtKey(event->nativeScanCode());
+    if (latin.isNull())
+        return false;
+    QKeyEvent latinKey(event->type(), Qt::Key_A + (latin.unicode() - u'a'), event->modifiers(),
+        event->nativeScanCode(), event->nativeVirtualKey(), event->nativeModifiers(),
+        QString(latin), event->isAutoRepeat(), static_cast<quint16>(event->count()));
+    keyPress(&latinKey);
+    event->setAccepted(latinKey.isAccepted());
+    return true;
 }

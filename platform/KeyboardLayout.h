@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QAbstractNativeEventFilter>
 #include <QChar>
 #include <QObject>
 #include <QPointer>
@@ -15,8 +16,23 @@ QChar LatinLetterAtKey(quint32 keycode);
 // Gives the program a keyboard group of its own on X11, where one group is shared by every
 // program: each time the main window (or a modal dialog over it) gains the keyboard focus,
 // the US English group is locked (see SwitchKeyboardToUSEnglish below), and when the focus leaves
-// for another program the group the user had before is put back. Elsewhere it does nothing.
-class TKeyboardGroupKeeper : public QObject
+// for another program the group the user had before is put back: at the X server's focus-out
+// event, before Qt reports it, and also when SIGTERM, SIGINT or SIGHUP ends the program.
+//
+// Several Vestrel windows (processes) pass the user's group on among themselves through a
+// property of the root window, read and written under a short server grab: the window that
+// takes the keyboard from another Vestrel window takes over the group that one kept, not the
+// US English group it had locked, and only the window that keeps the group puts it back.
+// Elsewhere it does nothing.
+//
+// On Windows (KeyboardLayoutWindows.cpp) the layout is switched with ActivateKeyboardLayout.
+// Whether it is the thread's own or the user's (one for all programs, the default since
+// Windows 8 unless "a different input method for each app window" is chosen) is Windows'
+// setting; the Vestrel windows pass the user's layout on among themselves through a shared
+// record, as on X11, so that the second never takes the first one's US English layout for the
+// user's. The layout is put back when the program is deactivated (WM_ACTIVATEAPP) and when it
+// ends normally; Windows has no ending signals to catch.
+class TKeyboardGroupKeeper : public QObject, public QAbstractNativeEventFilter
 {
     Q_OBJECT
 public:
@@ -39,10 +55,14 @@ public:
     void FindUSEnglishGroup();
     void SwitchKeyboardToUSEnglish();
 
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
+
 private:
     void FocusWindowChanged(QWindow *window);
-    // Remembers the group in use, unless one is remembered already.
+    // Remembers the user's group, unless one is remembered already: the group in use, or the
+    // one another Vestrel window kept while it had the US English group locked.
     void Hold();
+    // Puts the user's group back, unless another Vestrel window has taken it over meanwhile.
     void Release();
 
     QPointer<QWidget> FMainWindow;
@@ -53,4 +73,9 @@ private:
     static constexpr int Unknown = -2;
     int FKnownGroup = Unknown;
     bool FCheckPending = false; // a look-up after the waiting events is scheduled
+#ifdef Q_OS_WIN
+    // The shared record of the Vestrel windows on Windows (a named file mapping, kept open
+    // while the program runs so that the record outlives a hand-over between two of them).
+    void *FShared = nullptr;
+#endif
 };

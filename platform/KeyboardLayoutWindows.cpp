@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The keyboard layout on Windows, where each program's thread has its own: while the main
-// window has the keyboard the program types with the US English layout (one the user has
-// installed: language and layout 0409), and when the focus leaves for another program the layout
-// the user had is put back (ActivateKeyboardLayout). The X11 counterpart is KeyboardLayout.cpp.
+// The keyboard layout on Windows: while the main window has the keyboard the program types with
+// the US English layout (one the user has installed: language and layout 0409), and when the
+// focus leaves for another program the layout the user had is put back (ActivateKeyboardLayout).
+// Windows keeps the layout per thread or, by default since Windows 8, per user; in the second
+// case it is shared like X11's group, and the Vestrel windows pass the user's layout on among
+// themselves through a shared record (a named file mapping under a named mutex), as the X11
+// counterpart (KeyboardLayout.cpp) does through a root-window property.
 #include "platform/KeyboardLayout.h"
 
 #include <QGuiApplication>
@@ -58,6 +61,38 @@ HKL LayoutAt(int index)
     return layouts[static_cast<std::size_t>(index)];
 }
 
+// The record the Vestrel windows share while one of them keeps the user's layout: that layout
+// and the main window of the one that keeps it; Keeper 0 when no one keeps it.
+struct TKeptLayout
+{
+    unsigned long long Layout;
+    unsigned long long Keeper;
+};
+
+constexpr const wchar_t *SharedName = L"Local\\VestrelKeptKeyboardLayout";
+constexpr const wchar_t *MutexName = L"Local\\VestrelKeptKeyboardLayoutLock";
+
+// Runs work on the shared record with no other Vestrel window in between.
+template <typename Work> void Atomically(void *shared, Work work)
+{
+    if (!shared)
+        return;
+    auto *record = static_cast<TKeptLayout *>(
+        ::MapViewOfFile(shared, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, sizeof(TKeptLayout)));
+    if (!record)
+        return;
+    const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, MutexName);
+    // A mutex abandoned by a killed Vestrel is still handed over (WAIT_ABANDONED).
+    const DWORD waited = mutex ? ::WaitForSingleObject(mutex, 2000) : WAIT_FAILED;
+    if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
+        work(*record);
+        ::ReleaseMutex(mutex);
+    }
+    if (mutex)
+        ::CloseHandle(mutex);
+    ::UnmapViewOfFile(record);
+}
+
 } // namespace
 
 void TKeyboardGroupKeeper::FindUSEnglishGroup() { FKnownGroup = IndexOf(FindUSEnglish()); }
@@ -92,22 +127,71 @@ TKeyboardGroupKeeper::TKeyboardGroupKeeper(QWidget *mainWindow)
 {
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this,
         &TKeyboardGroupKeeper::FocusWindowChanged);
+    // Zero-filled when new: no one keeps a layout yet.
+    FShared = ::CreateFileMappingW(
+        INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(TKeptLayout), SharedName);
+    qApp->installNativeEventFilter(this);
 }
 
-TKeyboardGroupKeeper::~TKeyboardGroupKeeper() { Release(); }
+TKeyboardGroupKeeper::~TKeyboardGroupKeeper()
+{
+    if (qApp)
+        qApp->removeNativeEventFilter(this);
+    Release();
+    if (FShared)
+        ::CloseHandle(static_cast<HANDLE>(FShared));
+}
 
 void TKeyboardGroupKeeper::Hold()
 {
-    if (FOtherGroup >= 0)
+    // The main window's handle names this program in the shared record.
+    const auto self
+        = FMainWindow ? static_cast<unsigned long long>(FMainWindow->internalWinId()) : 0;
+    if (FOtherGroup >= 0 || !self)
         return;
-    FOtherGroup = IndexOf(::GetKeyboardLayout(0));
+    const HKL current = ::GetKeyboardLayout(0);
+    FOtherGroup = IndexOf(current);
+    Atomically(FShared, [&](TKeptLayout &kept) {
+        // The US English layout in use while another Vestrel window keeps the user's layout is
+        // that window's, not the user's choice (with one layout per user; with one per thread
+        // this thread's own layout is never another window's).
+        const int keptIndex = IndexOf(reinterpret_cast<HKL>(kept.Layout));
+        if (kept.Keeper != 0 && kept.Keeper != self && keptIndex >= 0 && FKnownGroup >= 0
+            && FOtherGroup == FKnownGroup)
+            FOtherGroup = keptIndex;
+        if (FOtherGroup >= 0)
+            kept = { reinterpret_cast<UINT_PTR>(LayoutAt(FOtherGroup)), self };
+    });
 }
 
 void TKeyboardGroupKeeper::Release()
 {
     const int group = std::exchange(FOtherGroup, -1);
-    if (const HKL layout = LayoutAt(group))
+    const auto self
+        = FMainWindow ? static_cast<unsigned long long>(FMainWindow->internalWinId()) : 0;
+    if (group < 0 || !self)
+        return;
+    bool keeper = !FShared; // without the record every window puts its own layout back
+    Atomically(FShared, [&](TKeptLayout &kept) {
+        // Another Vestrel window that took the keyboard over keeps the layout now.
+        keeper = kept.Keeper == self;
+        if (keeper)
+            kept = {};
+    });
+    if (const HKL layout = LayoutAt(group); keeper && layout)
         ::ActivateKeyboardLayout(layout, 0);
+}
+
+bool TKeyboardGroupKeeper::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
+{
+    // Qt reports that the program lost the focus only after the other program has it; the
+    // layout goes back as soon as Windows says that the program is being deactivated.
+    if (eventType != "windows_generic_MSG")
+        return false;
+    const auto *msg = static_cast<const MSG *>(message);
+    if (msg->message == WM_ACTIVATEAPP && msg->wParam == FALSE)
+        Release();
+    return false;
 }
 
 void TKeyboardGroupKeeper::HoldUSEnglish()

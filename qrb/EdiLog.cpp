@@ -5,20 +5,11 @@
 #include "core/SafeText.h"
 #include "core/SettingsFile.h"
 #include "core/TextConv.h"
-#include "edi/LineReader.h"
 #include "qrb/ExitStatus.h"
 
 #include <charconv>
-#include <cstring>
 
 namespace {
-
-// The fields of a QSO record (0-based), in REG1TEST order.
-constexpr std::size_t FieldCall = 2;
-constexpr std::size_t FieldLocator = 9;
-constexpr std::size_t FieldPoints = 10;
-constexpr std::size_t FieldDupe = 14;
-constexpr std::size_t MinFields = FieldPoints + 1; // up to the claimed points
 
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
@@ -28,31 +19,6 @@ std::string UpperAscii(std::string_view s)
     for (char &c : out)
         c = UpperAscii(c);
     return out;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (UpperAscii(a[i]) != UpperAscii(b[i]))
-            return false;
-    return true;
-}
-
-// A claimed points text as a number; none when it is not a plain decimal integer.
-std::optional<std::int64_t> ClaimValue(std::string_view text)
-{
-    text = EdiTrim(text);
-    if (!text.empty() && text[0] == '+')
-        text.remove_prefix(1);
-    std::int64_t v = 0;
-    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size())
-        return std::nullopt;
-    if (v < -1000000000 || v > 1000000000) // keeps the total far from overflow
-        return std::nullopt;
-    return v;
 }
 
 // A six-character Maidenhead locator in upper case, or none.
@@ -78,13 +44,13 @@ TEdiLog::TEdiLog(const TEdiOptions &options, std::string_view displayName, std::
     , FOut(&out)
 { }
 
-void TEdiLog::Message(std::string_view text, bool withLine)
+void TEdiLog::Message(std::string_view text, std::size_t line)
 {
     FErr += "vestrel-qrb: ";
     FErr += FName;
-    if (withLine) {
+    if (line) {
         FErr += ':';
-        FErr += std::to_string(FLineNo);
+        FErr += std::to_string(line);
     }
     FErr += ": ";
     // Whatever the text holds (a band figure, a header value, a system message), it reaches a
@@ -93,51 +59,41 @@ void TEdiLog::Message(std::string_view text, bool withLine)
     FErr += '\n';
 }
 
-void TEdiLog::Line(std::string_view line)
+void TEdiLog::Line(std::string_view line) { FReader.Line(line); }
+
+void TEdiLog::OverlongLine() { FReader.OverlongLine(); }
+
+void TEdiLog::Header(const TEdiHeader &header)
 {
-    ++FLineNo;
-    std::string_view key, value;
-    const TEdiReader::TKind kind = FReader.Next(line, key, value);
-    // Header lines after the first record (a second header in one file) change nothing: the
-    // records were already scored against the first.
-    if (kind == TEdiReader::TKind::Header && FState == TState::Pending)
-        HeaderLine(key, value);
-    else if (kind == TEdiReader::TKind::Record)
-        Record(line);
+    FCall = header.Call;
+    FWwl = header.Wwl;
+    FBand = header.Band;
+    Prepare();
 }
 
-void TEdiLog::OverlongLine()
+void TEdiLog::Problem(TEdiProblem problem, std::size_t line, std::string_view text)
 {
-    ++FLineNo;
-    if (FReader.InHeader() && FState == TState::Pending) {
-        // A header value lost (an own locator, a call) must not pass unnoticed.
+    switch (problem) {
+    case TEdiProblem::NotEdi:
+        Skip(std::string(text));
+        return;
+    case TEdiProblem::SecondHeader:
         FUnscored = true;
-        Message(
-            "a header line longer than " + std::to_string(LineReader::MaxLine) + " bytes; not read",
-            true);
-    }
-    if (FReader.InRecords() && FState != TState::Skipped) {
-        ++FRecords;
+        Message(std::string(text) + "; the rest is not scored", line);
+        return;
+    case TEdiProblem::OverlongHeader:
+    case TEdiProblem::ReadError:
         FUnscored = true;
-        Message("longer than " + std::to_string(LineReader::MaxLine) + " bytes; not scored", true);
+        Message(text, line);
+        return;
     }
-}
-
-void TEdiLog::HeaderLine(std::string_view key, std::string_view value)
-{
-    if (EqualNoCase(key, "PCall"))
-        FCall = value;
-    else if (EqualNoCase(key, "PWWLo"))
-        FWwl = value;
-    else if (EqualNoCase(key, "PBand"))
-        FBand = value;
 }
 
 void TEdiLog::Skip(const std::string &why)
 {
     FState = TState::Skipped;
     FUnscored = true;
-    Message(why + "; file skipped", false);
+    Message(why + "; file skipped", 0);
 }
 
 // Decides, once, what the records are scored against: the own position and the points rule.
@@ -176,29 +132,24 @@ bool TEdiLog::Prepare()
     return true;
 }
 
-void TEdiLog::Record(std::string_view line)
+void TEdiLog::Record(const TEdiRecord &record)
 {
-    if (!Prepare())
+    if (FState != TState::Ready)
         return;
     ++FRecords;
-
-    std::string_view fields[FieldDupe + 1];
-    const std::size_t count = SplitEdiRecord(line, fields, std::size(fields));
-    if (count < MinFields) {
+    if (!record.Fault.empty()) {
         FUnscored = true;
-        Message("a QSO record needs at least " + std::to_string(MinFields)
-                + " fields, this one has " + std::to_string(count) + "; not scored",
-            true);
+        Message(std::string(record.Fault) + "; not scored", record.Line);
         return;
     }
 
-    const std::string call = UpperAscii(EdiTrim(fields[FieldCall]));
-    const std::string_view rawLoc = EdiTrim(fields[FieldLocator]);
-    const std::string_view claimText = EdiTrim(fields[FieldPoints]);
-    const bool dupe = count > FieldDupe && EqualNoCase(EdiTrim(fields[FieldDupe]), "D");
+    const std::string call = UpperAscii(record.Fields[EdiField::Call]);
+    const std::string_view rawLoc = record.Fields[EdiField::Locator];
+    const std::string_view claimText = record.Fields[EdiField::Points];
+    const bool dupe = record.Dupe;
     const std::optional<std::string> loc = LocatorField(rawLoc);
 
-    const std::optional<std::int64_t> claim = ClaimValue(claimText);
+    const std::optional<std::int64_t> claim = record.Claim;
     const char *status;
     bool differs = false;
     std::int32_t points = 0;
@@ -235,7 +186,7 @@ void TEdiLog::Record(std::string_view line)
         return;
     (*FOut) += FName;
     (*FOut) += ':';
-    AppendInt((*FOut), static_cast<std::int64_t>(FLineNo));
+    AppendInt((*FOut), static_cast<std::int64_t>(record.Line));
     (*FOut) += '\t';
     AppendSafeField((*FOut), call);
     (*FOut) += '\t';
@@ -257,21 +208,12 @@ void TEdiLog::Record(std::string_view line)
     (*FOut) += '\n';
 }
 
-void TEdiLog::ReadFailed(std::string_view why)
-{
-    FUnscored = true;
-    Message(std::string("cannot read: ") + std::string(why), false);
-}
+void TEdiLog::ReadFailed(std::string_view why) { FReader.ReadFailed(why); }
 
 void TEdiLog::Finish()
 {
-    // A file without a records section (a text file, a binary file) is no log; scoring it would
-    // pass it as a log without QSOs.
-    if (!FReader.RecordsSeen() && FState == TState::Pending) {
-        Skip("not an EDI log (no [QSORecords section)");
-        return;
-    }
-    if (!Prepare())
+    FReader.Finish();
+    if (FState != TState::Ready)
         return;
     (*FOut) += "#\t";
     (*FOut) += FName;
@@ -323,23 +265,7 @@ std::optional<std::int32_t> BandFigureOf(
 void ScoreEdiFile(
     TEdiLog &log, int fd, std::function<void()> beforeRead, const std::function<void()> &afterLine)
 {
-    LineReader in(fd, std::move(beforeRead), LineReader::TLineEnd::CrToo);
-    for (;;) {
-        std::string_view line;
-        const LineReader::Result r = in.Next(line);
-        if (r == LineReader::Result::End)
-            break;
-        if (r == LineReader::Result::Error) {
-            log.ReadFailed(std::strerror(in.ErrorNumber()));
-            afterLine();
-            return;
-        }
-        if (r == LineReader::Result::Overlong)
-            log.OverlongLine();
-        else
-            log.Line(line);
-        afterLine();
-    }
+    ReadEdiFile(log.Reader(), fd, std::move(beforeRead), afterLine);
     log.Finish();
     afterLine();
 }

@@ -32,7 +32,7 @@ struct TEdiOptions
 // line at the end. Memory grows only with the number of distinct calls. Qt-free; the caller
 // reads the file, writes the result lines appended to out to standard output and Err() to
 // standard error, and empties both.
-class TEdiLog
+class TEdiLog : private TEdiSink
 {
 public:
     // displayName is the file's name as given (UTF-8), "-" for standard input; the result lines
@@ -53,19 +53,22 @@ public:
     // Exit status for this log (see ExitStatus.h).
     int Status() const;
 
+    // The reader the lines go through (ScoreEdiFile's loop).
+    TEdiReader &Reader() { return FReader; }
+
 private:
     enum class TState { Pending, Ready, Skipped };
 
-    void HeaderLine(std::string_view key, std::string_view value);
-    void Record(std::string_view line);
+    void Header(const TEdiHeader &header) override;
+    void Record(const TEdiRecord &record) override;
+    void Problem(TEdiProblem problem, std::size_t line, std::string_view text) override;
     bool Prepare();
     void Skip(const std::string &why);
-    void Message(std::string_view text, bool withLine);
+    void Message(std::string_view text, std::size_t line);
 
     const TEdiOptions &FOpt;
     std::string FName; // made safe for output
-    std::size_t FLineNo = 0;
-    TEdiReader FReader;
+    TEdiReader FReader { *this };
     TState FState = TState::Pending;
     std::string FCall, FWwl, FBand; // header values as written (bytes)
     std::string FOwn; // the checked own locator the records are scored from

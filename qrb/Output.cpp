@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "qrb/Output.h"
 
-#include "core/SafeText.h"
+#include "core/CommandLine.h"
 #include "core/WriteAll.h"
 #include "qrb/ExitStatus.h"
 
@@ -13,10 +13,7 @@
 
 namespace {
 
-std::string Message(std::string_view message)
-{
-    return "vestrel-qrb: " + SafeField(message) + "\n";
-}
+constexpr TCommandLine Cli("vestrel-qrb", ExitUsage);
 
 } // namespace
 
@@ -29,19 +26,13 @@ TOutput::TOutput(int fd)
 void TOutput::Flush()
 {
     if (const int err = WriteAll(FFd, FBuf))
-        Refuse(std::string("cannot write the output: ") + std::strerror(err));
+        Refuse(Cli.WriteError(err));
     FBuf.clear();
 }
 
-void PrintAndExit(std::string_view text)
-{
-    TOutput out(STDOUT_FILENO);
-    out.Buffer() = text;
-    out.Flush();
-    std::exit(ExitOk);
-}
+void PrintAndExit(std::string_view text) { Cli.PrintAndExit(text); }
 
-void TOutput::Warn(std::string_view message) { WarnRaw(Message(message)); }
+void TOutput::Warn(std::string_view message) { WarnRaw(Cli.Message(message)); }
 
 void TOutput::WarnRaw(std::string_view text)
 {
@@ -49,8 +40,4 @@ void TOutput::WarnRaw(std::string_view text)
     WriteAll(STDERR_FILENO, text);
 }
 
-void Refuse(std::string_view message)
-{
-    WriteAll(STDERR_FILENO, Message(message));
-    std::exit(ExitUsage);
-}
+void Refuse(std::string_view message) { Cli.Refuse(message); }

@@ -3,6 +3,7 @@
 // window's arithmetic and texts, for a terminal or a script; and the scoring of whole contest
 // logs in the EDI (REG1TEST) format.
 
+#include "core/CommandLine.h"
 #include "core/Cp1251.h"
 #include "core/Errors.h"
 #include "core/File.h"
@@ -181,7 +182,7 @@ int ScorePlain(const TOptions &opt, TOutput &out)
     // An own locator given here is taken as the settings prompt takes it: cut to six
     // characters, then upper-cased.
     const std::string own = opt.Own ? UpperCase1251(ShortString<6>(Utf8ToCp1251(*opt.Own)).str())
-                                    : settings.Values.MyLocator.str();
+                                    : settings.Values.OwnLocator();
     const std::optional<LocatorPosition> ownPos = DecodeLocator(own);
     if (!ownPos)
         Refuse("the own locator '" + Cp1251ToUtf8(own) + "' has fewer than six characters; "
@@ -333,6 +334,7 @@ int ScoreLogs(const TOptions &opt, TOutput &out)
 int main(int argc, char **argv)
 {
     PrepareStandardStreams();
+    TCommandLine::WriteErrorsNotSignals();
     const TOptions opt = ParseOptions(argc, argv);
     TOutput out(STDOUT_FILENO);
     return opt.Edi ? ScoreLogs(opt, out) : ScorePlain(opt, out);

@@ -2,7 +2,7 @@
 #include "widgets/TLMDEdit.h"
 
 #include "platform/Cp1251Text.h"
-#include "platform/KeyboardLayout.h"
+#include "platform/InputMethodKeys.h"
 
 #include <QKeyEvent>
 #include <QValidator>
@@ -73,20 +73,6 @@ void TLMDEdit::Refilter()
 
 void TLMDEdit::keyPressEvent(QKeyEvent *event)
 {
-    const QString typed = event->text();
-    const bool plain
-        = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-    if (plain && typed.size() == 1 && typed.front().unicode() > 127 && typed.front().isLetter()) {
-        const QChar latin = LatinLetterAtKey(event->nativeScanCode());
-        if (!latin.isNull()) {
-            QKeyEvent latinKey(event->type(), Qt::Key_A + (latin.unicode() - u'a'),
-                event->modifiers(), event->nativeScanCode(), event->nativeVirtualKey(),
-                event->nativeModifiers(), QString(latin), event->isAutoRepeat(),
-                static_cast<quint16>(event->count()));
-            QLineEdit::keyPressEvent(&latinKey);
-            event->setAccepted(latinKey.isAccepted());
-            return;
-        }
-    }
-    QLineEdit::keyPressEvent(event);
+    if (!TypeLatinAtKeyPlace(event, [this](QKeyEvent *latin) { QLineEdit::keyPressEvent(latin); }))
+        QLineEdit::keyPressEvent(event);
 }

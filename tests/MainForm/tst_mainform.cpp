@@ -100,6 +100,22 @@ void Focus(QWidget *w)
 
 void ActivateMain() { Focus(Form1); }
 
+// The steps of a script from words: "cancel", "ok" (the offered text, or the error box's OK),
+// "ok:TEXT" (TEXT typed over the offered text). The text each prompt offers is added to offered.
+void Answer(ModalScript &script, const QStringList &answers, QStringList *offered = nullptr)
+{
+    for (const QString &answer : answers) {
+        ModalScript::Step step = answer == u"cancel" ? ModalScript::Cancel()
+            : answer.startsWith(u"ok:")              ? ModalScript::TypeAndOk(answer.mid(3))
+                                                     : ModalScript::Ok();
+        script.Add([offered, step](QWidget *modal) {
+            if (auto *field = qobject_cast<QLineEdit *>(modal->focusWidget()); field && offered)
+                offered->append(field->text());
+            step(modal);
+        });
+    }
+}
+
 } // namespace
 
 class TestMainForm : public QObject
@@ -148,6 +164,19 @@ private slots:
     void reevaluationKeepsNumbersTogether();
     void upperCasingIgnoresTheLocale();
     void bandByArrowGivesFocusBack();
+    void settingsChangeCountsAtOnce_data();
+    void settingsChangeCountsAtOnce();
+    void tickedBandIsTheFigureInUse_data();
+    void tickedBandIsTheFigureInUse();
+    void figurePrompts_data();
+    void figurePrompts();
+    void editingKeysReachTheEntryBox_data();
+    void editingKeysReachTheEntryBox();
+    void longEntryTextGetsACue();
+    void promptsReadLettersByKeyPlace();
+    void aboutTakesTheShortLocatorCue();
+    void iniInAMissingFolderNamesIt();
+    void emptyOwnLocatorCueSaysNothingWasComputed();
 
 private:
     void Start(const QByteArray &ini);
@@ -696,7 +725,8 @@ void TestMainForm::bandConversionErrorKeepsState()
     QCOMPARE(script.Seen().value(0), QStringLiteral("Vestrel|'8 ' is not a valid integer value."));
     QCOMPARE(Form1->PointsPerKm, 2);
     QCOMPARE(Form1->umNumberEdit14->text(), QStringLiteral("3230"));
-    QCOMPARE(Form1->RadioGroup1->ItemIndex(), 1); // the band stays selected
+    // The tick goes back to the band whose figure is in use.
+    QCOMPARE(Form1->RadioGroup1->ItemIndex(), 0);
 
     Form1->CheckBox1->click();
     Form1->CheckBox1->click(); // hidden again
@@ -764,11 +794,14 @@ void TestMainForm::firstStartAnswersAreCutAndUpperCased()
     ModalScript script;
     script.Add(ModalScript::TypeAndOk("ko85urxx"));
     script.Add(ModalScript::TypeAndOk("12345"));
-    script.Add(ModalScript::TypeAndOk(""));
+    script.Add(ModalScript::TypeAndOk("")); // no integer: refused with the error box
+    script.Add(ModalScript::Ok());
+    script.Add(ModalScript::Ok()); // asked again: the default "8"
     script.Add(ModalScript::Ok()); // the default "20"
     Start(QByteArray());
-    QTRY_COMPARE(script.Answered(), 4);
-    QCOMPARE(ReadIni(), QByteArray("KO85UR\r\n1234\r\n\r\n20\r\n"));
+    QTRY_COMPARE(script.Answered(), 6);
+    QCOMPARE(script.Seen().value(3), QStringLiteral("Vestrel|'' is not a valid integer value."));
+    QCOMPARE(ReadIni(), QByteArray("KO85UR\r\n1234\r\n8\r\n20\r\n"));
     QCOMPARE(Form1->umEdit1->text(), QStringLiteral("KO85UR"));
     QCOMPARE(OwnLat(), QStringLiteral("55 43 44 с.ш."));
     QVERIFY(Form1->LMDEdit1->hasFocus());
@@ -793,12 +826,10 @@ void TestMainForm::settingsButtonRewritesAndShowsAtOnce()
     QCOMPARE(offered, QStringLiteral("JO62QM")); // the current own locator is offered
     QCOMPARE(ReadIni(), QByteArray("KN23AB\r\n5\r\n8\r\n20\r\n"));
     QCOMPARE(Form1->umEdit1->text(), QStringLiteral("KN23AB"));
-    // Points and distance still belong to the old figure and position until the next choice.
-    QCOMPARE(Form1->umNumberEdit14->text(), QStringLiteral("3230"));
-    QCOMPARE(Form1->umEdit3->text(), QStringLiteral("1615.281"));
-    PickBand(1);
-    PickBand(0);
+    // Points and distance count from the new figure and position at once.
     QCOMPARE(Form1->PointsPerKm, 5);
+    QCOMPARE(Form1->umEdit3->text(), QStringLiteral("1713.355"));
+    QCOMPARE(Form1->umNumberEdit14->text(), QStringLiteral("8565"));
     QVERIFY(script.Unexpected().isEmpty());
 }
 
@@ -1021,6 +1052,314 @@ void TestMainForm::bandByArrowGivesFocusBack()
     QCOMPARE(Form1->RadioGroup1->ItemIndex(), 1);
     QCOMPARE(Form1->umNumberEdit14->text(), QStringLiteral("12920"));
     QCOMPARE(QApplication::focusWidget(), Form1->LMDEdit1);
+}
+
+// A changed figure counted only from the next band choice, a new own position only from the
+// next locator typed: F2 with 3 points for 144 MHz still scored 3230 instead of 4845, also
+// after an About round trip that read the file again.
+void TestMainForm::settingsChangeCountsAtOnce_data()
+{
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<QString>("distance");
+    QTest::addColumn<QString>("points");
+    QTest::addColumn<QString>("next");
+    QTest::addColumn<QString>("nextPoints");
+    QTest::newRow("F2, 3 for the ticked 144 MHz: 4845 at once and for the next locator")
+        << "F2" << QStringList { "cancel", "ok:3", "cancel", "cancel" } << "1615.281"
+        << "4845"
+        << "KO85UR"
+        << "4845";
+    QTest::newRow("F2, own locator moved onto the correspondent on view: 0.000 km, 0 points")
+        << "F2" << QStringList { "ok:KO85UR", "cancel", "cancel", "cancel" } << "0.000"
+        << "0"
+        << "JO62QM"
+        << "3230";
+    QTest::newRow("3 for 144 MHz written on disk, then About and Back: 4845")
+        << "About" << QStringList() << "1615.281"
+        << "4845"
+        << "KO85UR"
+        << "4845";
+}
+
+void TestMainForm::settingsChangeCountsAtOnce()
+{
+    QFETCH(QString, route);
+    QFETCH(QStringList, answers);
+    QFETCH(QString, distance);
+    QFETCH(QString, points);
+    QFETCH(QString, next);
+    QFETCH(QString, nextPoints);
+    StartScoringKO85UR();
+    ModalScript script;
+    if (route == u"F2") {
+        Answer(script, answers);
+        QTest::keyClick(Form1->LMDEdit1, Qt::Key_F2);
+        QCOMPARE(script.Answered(), 4);
+    } else {
+        WriteIni("JO62QM\r\n3\r\n8\r\n20\r\n");
+        Form1->BitBtn2->click();
+        QPointer<TForm2> about = Form1->Form2;
+        Focus(about);
+        QTest::mouseClick(about->BitBtn1, Qt::LeftButton);
+        QTRY_COMPARE(QGuiApplication::focusWindow(), Form1->windowHandle());
+    }
+    QCOMPARE(Form1->umEdit2->text(), QStringLiteral("KO85UR"));
+    QCOMPARE(Form1->umEdit3->text(), distance);
+    QCOMPARE(Form1->umNumberEdit14->text(), points);
+    QTRY_VERIFY(Form1->LMDEdit1->hasFocus());
+    Type(next);
+    Enter();
+    QCOMPARE(Form1->umNumberEdit14->text(), nextPoints);
+    QVERIFY(script.Unexpected().isEmpty());
+}
+
+// After the error box of a figure that is no integer, 144 MHz stayed ticked while the points
+// were those of 432 MHz's figure.
+void TestMainForm::tickedBandIsTheFigureInUse_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QByteArray>("onDisk"); // written while About is open; empty: none
+    QTest::addColumn<int>("tick");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<QString>("points");
+    QTest::newRow("432 MHz, then 144 MHz with 'abc': the tick goes back to 432 MHz")
+        << QByteArray("JO62QM\r\nabc\r\n8\r\n20\r\n") << QByteArray() << 1 << true << "12920";
+    QTest::newRow("the ticked 432 MHz's figure made 'abc' on disk: no band ticked, no points")
+        << QByteArray("JO62QM\r\n2\r\n8\r\n20\r\n") << QByteArray("JO62QM\r\n2\r\nabc\r\n20\r\n")
+        << -1 << false << "12920";
+}
+
+void TestMainForm::tickedBandIsTheFigureInUse()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(QByteArray, onDisk);
+    QFETCH(int, tick);
+    QFETCH(bool, shown);
+    QFETCH(QString, points);
+    Start(ini);
+    Type("KO85UR");
+    Enter();
+    Form1->CheckBox1->click();
+    PickBand(1);
+    QCOMPARE(Form1->umNumberEdit14->text(), QStringLiteral("12920"));
+    ModalScript script;
+    script.Add(ModalScript::Ok());
+    if (onDisk.isEmpty()) {
+        PickBand(0);
+    } else {
+        Form1->BitBtn2->click();
+        Focus(Form1->Form2);
+        WriteIni(onDisk);
+        Form1->Form2->BitBtn1->click();
+    }
+    QTRY_COMPARE(script.Answered(), 1);
+    QCOMPARE(script.Seen().value(0), QStringLiteral("Vestrel|'abc' is not a valid integer value."));
+    QCOMPARE(Form1->RadioGroup1->ItemIndex(), tick);
+    QCOMPARE(Form1->umNumberEdit14->isVisible(), shown);
+    QCOMPARE(Form1->Label10->isVisible(), shown);
+    QCOMPARE(Form1->umNumberEdit14->text(), points);
+    QVERIFY(script.Unexpected().isEmpty());
+}
+
+// The figure prompts offered 2, 8 and 20 whatever the file held, and Cancel stored them: a
+// change of the own locator alone reset figures of 1, 3 and 5. A figure that is no integer
+// was saved as typed.
+void TestMainForm::figurePrompts_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<QStringList>("offered");
+    QTest::addColumn<QByteArray>("saved");
+    QTest::newRow("figures 1, 3 and 5 offered, and kept by Cancel")
+        << QByteArray("JO62QM\r\n1\r\n3\r\n5\r\n")
+        << QStringList { "ok:ko85ur", "cancel", "cancel", "cancel" }
+        << QStringList { "JO62QM", "1", "3", "5" } << QByteArray("KO85UR\r\n1\r\n3\r\n5\r\n");
+    QTest::newRow("no figures in the file: 2, 8 and 20 offered")
+        << QByteArray("JO62QM\r\n") << QStringList { "cancel", "cancel", "cancel", "cancel" }
+        << QStringList { "JO62QM", "2", "8", "20" } << QByteArray("JO62QM\r\n2\r\n8\r\n20\r\n");
+    QTest::newRow("a figure in the file that is no integer is not offered")
+        << QByteArray("JO62QM\r\nabc\r\n8 \r\n5\r\n")
+        << QStringList { "cancel", "cancel", "cancel", "cancel" }
+        << QStringList { "JO62QM", "2", "8", "5" } << QByteArray("JO62QM\r\n2\r\n8\r\n5\r\n");
+    QTest::newRow("'abc' refused with the reason, and asked again")
+        << QByteArray("JO62QM\r\n1\r\n3\r\n5\r\n")
+        << QStringList { "cancel", "ok:abc", "ok", "ok:7", "cancel", "cancel" }
+        << QStringList { "JO62QM", "1", "1", "3", "5" } << QByteArray("JO62QM\r\n7\r\n3\r\n5\r\n");
+    QTest::newRow("'12 4' and an empty answer refused too")
+        << QByteArray("JO62QM\r\n1\r\n3\r\n5\r\n")
+        << QStringList { "cancel", "ok:12 4", "ok", "ok:", "ok", "cancel", "cancel", "cancel" }
+        << QStringList { "JO62QM", "1", "1", "1", "3", "5" }
+        << QByteArray("JO62QM\r\n1\r\n3\r\n5\r\n");
+}
+
+void TestMainForm::figurePrompts()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(QStringList, answers);
+    QFETCH(QStringList, offered);
+    QFETCH(QByteArray, saved);
+    Start(ini);
+    ModalScript script;
+    QStringList seen;
+    Answer(script, answers, &seen);
+    Form1->BitBtn3->click();
+    QCOMPARE(script.Answered(), answers.size());
+    QCOMPARE(seen, offered);
+    QCOMPARE(ReadIni(), saved);
+    for (const QString &dialog : script.Seen())
+        if (dialog.startsWith(u"Vestrel|"))
+            QVERIFY2(dialog.endsWith(u"is not a valid integer value."), qPrintable(dialog));
+    // The prompt of the refused figure comes again, the order stays.
+    QCOMPARE(script.Seen().filter(QStringLiteral("WW-Locator|")).size(), 1);
+    QVERIFY(script.Unexpected().isEmpty());
+}
+
+// After a click on a display box, BackSpace edited that box while the letters after it went
+// to the entry box: KO85UX was evaluated as KO85UXR.
+void TestMainForm::editingKeysReachTheEntryBox_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QList<int>>("before"); // keys in the entry box before the click
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<QList<int>>("keys");
+    const QList<int> none;
+    QTest::newRow("BackSpace after a click on the QRB box")
+        << "ko85ux" << none << "display box" << QList<int> { Qt::Key_Backspace, Qt::Key_R };
+    QTest::newRow("Home and Delete after a click on the last correspondent")
+        << "xko85ur" << none << "last correspondent" << QList<int> { Qt::Key_Home, Qt::Key_Delete };
+    QTest::newRow("Left after a click on the QRB box")
+        << "ko85r" << none << "display box" << QList<int> { Qt::Key_Left, Qt::Key_U };
+    QTest::newRow("Home, Right after a click on the QRB box")
+        << "k85ur" << none << "display box"
+        << QList<int> { Qt::Key_Home, Qt::Key_Right, Qt::Key_O };
+    QTest::newRow("End after a click on the QRB box")
+        << "ko85u" << QList<int> { Qt::Key_Home } << "display box"
+        << QList<int> { Qt::Key_End, Qt::Key_R };
+    QTest::newRow("BackSpace while the chosen band holds the focus")
+        << "ko85ux" << none << "chosen band" << QList<int> { Qt::Key_Backspace, Qt::Key_R };
+}
+
+void TestMainForm::editingKeysReachTheEntryBox()
+{
+    QFETCH(QString, typed);
+    QFETCH(QList<int>, before);
+    QFETCH(QString, focus);
+    QFETCH(QList<int>, keys);
+    Start(JO62QM);
+    Form1->CheckBox1->click();
+    PickBand(0);
+    Type("JO62QN");
+    Enter();
+    Type(typed);
+    for (const int key : before)
+        QTest::keyClick(Form1->LMDEdit1, static_cast<Qt::Key>(key));
+    if (focus == u"chosen band")
+        PickBand(0);
+    else
+        QTest::mouseClick(
+            focus == u"display box" ? Form1->umEdit3 : Form1->umEdit2, Qt::LeftButton);
+    QVERIFY(QApplication::focusWidget() != Form1->LMDEdit1);
+    // Each key goes where the window system sends it: to the focused control.
+    for (const int key : keys)
+        QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key));
+    QCOMPARE(Form1->LMDEdit1->text(), QStringLiteral("KO85UR"));
+    QCOMPARE(Form1->umEdit3->text(), QStringLiteral("4.630")); // the display boxes unchanged
+    QCOMPARE(Form1->umEdit2->text(), QStringLiteral("JO62QN"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(Form1->umEdit2->text(), QStringLiteral("KO85UR"));
+    QCOMPARE(Form1->umEdit3->text(), QStringLiteral("1615.281"));
+}
+
+// A pasted "KO85UR 599 001" was evaluated by its first six characters, right, but shown cut
+// off without a word that only six were used.
+void TestMainForm::longEntryTextGetsACue()
+{
+    const auto cue = [] { return Form1->umEdit2->accessibleDescription(); };
+    Start(JO62QM);
+    QGuiApplication::clipboard()->setText(QStringLiteral("KO85UR 599 001"));
+    QTest::keyClick(Form1->LMDEdit1, Qt::Key_V, Qt::ControlModifier);
+    Enter();
+    QCOMPARE(Form1->umEdit2->text(), QStringLiteral("KO85UR599001"));
+    QCOMPARE(Form1->umEdit3->text(), QStringLiteral("1615.281"));
+    QCOMPARE(cue(), QStringLiteral("Вычислены только первые шесть знаков: KO85UR"));
+    QCOMPARE(Form1->umEdit2->toolTip(), cue());
+    Type("KO85UR");
+    Enter();
+    QVERIFY(cue().isEmpty());
+}
+
+// With the Russian group switched on in the first-start prompt, the keys of ko85ur saved
+// ЛЩ85ГК and showed a latitude of 1440°.
+void TestMainForm::promptsReadLettersByKeyPlace()
+{
+    ModalScript script;
+    script.Add([](QWidget *modal) {
+        // The keys k o 8 5 u r (XKB keycodes of a pc105 keyboard) in the Russian group.
+        const struct
+        {
+            quint32 code;
+            const char16_t *text;
+        } keys[] = { { 45, u"л" }, { 32, u"щ" }, { 17, u"8" }, { 14, u"5" }, { 30, u"г" },
+            { 27, u"к" } };
+        QWidget *field = modal->focusWidget();
+        QTest::keyClick(field, Qt::Key_Delete);
+        for (const auto &key : keys) {
+            QKeyEvent press(
+                QEvent::KeyPress, 0, Qt::NoModifier, key.code, 0, 0, QString::fromUtf16(key.text));
+            QApplication::sendEvent(field, &press);
+        }
+        static_cast<QDialog *>(modal)->accept();
+    });
+    for (int i = 0; i < 3; ++i)
+        script.Add(ModalScript::Cancel());
+    Start(QByteArray());
+    QTRY_COMPARE(script.Answered(), 4);
+    QCOMPARE(ReadIni(), QByteArray("KO85UR\r\n2\r\n8\r\n20\r\n"));
+    QCOMPARE(OwnLat(), QStringLiteral("55 43 44 с.ш."));
+}
+
+// The short-locator cue stayed on the entry box (yellow, with its tooltip) after the About
+// button had put the last correspondent there.
+void TestMainForm::aboutTakesTheShortLocatorCue()
+{
+    Start(JO62QM);
+    Type("KO85UR");
+    Enter();
+    Type("KO8");
+    Enter();
+    QVERIFY(!Form1->LMDEdit1->toolTip().isEmpty());
+    Form1->BitBtn2->click();
+    QCOMPARE(Form1->LMDEdit1->text(), QStringLiteral("KO85UR"));
+    QVERIFY(Form1->LMDEdit1->toolTip().isEmpty());
+    QVERIFY(Form1->LMDEdit1->accessibleDescription().isEmpty());
+    QCOMPARE(Form1->LMDEdit1->palette().color(QPalette::Text), Colors::clLime());
+}
+
+// --ini into a folder that does not exist said only "File not found.".
+void TestMainForm::iniInAMissingFolderNamesIt()
+{
+    const QString path = FDir->filePath(QStringLiteral("contest/Vestrel.ini"));
+    ModalScript script;
+    script.Add(ModalScript::Ok());
+    Form1 = new TForm1;
+    Form1->SetSettingsLocation({ QFile::encodeName(path).toStdString(), false });
+    Form1->show();
+    ActivateMain();
+    QTRY_COMPARE(script.Answered(), 1);
+    QCOMPARE(script.Seen(),
+        QStringList { QStringLiteral("Vestrel|Cannot save %1: there is no folder %2.")
+                          .arg(path, FDir->filePath(QStringLiteral("contest"))) });
+    QVERIFY(script.Unexpected().isEmpty());
+}
+
+// An empty own locator was cued as "computed as given" though nothing was computed.
+void TestMainForm::emptyOwnLocatorCueSaysNothingWasComputed()
+{
+    Start("\r\n2\r\n8\r\n20\r\n");
+    QCOMPARE(Form1->umEdit1->accessibleDescription(),
+        QStringLiteral("Меньше шести знаков: своя позиция не вычислена"));
+    QCOMPARE(Form1->umEdit1->toolTip(), Form1->umEdit1->accessibleDescription());
 }
 
 QTEST_MAIN(TestMainForm)

@@ -27,6 +27,7 @@ void TestOptions::commandLine_data()
 
     const QString window = QStringLiteral(VESTREL_BINARY);
     const QString qrb = QStringLiteral(VESTREL_QRB_BINARY);
+    const QString check = QStringLiteral(VESTREL_CHECK_BINARY);
     const QString usage = QStringLiteral("Usage:\n    vestrel ");
     const QString unknown = QStringLiteral("Vestrel: Unknown option 'bogus'.\n");
     // Without a display these aborted with Qt's platform message (status 134).
@@ -56,10 +57,17 @@ void TestOptions::commandLine_data()
         << "vestrel: write error: Bad file descriptor\n";
     QTest::newRow("vestrel-qrb --help > /dev/full: write error, status 2")
         << qrb << QStringList { "--help" } << false << "full" << 2 << ""
-        << "vestrel-qrb: cannot write the output: No space left on device\n";
+        << "vestrel-qrb: write error: No space left on device\n";
     QTest::newRow("vestrel-qrb --version, standard output closed: write error, status 2")
         << qrb << QStringList { "--version" } << false << "closed" << 2 << ""
-        << "vestrel-qrb: cannot write the output: Bad file descriptor\n";
+        << "vestrel-qrb: write error: Bad file descriptor\n";
+    // These exited 0 silently too.
+    QTest::newRow("vestrel-check --help > /dev/full: write error, status 2")
+        << check << QStringList { "--help" } << false << "full" << 2 << ""
+        << "vestrel-check: write error: No space left on device\n";
+    QTest::newRow("vestrel-check --version, standard output closed: write error, status 2")
+        << check << QStringList { "--version" } << false << "closed" << 2 << ""
+        << "vestrel-check: write error: Bad file descriptor\n";
 }
 
 void TestOptions::commandLine()

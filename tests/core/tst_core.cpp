@@ -115,6 +115,7 @@ void TestCore::strToIntAccepts()
     QFETCH(QByteArray, text);
     QFETCH(int, value);
     QCOMPARE(StrToInt(text.toStdString()), value);
+    QCOMPARE(TryStrToInt(text.toStdString()), std::optional<std::int32_t>(value));
 }
 
 void TestCore::strToIntRefuses_data()
@@ -144,6 +145,7 @@ void TestCore::strToIntRefuses_data()
 void TestCore::strToIntRefuses()
 {
     QFETCH(QByteArray, text);
+    QVERIFY(!TryStrToInt(text.toStdString()));
     try {
         StrToInt(text.toStdString());
         QFAIL("no error");

@@ -15,8 +15,10 @@
 # chosen band, typing while a band or a display box holds the focus,
 # the band chosen with the arrow keys, the look of the disabled bands, quick clicks that
 # bring the focus back (the activation runs first, once), Enter on "Back"; under the window
-# manager also the caption buttons each window offers, minimising and restoring, and a
-# switch to another program and back (no activation). Exits 0 when every
+# manager also the caption buttons each window offers, minimising and restoring, a
+# switch to another program and back (no activation), BackSpace after a click on a display box,
+# a figure changed with F2 (counted at once), and two Vestrel windows beside another program
+# in the Russian group; last, SIGTERM puts the user's group back. Exits 0 when every
 # step passes, 77 (skipped) when there is no Xvfb to run on, 1 otherwise (also when another
 # tool it needs is missing). Leaves no process behind.
 set -u
@@ -43,6 +45,7 @@ BUS_PID=
 VESTREL_PID=
 WM_PID=
 OTHER_PID=
+SECOND_PID=
 
 step() {
     STEP=$1
@@ -68,7 +71,7 @@ fail() {
 
 cleanup() {
     local pid
-    for pid in $VESTREL_PID $OTHER_PID $WM_PID $BUS_PID; do
+    for pid in $VESTREL_PID $SECOND_PID $OTHER_PID $WM_PID $BUS_PID; do
         kill "$pid" 2>/dev/null
     done
     # The accessibility bus launcher and registry were started by the session bus; they end
@@ -529,10 +532,61 @@ if [ "$WM" = openbox ]; then
     is_focused "$OTHER" || fail "the keyboard was taken from the other program"
     focus_window "$MAIN"
     a11y "Мой WW-Locator=JO62QM"
-    kill "$OTHER_PID" 2>/dev/null
-    wait "$OTHER_PID" 2>/dev/null
-    OTHER_PID=
     ini JO62QM
+
+    step "a click on the QRB box, then BackSpace: the entry box is edited, not the QRB box"
+    xdotool type --delay 40 ko85ux
+    click "$MAIN" 312 158
+    xdotool key BackSpace
+    xdotool type --delay 40 r
+    xdotool key Return
+    a11y "Последний корреспондент=KO85UR" "Расстояние, км=1615.281" "Очки=12920" \
+        "WW-Locator корреспондента="
+
+    step "F2, 3 points for the ticked 432 MHz: the points on view and the next locator's count it"
+    xdotool key F2
+    for title in WW-Locator "144 MHz" "432 MHz" "1296 MHz"; do
+        wait_window PROMPT "^$title\$"
+        wait_focus "$PROMPT"
+        [ "$title" = "432 MHz" ] && xdotool type 3
+        xdotool key Return
+    done
+    wait_focus "$MAIN"
+    cmp -s "$WORK/Vestrel.ini" <(printf 'JO62QM\r\n2\r\n3\r\n20\r\n') \
+        || fail "Vestrel.ini is: $(od -c "$WORK/Vestrel.ini" | head -n 3)"
+    a11y "Последний корреспондент=KO85UR" "Очки=4845"
+    xdotool type --delay 40 jo72qm
+    xdotool key Return
+    a11y "Последний корреспондент=JO72QM" "Очки=405"
+    ini JO62QM
+
+    step "two Vestrel windows: the other program keeps its Russian group, whichever came last"
+    mkdir -p "$TMP/work2"
+    printf 'JO62QM\r\n2\r\n8\r\n20\r\n' >"$TMP/work2/Vestrel.ini"
+    (cd "$TMP/work2" && exec env QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8 "$VESTREL" \
+        >>"$TMP/vestrel.log" 2>&1) &
+    SECOND_PID=$!
+    second_id() { xdotool search --all --onlyvisible --pid "$SECOND_PID" --name "$MAIN_TITLE" 2>/dev/null; }
+    wait_until 10 second_id >/dev/null || fail "no second Vestrel window appeared"
+    SECOND=$(second_id | head -n 1)
+    # Its first activation (the settings read, the group locked) before the rounds begin.
+    focus_window "$SECOND"
+    wait_until 5 group_is 1 || fail "keyboard group is $(group) in the second Vestrel, expected 1"
+    focus_window "$OTHER"
+    lock_group 0
+    for order in "$MAIN $SECOND" "$SECOND $MAIN" "$MAIN $SECOND"; do
+        for w in $order; do
+            focus_window "$w"
+            wait_until 5 group_is 1 || fail "keyboard group is $(group) in Vestrel window $w, expected 1"
+        done
+        focus_window "$OTHER"
+        wait_until 5 group_is 0 \
+            || fail "keyboard group is $(group) in the other program after Vestrel $order, expected 0"
+    done
+    kill "$SECOND_PID" "$OTHER_PID" 2>/dev/null
+    wait "$SECOND_PID" "$OTHER_PID" 2>/dev/null
+    SECOND_PID= OTHER_PID=
+    focus_window "$MAIN"
 fi
 
 step "close button while an About window is open: the program ends"
@@ -557,5 +611,17 @@ cmp -s "$WORK/Vestrel.ini" <(printf 'JO62QM\r\n2\r\n8\r\n20\r\n') \
 step "close button: the program ends"
 click "$MAIN" 446 197
 expect_exit "the close button was clicked"
+
+step "SIGTERM while Vestrel has the keyboard: the user's Russian group comes back"
+lock_group 0
+start_vestrel
+wait_window MAIN "$MAIN_TITLE"
+wait_focus "$MAIN"
+wait_until 5 group_is 1 || fail "keyboard group is $(group) in Vestrel, expected US English 1"
+kill -TERM "$VESTREL_PID"
+wait_until 5 is_ended "$VESTREL_PID" || fail "vestrel still runs 5 s after SIGTERM"
+wait "$VESTREL_PID" 2>/dev/null
+VESTREL_PID=
+wait_until 5 group_is 0 || fail "keyboard group is $(group) after SIGTERM, expected the user's 0"
 
 echo "PASS: every step; screenshots in $SHOTS"

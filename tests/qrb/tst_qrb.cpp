@@ -28,6 +28,7 @@ private slots:
     void settingsFileLookup();
     void points_data();
     void points();
+    void ownLocatorFromSettingsInCapitals();
     void refusals_data();
     void refusals();
     void shortCorrespondentIsReportedOthersProcessed();
@@ -261,6 +262,17 @@ void TestQrb::points()
     const Result r = Run(options + QStringList { "ko85ur" });
     QCOMPARE(r.Status, 0);
     QCOMPARE(r.Out, "KO85UR\t55 43 44 с.ш.\t37 42 30 в.д.\t1615.281\t" + points + "\n");
+}
+
+// The own locator of a settings file written in small letters is read in capitals, as the
+// window shows and scores it (it was computed as given: 6039.252 km, status 3).
+void TestQrb::ownLocatorFromSettingsInCapitals()
+{
+    WriteSettings("jo62qm\r\n2\r\n8\r\n20\r\n");
+    const Result r = Run({ "ko85ur" });
+    QCOMPARE(r.Err, QByteArray());
+    QCOMPARE(r.Status, 0);
+    QCOMPARE(r.Out, QByteArray("KO85UR\t55 43 44 с.ш.\t37 42 30 в.д.\t1615.281\n"));
 }
 
 void TestQrb::refusals_data()
@@ -631,7 +643,8 @@ void TestQrb::ediLogs_data()
                       "#\tlowercase.edi\tOK1TST\tJO62QM\t144\t2\t2\t1750\t1750\t0"
                       "\tDL1ABC\tKO85UR\t1615.281\n")
         << 0;
-    // Records of 11, 12 and 14 fields are read; one of 5 fields is named and not scored.
+    // Records of 11, 12 and 14 fields are read; one of 5 fields is named and not scored (a
+    // record needs 10, up to the locator, as vestrel-check reads it).
     QTest::newRow("missing trailing fields; a record of five fields")
         << "fields.edi" << QStringList {}
         << QByteArray("fields.edi:14\tDL1ABC\tKO85UR\t1615.281\t1615\t1615\tok\n"
@@ -677,15 +690,15 @@ void TestQrb::ediLogs_data()
                       "#\trepeats.edi\tOK1TST\tJO62QM\t144\t7\t4\t423\t278\t0"
                       "\tG4XYZ\tJO72QM\t135.235\n")
         << 4;
-    // A second header after records changes nothing: its PWWLo (with an ESC sequence) once
-    // reached the summary line raw.
-    QTest::newRow("a second header after the records")
+    // A second header after records is a second log pasted into the file: named, and its
+    // records are not scored as the first log's (they were, and its PWWLo, with an ESC
+    // sequence, once reached the summary line raw).
+    QTest::newRow("a second header after the records: the rest not scored")
         << "twoheaders.edi" << QStringList {}
         << QByteArray("twoheaders.edi:6\tDL1ABC\tKO85UR\t1615.281\t1615\t1615\tok\n"
-                      "twoheaders.edi:12\tOK1XYZ\tJO72QM\t135.235\t135\t135\tok\n"
-                      "#\ttwoheaders.edi\tOK1TST\tJO62QM\t144\t2\t2\t1750\t1750\t0"
+                      "#\ttwoheaders.edi\tOK1TST\tJO62QM\t144\t1\t1\t1615\t1615\t0"
                       "\tDL1ABC\tKO85UR\t1615.281\n")
-        << 0;
+        << 1;
     // --own and --ppk override PWWLo and the band's figure: from KO85UR at 2 per km.
     QTest::newRow("--own and --ppk override the header")
         << "crlf.edi" << QStringList { "--own", "ko85ur", "--ppk", "2" }
@@ -711,8 +724,12 @@ void TestQrb::ediLogs()
     QCOMPARE(r.Out, out);
     QCOMPARE(r.Status, status);
     if (status == 1)
-        QVERIFY2(r.Err.contains("fields.edi:16: a QSO record needs at least 11 fields, this one "
-                                "has 5; not scored"),
+        QVERIFY2(
+            r.Err.contains(fixture == "fields.edi"
+                    ? "fields.edi:16: a QSO record needs at least 10 fields, this one has 5; not "
+                      "scored\n"
+                    : "twoheaders.edi:7: a second header after the QSO records: two logs in one "
+                      "file; the rest is not scored\n"),
             r.Err.constData());
     else
         QCOMPARE(r.Err, QByteArray());

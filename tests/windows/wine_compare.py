@@ -55,6 +55,12 @@ CONTEST = {
     "nocall.edi": b"[REG1TEST;1]\nPWWLo=JO60LJ\nPBand=144 MHz\n[QSORecords;0]\n",
 }
 
+# The contest's rules for --rules: two bands, the 432 MHz one with a multiplier, one category.
+RULES = (b"[contest]\nname=Test Cup\nbegindate=20260704\nenddate=20260705\nbeginhour=1400\n"
+         b"endhour=1359\nbands=2\nperiods=0\ncategories=1\n\n[band1]\nband=144\n"
+         b"regexp=144\nmultiplier=1\n\n[band2]\nband=432\nregexp=432\nmultiplier=2\n\n"
+         b"[category1]\nname=Single operator\nregexp=SINGLE\nbands=band1,band2\n")
+
 random.seed(25)
 
 
@@ -69,7 +75,7 @@ SWEEP = "".join(random_locator() + "\r\n" for _ in range(3000)).encode()
 QRB, CHECK = "vestrel-qrb", "vestrel-check"
 # The arithmetic's bits (tests/locator/trig_bits.cpp), beside the programs' folder.
 TRIG_BITS = "../tests/trig_bits"
-# (name, program, arguments, standard input)
+# (name, program, arguments, standard input[, files made in the case's folder beforehand])
 CASES = [
     ("plain locators", QRB, ["--own", "JO62QM", "KO85UR", "ko85ur", "JO72QM", "AA00AA",
                              "RR99XX", "KN12KR", "JO62QM"], None),
@@ -110,6 +116,11 @@ CASES = [
      open(os.path.join(EDI_DIR, "worked.edi"), "rb").read().replace(b"\n", b"\r\n") + b"\x1a"),
     ("EDI, a missing file", QRB, ["--edi", "--ppk", "1", "nothere.edi"], None),
     ("check: contest, every output file", CHECK, ["--out", "out", "contest"], None),
+    ("check: --out replaces the earlier set whole", CHECK, ["--out", "out", "contest"], None,
+     {"out/old.txt": b"earlier\n", "out/ubn/OLD1AAA_144.txt": b"earlier\n"}),
+    ("check: --out holding the logs is refused", CHECK, ["--out", "contest", "contest"], None),
+    ("check: --rules with --out", CHECK, ["--rules", "rules.ini", "--out", "out", "contest"],
+     None, {"rules.ini": RULES}),
     ("check: Vestrel rule with figures", CHECK, ["--rule", "vestrel", "--ppk",
                                                 "144=2,432=8,1296=20", "contest"], None),
     ("check: --check-rst --ignore-suffix", CHECK, ["--check-rst", "--ignore-suffix",
@@ -122,8 +133,12 @@ CASES = [
 ]
 
 
-def prepare(folder):
+def prepare(folder, extra):
     os.makedirs(folder)
+    for path, data in extra.items():
+        os.makedirs(os.path.join(folder, os.path.dirname(path)), exist_ok=True)
+        with open(os.path.join(folder, path), "wb") as f:
+            f.write(data)
     shutil.copy(os.path.join(source, "doc", "examples", "Vestrel.ini"), folder)
     shutil.copytree(EDI_DIR, os.path.join(folder, "edi"))
     os.makedirs(os.path.join(folder, "contest"))
@@ -162,11 +177,11 @@ def main():
     wine_env = dict(os.environ, WINEDEBUG="-all")
     failures = 0
     try:
-        for number, (name, program, args, stdin) in enumerate(CASES):
+        for number, (name, program, args, stdin, *extra) in enumerate(CASES):
             here = os.path.join(work, f"{number}-linux")
             there = os.path.join(work, f"{number}-windows")
-            prepare(here)
-            prepare(there)
+            prepare(here, extra[0] if extra else {})
+            prepare(there, extra[0] if extra else {})
             lin = run([os.path.normpath(os.path.join(linux_bin, program))] + args, here, stdin,
                       linux_env)
             win = run(["wine", os.path.normpath(os.path.join(windows_bin, program + ".exe"))]

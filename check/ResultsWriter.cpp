@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: MIT
+#include "check/ResultsWriter.h"
+
+#include "check/ReportName.h"
+#include "core/SafeText.h"
+
+void WriteResultSet(TResultsFolder &folder, const TContest &contest, const TReports &reports,
+    const std::string &results, std::string &messages)
+{
+    folder.WriteFile("results.tsv", results);
+    {
+        TResultsFolder::TFile qso = folder.Create("qso.tsv");
+        std::string block;
+        reports.Qsos(block, [&] {
+            qso.Write(block);
+            block.clear();
+        });
+        qso.Write(block);
+        qso.Close();
+    }
+    folder.MakeFolder("ubn");
+    for (std::uint32_t l = 0; l < contest.Logs.size(); ++l) {
+        const TLog &log = contest.Logs[l];
+        if (!contest.Active(log))
+            continue;
+        bool shortened = false;
+        const std::string name = ReportFileName(contest.Pool.Text(log.Call), log.Band, &shortened);
+        if (shortened)
+            messages += "vestrel-check: "
+                + SafeField(log.Path + ": PCall of "
+                    + std::to_string(contest.Pool.Text(log.Call).size())
+                    + " bytes; its report is ubn/" + name)
+                + "\n";
+        TResultsFolder::TFile report = folder.Create("ubn/" + name);
+        std::string block;
+        reports.Report(l, block, [&] {
+            report.Write(block);
+            block.clear();
+        });
+        report.Write(block);
+        report.Close();
+    }
+    folder.WriteFile("missing.tsv", reports.Missing());
+    folder.WriteFile("results.html", reports.Html());
+    folder.Commit();
+}
