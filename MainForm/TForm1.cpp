@@ -8,6 +8,7 @@
 #include "core/TextConv.h"
 #include "generated/VestrelVersion.h"
 #include "platform/Cp1251Text.h"
+#include "platform/DevicePixelAccessible.h"
 #include "platform/Dispatch.h"
 #include "platform/FocusTracker.h"
 #include "platform/Fonts.h"
@@ -167,8 +168,10 @@ TForm1::TForm1(QWidget *parent)
     p.setColor(QPalette::Window, Colors::clBtnFace());
     setPalette(p);
     setAutoFillBackground(true);
-    // A screen reader sees the window as a frame named by its caption.
+    // A screen reader sees the window as a frame named by its caption, and where it and its
+    // controls lie in the screen's own pixels at any scale factor.
     ExposeAsFrame(this);
+    ReportDevicePixelGeometry();
     setAccessibleName(windowTitle());
 
     // Before the focus tracker: the group in use is remembered before the activation locks.

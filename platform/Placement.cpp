@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "platform/DevicePixels.h"
 #include "platform/ServerPosition.h"
 
 void CentreOnScreen(QWidget *window)
@@ -88,8 +89,9 @@ private:
         if (believed == placed)
             return;
         // Only where the server agrees with the widget: while the window is being dragged the
-        // server may still be a step behind both, and the window must not be pulled back.
-        if (ServerPosition(FWindow) != placed)
+        // server may still be a step behind both, and the window must not be pulled back. The
+        // server counts the screen's own pixels, the widget Qt's device-independent ones.
+        if (ServerPosition(FWindow) != ToDevicePixels(handle, placed))
             return;
         handle->setPosition(placed);
     }

@@ -2,14 +2,15 @@
 # SPDX-License-Identifier: MIT
 """Reads Vestrel's windows the way a screen reader does (AT-SPI) and checks named texts.
 
-  a11y_check.py --pid PID [--timeout S] [NAME=TEXT | NAME^=PREFIX ...]
+  a11y_check.py --pid PID [--timeout S] [NAME=TEXT | NAME^=PREFIX | NAME@=X,Y[ WxH] ...]
 
 Walks the accessible tree of the application with process id PID and collects every
 accessible that has a name or a description together with its current text (the text
 interface where there is one, else the name). Each NAME=TEXT asks for an accessible whose
 name or description is NAME showing exactly TEXT; NAME^=PREFIX one whose text starts
-with PREFIX. The tree is read again until every check holds or the timeout (default 10 s)
-passes. Prints the table it read last; exits 0 when all checks hold, 1 when one fails,
+with PREFIX; NAME@=X,Y one whose top left corner is at X,Y on the screen, NAME@=X,Y WxH
+one that also is W by H pixels. The tree is read again until every check holds or the
+timeout (default 10 s) passes. Prints the table it read last; exits 0 when all checks hold, 1 when one fails,
 2 when the application never appears on the bus.
 Runs on Debian's own python3 (python3-pyatspi).
 """
@@ -37,13 +38,15 @@ def collect(acc, rows, depth=0):
         text = text_of(acc)
         states = acc.getState()
         try:
-            x, y, _, _ = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            x, y, width, height = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
             position = f"{x},{y}"
+            extent = f"{x},{y} {width}x{height}"
         except NotImplementedError:
-            position = ""
+            position = extent = ""
         rows.append({
             "role": acc.getRoleName(),
             "position": position,
+            "extent": extent,
             "name": name,
             "description": description,
             "text": name if text is None else text,
@@ -57,9 +60,9 @@ def collect(acc, rows, depth=0):
 
 def matches(row, text, kind):
     """A check's kind: '=' the text is text, '^' it starts with text, '@' the object's top
-    left corner is at text ("X,Y") on the screen."""
+    left corner is at text ("X,Y") on the screen, or it covers text ("X,Y WxH")."""
     if kind == "@":
-        return row["position"] == text
+        return text in (row["position"], row["extent"])
     return row["text"].startswith(text) if kind == "^" else row["text"] == text
 
 
@@ -115,9 +118,9 @@ def main():
     for r in rows:
         shown = "" if r["showing"] else "  [not showing]"
         desc = f" / {r['description']}" if r["description"] else ""
-        print(f"  {r['role']:<14} {r['name']!r}{desc}: {r['text']!r} at {r['position']}{shown}")
+        print(f"  {r['role']:<14} {r['name']!r}{desc}: {r['text']!r} at {r['extent']}{shown}")
     for name, text, kind in failed:
-        key = "position" if kind == "@" else "text"
+        key = "extent" if kind == "@" else "text"
         seen = [r[key] for r in rows if name in (r["name"], r["description"])]
         wanted = {"^": "start with ", "@": "be on screen at ", "=": "read "}[kind] + repr(text)
         print(f"FAIL: '{name}' should {wanted}; it reads {seen if seen else 'nothing (not found)'}")

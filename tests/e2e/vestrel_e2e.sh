@@ -18,9 +18,10 @@
 # manager also the caption buttons each window offers, minimising and restoring, a
 # switch to another program and back (no activation), BackSpace after a click on a display box,
 # a figure changed with F2 (counted at once), and two Vestrel windows beside another program
-# in the Russian group; last, SIGTERM puts the user's group back. Exits 0 when every
-# step passes, 77 (skipped) when there is no Xvfb to run on, 1 otherwise (also when another
-# tool it needs is missing). Leaves no process behind.
+# in the Russian group; the places a screen reader is told at scale factors 2 and 1.5; last,
+# SIGTERM puts the user's group back. Exits 0 when every step passes, 77 (skipped) when there
+# is no Xvfb to run on, 1 otherwise (also when another tool it needs is missing). Leaves no
+# process behind.
 set -u
 
 VESTREL=${1:?usage: vestrel_e2e.sh <vestrel binary> <screenshot folder>}
@@ -181,9 +182,10 @@ a11y() {
     return 0
 }
 
+# Extra NAME=VALUE arguments go into the program's environment.
 start_vestrel() {
     (cd "$WORK" && exec env QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 LC_ALL=C.UTF-8 \
-        "$VESTREL" >>"$TMP/vestrel.log" 2>&1) &
+        "$@" "$VESTREL" >>"$TMP/vestrel.log" 2>&1) &
     VESTREL_PID=$!
 }
 
@@ -552,8 +554,9 @@ if [ "$WM" = openbox ]; then
         xdotool key Return
     done
     wait_focus "$MAIN"
-    cmp -s "$WORK/Vestrel.ini" <(printf 'JO62QM\r\n2\r\n3\r\n20\r\n') \
-        || fail "Vestrel.ini is: $(od -c "$WORK/Vestrel.ini" | head -n 3)"
+    # The focus may come back a moment before the save has replaced the file.
+    ini_is() { cmp -s "$WORK/Vestrel.ini" <(printf 'JO62QM\r\n2\r\n3\r\n20\r\n'); }
+    wait_until 5 ini_is || fail "Vestrel.ini is: $(od -c "$WORK/Vestrel.ini" | head -n 3)"
     a11y "Последний корреспондент=KO85UR" "Очки=4845"
     xdotool type --delay 40 jo72qm
     xdotool key Return
@@ -611,6 +614,52 @@ cmp -s "$WORK/Vestrel.ini" <(printf 'JO62QM\r\n2\r\n8\r\n20\r\n') \
 step "close button: the program ends"
 click "$MAIN" 446 197
 expect_exit "the close button was clicked"
+
+# Screen readers get positions in the screen's own pixels: at a scale factor of 2 the window
+# and its controls cover twice as many pixels as Qt's device-independent ones. Checked where
+# the X server has them, for the main window and for About's Back (83,201 in the About window).
+step "scale factor 2: the screen reader is told where the windows and controls really are"
+start_vestrel QT_SCALE_FACTOR=2
+wait_window MAIN "$MAIN_TITLE"
+wait_focus "$MAIN"
+check_centred "$MAIN" 956 452
+# Under a window manager's frame Qt takes the frame's corner for the main window's own, at any
+# scale factor: its place is checked on the bare server only.
+if [ "$WM" = bare ]; then
+    eval "$(xdotool getwindowgeometry --shell "$MAIN" | grep -E '^[XY]=')"
+    a11y "Vestrel from Dornap v$VERSION@=$X,$Y 956x452"
+fi
+click "$MAIN" $((446 * 2)) $((29 * 2))
+wait_window ABOUT "$ABOUT_TITLE"
+wait_focus "$ABOUT"
+eval "$(xdotool getwindowgeometry --shell "$ABOUT" | grep -E '^[XY]=')"
+a11y "Back@=$((X + 83 * 2)),$((Y + 201 * 2))"
+# Dragged: Qt moves the window in its own pixels, so the step is rounded to even ones.
+x0=$X y0=$Y
+xdotool mousemove --window "$ABOUT" 120 20 mousedown 1
+for _ in 1 2 3 4 5; do xdotool mousemove_relative 8 5; done
+xdotool mouseup 1
+dragged() {
+    eval "$(xdotool getwindowgeometry --shell "$ABOUT" | grep -E '^[XY]=')"
+    ((X >= x0 + 39 && Y >= y0 + 24))
+}
+wait_until 5 dragged || fail "dragging the caption by 40,25 moved the About window from $x0,$y0 to $X,$Y"
+wait_focus "$ABOUT"
+a11y "Back@=$((X + 83 * 2)),$((Y + 201 * 2))"
+shot 09-scale-2
+click "$MAIN" $((446 * 2)) $((197 * 2))
+expect_exit "the close button was clicked at scale factor 2"
+
+if [ "$WM" = bare ]; then
+    step "scale factor 1.5: the main window's place as the X server has it"
+    start_vestrel QT_SCALE_FACTOR=1.5
+    wait_window MAIN "$MAIN_TITLE"
+    wait_focus "$MAIN"
+    eval "$(xdotool getwindowgeometry --shell "$MAIN" | grep -E '^[XY]=')"
+    a11y "Vestrel from Dornap v$VERSION@=$X,$Y 717x339"
+    click "$MAIN" 669 296
+    expect_exit "the close button was clicked at scale factor 1.5"
+fi
 
 step "SIGTERM while Vestrel has the keyboard: the user's Russian group comes back"
 lock_group 0
