@@ -30,8 +30,9 @@ QChar LatinLetterAtKey(quint32 keycode);
 // Windows 8 unless "a different input method for each app window" is chosen) is Windows'
 // setting; the Vestrel windows pass the user's layout on among themselves through a shared
 // record, as on X11, so that the second never takes the first one's US English layout for the
-// user's. The layout is put back when the program is deactivated (WM_ACTIVATEAPP) and when it
-// ends normally; Windows has no ending signals to catch.
+// user's. The layout is put back when the program ends normally and when it is deactivated
+// (WM_ACTIVATEAPP, which with one layout for all programs comes too late for Windows to allow
+// the switch); Windows has no ending signals to catch.
 class TKeyboardGroupKeeper : public QObject, public QAbstractNativeEventFilter
 {
     Q_OBJECT

@@ -2,10 +2,15 @@
 // The keyboard layout on Windows: while the main window has the keyboard the program types with
 // the US English layout (one the user has installed: language and layout 0409), and when the
 // focus leaves for another program the layout the user had is put back (ActivateKeyboardLayout).
-// Windows keeps the layout per thread or, by default since Windows 8, per user; in the second
-// case it is shared like X11's group, and the Vestrel windows pass the user's layout on among
-// themselves through a shared record (a named file mapping under a named mutex), as the X11
-// counterpart (KeyboardLayout.cpp) does through a root-window property.
+// Windows keeps the layout per thread or, by default since Windows 8, one for all programs; in
+// the second case it is shared like X11's group, and the Vestrel windows pass the user's layout
+// on among themselves through a shared record (a named file mapping under a named mutex), as
+// the X11 counterpart (KeyboardLayout.cpp) does through a root-window property. With one layout
+// for all, Windows lets only the program that has the keyboard switch it: the layout goes back
+// when the window closes, but at WM_ACTIVATEAPP the focus has gone already and the switch may
+// have no effect; Windows offers no notice before the focus leaves. With one layout per
+// thread, nothing needs putting back for other programs, and the record only tells a second
+// Vestrel window what it would have read anyway.
 #include "platform/KeyboardLayout.h"
 
 #include <QGuiApplication>
@@ -171,15 +176,23 @@ void TKeyboardGroupKeeper::Release()
         = FMainWindow ? static_cast<unsigned long long>(FMainWindow->internalWinId()) : 0;
     if (group < 0 || !self)
         return;
-    bool keeper = !FShared; // without the record every window puts its own layout back
+    const HKL layout = LayoutAt(group);
+    if (!FShared) { // without the record every window puts its own layout back
+        if (layout)
+            ::ActivateKeyboardLayout(layout, 0);
+        return;
+    }
     Atomically(FShared, [&](TKeptLayout &kept) {
         // Another Vestrel window that took the keyboard over keeps the layout now.
-        keeper = kept.Keeper == self;
-        if (keeper)
+        if (kept.Keeper != self)
+            return;
+        if (layout)
+            ::ActivateKeyboardLayout(layout, 0);
+        // A switch Windows refused (the focus has gone already) leaves the record, so that a
+        // Vestrel window taking the keyboard next still finds the user's layout there.
+        if (!layout || ::GetKeyboardLayout(0) == layout)
             kept = {};
     });
-    if (const HKL layout = LayoutAt(group); keeper && layout)
-        ::ActivateKeyboardLayout(layout, 0);
 }
 
 bool TKeyboardGroupKeeper::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
