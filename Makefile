@@ -54,6 +54,8 @@ help:
 	@echo "make deps-run   install the packages make run needs"
 	@echo "make deps-test  install the packages make test needs"
 	@echo "make deps-deb   install the packages make deb needs"
+	@echo "make windows    build the Windows edition $(WIN_BUILD)/vestrel-VERSION-win64.zip (Qt for MinGW once)"
+	@echo "make test-windows  build what is missing and run every Windows test under wine"
 	@echo "make clean      remove the build folders"
 
 define install_missing
@@ -99,7 +101,7 @@ run:
 # make test runs these stages in order, each a target of its own, and prints at its end how
 # long each took (.ci/stage): the wall time and the processor time (user+sys) of the stage and
 # everything it ran. A new stage is a target added to this list.
-TEST_STAGES := deps-test test-build test-run asan-build asan-run fuzz-run
+TEST_STAGES := deps-test test-build test-run windows-run asan-build asan-run fuzz-run
 STAGE_LOG   := $(BUILD)/make-test-stages.tsv
 .PHONY: $(TEST_STAGES)
 test:
@@ -116,6 +118,13 @@ test-build:
 	cmake --build $(BUILD) -j $(JOBS)
 test-run:
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The Windows command-line programs under wine against the Linux ones just built; the window's
+# tests under wine too when Qt for MinGW is in the cache (make windows builds it).
+windows-run:
+	$(MAKE) --no-print-directory test-windows-cli
+	@if [ -f "$(QT_MINGW)/.complete" ]; then $(MAKE) --no-print-directory test-windows-window; \
+	else echo "Windows window tests skipped: no Qt for MinGW in $(QT_MINGW) (make windows builds it)"; fi
 
 # The sanitizer tree (clang, AddressSanitizer with leak checks, UndefinedBehaviorSanitizer),
 # with the fuzz targets; every test but the package's and the sources' own checks, which the
@@ -165,4 +174,54 @@ deb: deps-deb
 	  cd $(DEB_BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(DEB_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(DEB_BUILD) $(WIN_CLI_BUILD) $(WIN_BUILD)
+
+# ---- Windows ----------------------------------------------------------------------------
+# Cross-built from Debian with MinGW-w64 and run under wine. The command-line programs and the
+# Qt-free settings test need no Qt and link statically (build-wincli/); the tests compare them
+# with the Linux programs of $(BUILD)/bin byte for byte (windows/wine_tests.sh).
+# (perl and xz-utils for Qt's own build.)
+WIN_PKGS      := g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 ninja-build zip \
+                 cmake groff-base python3 perl xz-utils
+WIN_CLI_BUILD ?= build-wincli
+WIN_BUILD     ?= build-win
+# Where windows/build-qt.sh keeps Qt for MinGW.
+QT_MINGW      := $(or $(VESTREL_QT_CACHE),$(or $(XDG_CACHE_HOME),$(HOME)/.cache)/vestrel)/qt-6.4.2-mingw64
+.PHONY: deps-windows windows-cli test-windows-cli windows test-windows test-windows-window
+
+deps-windows:
+	$(call install_missing,$(WIN_PKGS))
+
+windows-cli: deps-windows
+	cmake -S . -B $(WIN_CLI_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=windows/mingw64.cmake \
+	  -DVESTREL_PURE_ONLY=ON -DBUILD_TESTING=OFF -DVESTREL_WERROR=ON
+	cmake --build $(WIN_CLI_BUILD) -j $(JOBS)
+
+test-windows-cli: windows-cli
+	cmake --build $(BUILD) -j $(JOBS) --target vestrel-qrb vestrel-check trig_bits
+	windows/wine_tests.sh $(BUILD)/bin $(WIN_CLI_BUILD)
+
+# The whole Windows edition: Qt 6.4.2 for MinGW built once into a cache outside the tree
+# (windows/build-qt.sh: resumable, progress shown; about 40 minutes on two free cores), the
+# pictures rendered to PNG by the Linux build's Qt, the three programs, and the zip
+# $(WIN_BUILD)/vestrel-VERSION-win64.zip (windows/Package.cmake).
+windows: deps-windows deps-run
+	[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) $(RUN_CONFIG)
+	cmake --build $(BUILD) -j $(JOBS) --target render_pictures
+	windows/build-qt.sh
+	qt=$$(windows/build-qt.sh) && \
+	cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/windows/mingw64.cmake \
+	  -DCMAKE_PREFIX_PATH="$$qt" -DQT_HOST_PATH=/usr \
+	  -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+	  -DVESTREL_PICTURE_RENDERER=$(CURDIR)/$(BUILD)/bin/render_pictures \
+	  -DVESTREL_WERROR=ON -DCMAKE_CROSSCOMPILING_EMULATOR=wine
+	cmake --build $(WIN_BUILD) -j $(JOBS)
+	if [ -n "$(SOURCE_DATE_EPOCH)" ]; then export SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH); fi && \
+	  cmake --build $(WIN_BUILD) --target windows_zip
+
+# Every Windows test: the command-line table above, then the window's Qt tests and the window
+# itself under wine (on Xvfb), from the zip.
+test-windows: test-windows-cli test-windows-window
+
+test-windows-window: windows deps-test
+	windows/wine_window_tests.sh $(WIN_BUILD) "$$(windows/build-qt.sh)"

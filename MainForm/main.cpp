@@ -2,6 +2,7 @@
 #include "About/TForm2.h"
 #include "MainForm/TForm1.h"
 #include "core/CommandLine.h"
+#include "core/File.h"
 #include "core/SafeText.h"
 #include "core/SettingsLocation.h"
 #include "core/WriteAll.h"
@@ -14,10 +15,8 @@
 #include <QFile>
 #include <QIcon>
 
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <optional>
 #include <unistd.h>
 
@@ -60,7 +59,8 @@ int main(int argc, char *argv[])
     TCommandLine::WriteErrorsNotSignals();
     QCoreApplication::setApplicationVersion(QStringLiteral(VESTREL_VERSION));
     // Whether there is a standard output at all (Qt may open a file onto a closed descriptor 1).
-    const bool stdoutOpen = ::fcntl(STDOUT_FILENO, F_GETFD) != -1;
+    const bool stdoutOpen = StandardOutputOpen();
+    PrepareStandardStreams();
     // The options are read before the GUI starts, so --help, --version and an unknown option
     // answer the same in a terminal without a display as with one. Options meant for Qt's GUI
     // (-platform, -display, ...) are accepted here and left for the second pass.

@@ -3,13 +3,13 @@
 
 #include "check/ContestRules.h"
 #include "core/Cp1251.h"
+#include "core/File.h"
 #include "core/SafeText.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
-#include <fcntl.h>
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -128,12 +128,11 @@ void TContestReader::Read()
 
 void TContestReader::ReadFile(const std::string &path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    struct stat st
-    {
-    };
+    const int fd = OpenForReading(path);
+    const int openError = errno;
+    TFileIdentity id;
     // The same file under a second name (a.edi and ./a.edi, a link) is read once.
-    if (fd >= 0 && ::fstat(fd, &st) == 0 && !FFilesRead.emplace(st.st_dev, st.st_ino).second) {
+    if (fd >= 0 && IdentityOf(fd, id) && !FFilesRead.insert(id).second) {
         ::close(fd);
         return;
     }
@@ -144,15 +143,13 @@ void TContestReader::ReadFile(const std::string &path)
     log.First = static_cast<std::uint32_t>(FContest.Records.size());
     if (fd < 0) {
         log.Status = TLogStatus::Rejected;
-        log.Reason = std::string("cannot read: ") + std::strerror(errno);
+        log.Reason = std::string("cannot read: ") + std::strerror(openError);
         return;
     }
     // --use names a file as the user wrote it: compared as the same file, not the same text.
     for (const std::string &use : FOpt.UseFiles) {
-        struct stat us
-        {
-        };
-        if (::stat(use.c_str(), &us) == 0 && us.st_dev == st.st_dev && us.st_ino == st.st_ino) {
+        TFileIdentity usedId;
+        if (IdentityOfPath(use, usedId) && usedId == id) {
             log.Used = true;
             FUsedFound.insert(use);
         }

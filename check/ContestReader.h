@@ -3,6 +3,7 @@
 
 #include "check/CheckOptions.h"
 #include "check/Contest.h"
+#include "core/File.h"
 #include "edi/EdiReader.h"
 
 #include <set>
@@ -40,6 +41,6 @@ private:
     std::string FErrors;
     std::string FScratch;
     std::uint32_t FLog = 0; // the log being read
-    std::set<std::pair<unsigned long long, unsigned long long>> FFilesRead; // device, inode
+    std::set<TFileIdentity> FFilesRead;
     std::set<std::string> FUsedFound; // the --use files found among the logs
 };

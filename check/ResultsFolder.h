@@ -24,8 +24,9 @@ public:
 // DIR. Any failure throws EResultsError and leaves DIR as it was; the destructor removes the
 // unfinished folder.
 //
-// All file system calls of the results live in ResultsFolderPosix.cpp; another system's
-// variant sits beside it.
+// All file system calls of the results live in ResultsFolderPosix.cpp, and Windows' in
+// ResultsFolderWindows.cpp (which says what Windows cannot give: the exchange in one rename
+// among others).
 class TResultsFolder
 {
 public:
@@ -84,13 +85,13 @@ private:
     std::string FParent; // the folder DIR lies in
     std::string FBase; // DIR's own name in FParent
     std::string FNew; // the new folder's name in FParent
-    int FParentFd = -1;
+    int FParentFd = -1; // POSIX only
     int FLockFd = -1;
-    int FNewFd = -1;
+    int FNewFd = -1; // POSIX only
     bool FExisted = false; // DIR was there when the run began
-    unsigned long long FOldDev = 0, FOldIno = 0; // what DIR was then
+    unsigned long long FOldDev = 0, FOldIno = 0; // what DIR was then (volume, file on Windows)
     unsigned FMode = 0755; // the mode DIR gets: the earlier folder's, else 0777 less the umask
-    long long FGroup = -1; // the earlier folder's group, kept
+    long long FGroup = -1; // the earlier folder's group, kept (POSIX only)
     std::vector<std::string> FFolders; // the subfolders made
     bool FCommitted = false;
 };

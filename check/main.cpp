@@ -9,6 +9,7 @@
 #include "check/Reports.h"
 #include "check/ResultsWriter.h"
 #include "core/CommandLine.h"
+#include "core/File.h"
 #include "core/WriteAll.h"
 #include "generated/VestrelCheckHelp.h"
 #include "generated/VestrelVersion.h"
@@ -28,6 +29,7 @@ constexpr TCommandLine Cli("vestrel-check", ExitUsage);
 
 int main(int argc, char **argv)
 {
+    PrepareStandardStreams();
     TCommandLine::WriteErrorsNotSignals();
     std::vector<std::string> args(argv + 1, argv + argc);
     for (const std::string &arg : args) {

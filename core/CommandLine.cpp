@@ -1,21 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "core/CommandLine.h"
 
+#include "core/File.h"
 #include "core/SafeText.h"
 #include "core/WriteAll.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 
-void TCommandLine::WriteErrorsNotSignals()
-{
-    std::signal(SIGXFSZ, SIG_IGN);
-    std::signal(SIGPIPE, SIG_IGN);
-}
+void TCommandLine::WriteErrorsNotSignals() { IgnoreWriteSignals(); }
 
 std::string TCommandLine::Message(std::string_view text) const
 {
@@ -42,7 +37,7 @@ std::string TCommandLine::WriteError(int err) const
 void TCommandLine::PrintAndExit(std::string_view text) const
 {
     // A closed standard output: the descriptor may be reused by a file the program opened.
-    const int err = ::fcntl(STDOUT_FILENO, F_GETFD) == -1 ? EBADF : WriteAll(STDOUT_FILENO, text);
+    const int err = !StandardOutputOpen() ? EBADF : WriteAll(STDOUT_FILENO, text);
     if (err == 0)
         std::exit(EXIT_SUCCESS);
     Refuse(WriteError(err));

@@ -19,7 +19,8 @@ public:
     { }
 
     // Lets writes past a file-size limit (SIGXFSZ) and into a closed pipe (SIGPIPE) fail with
-    // EFBIG and EPIPE, which the program reports, instead of ending it without a word.
+    // EFBIG and EPIPE, which the program reports, instead of ending it without a word (on
+    // Windows, which has neither signal, such writes fail already).
     static void WriteErrorsNotSignals();
 
     // "PROGRAM: " + SafeField(text) + "\n".

@@ -53,7 +53,9 @@ int EInOutError::CodeFromErrno(int err)
     case EAGAIN:
         return 32;
     case ENOSPC:
+#ifdef EDQUOT // Windows has no disk quotas in errno
     case EDQUOT:
+#endif
     case EFBIG:
         return 112;
     case EIO:

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "locator/Locator.h"
 
+#include "locator/ExtendedTrig.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -74,7 +76,7 @@ SplitAngles SplitToDMS(double lat, double lon)
 QRBOrigin MakeQRBOrigin(long double lon1, long double lat1)
 {
     const long double lat1r = lat1 * DegToRad;
-    return QRBOrigin { lon1 * DegToRad, sinl(lat1r), cosl(lat1r) };
+    return QRBOrigin { lon1 * DegToRad, SinL(lat1r), CosL(lat1r) };
 }
 
 namespace {
@@ -84,9 +86,9 @@ long double CentralAngle(const QRBOrigin &origin, long double lon2, long double 
 {
     const long double lon2r = lon2 * DegToRad;
     const long double lat2r = lat2 * DegToRad;
-    const long double a = sinl(lat2r) * origin.SinLat1;
-    const long double b = cosl(lat2r) * origin.CosLat1;
-    const long double d = cosl(origin.Lon1Rad - lon2r);
+    const long double a = SinL(lat2r) * origin.SinLat1;
+    const long double b = CosL(lat2r) * origin.CosLat1;
+    const long double d = CosL(origin.Lon1Rad - lon2r);
     long double x = d * b + a;
     // Rounding can carry x just past 1 (equal positions) or -1 (antipodes); the arc cosine
     // below would then be a NaN instead of 0 or pi.
@@ -157,11 +159,11 @@ std::optional<long double> CalcBearing(const QRBOrigin &origin, long double lon2
 {
     const long double lat2r = lat2 * DegToRad;
     const long double dLon = lon2 * DegToRad - origin.Lon1Rad;
-    const long double cosLat2 = cosl(lat2r);
+    const long double cosLat2 = CosL(lat2r);
     // East and north components of the direction to the second position; their length is the
     // sine of the central angle, which vanishes for equal and for antipodal positions.
-    const long double east = sinl(dLon) * cosLat2;
-    const long double north = origin.CosLat1 * sinl(lat2r) - origin.SinLat1 * cosLat2 * cosl(dLon);
+    const long double east = SinL(dLon) * cosLat2;
+    const long double north = origin.CosLat1 * SinL(lat2r) - origin.SinLat1 * cosLat2 * CosL(dLon);
     if (sqrtl(east * east + north * north) < 1e-12L)
         return std::nullopt;
     long double bearing = atan2l(east, north) * RadToDeg;

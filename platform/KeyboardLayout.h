@@ -24,6 +24,15 @@ QChar LatinLetterAtKey(quint32 keycode);
 // takes the keyboard from another Vestrel window takes over the group that one kept, not the
 // US English group it had locked, and only the window that keeps the group puts it back.
 // Elsewhere it does nothing.
+//
+// On Windows (KeyboardLayoutWindows.cpp) the layout is switched with ActivateKeyboardLayout.
+// Whether it is the thread's own or the user's (one for all programs, the default since
+// Windows 8 unless "a different input method for each app window" is chosen) is Windows'
+// setting; the Vestrel windows pass the user's layout on among themselves through a shared
+// record, as on X11, so that the second never takes the first one's US English layout for the
+// user's. The layout is put back when the program ends normally and when it is deactivated
+// (WM_ACTIVATEAPP, which with one layout for all programs comes too late for Windows to allow
+// the switch); Windows has no ending signals to catch.
 class TKeyboardGroupKeeper : public QObject, public QAbstractNativeEventFilter
 {
     Q_OBJECT
@@ -65,4 +74,9 @@ private:
     static constexpr int Unknown = -2;
     int FKnownGroup = Unknown;
     bool FCheckPending = false; // a look-up after the waiting events is scheduled
+#ifdef Q_OS_WIN
+    // The shared record of the Vestrel windows on Windows (a named file mapping, kept open
+    // while the program runs so that the record outlives a hand-over between two of them).
+    void *FShared = nullptr;
+#endif
 };

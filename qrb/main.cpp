@@ -6,6 +6,7 @@
 #include "core/CommandLine.h"
 #include "core/Cp1251.h"
 #include "core/Errors.h"
+#include "core/File.h"
 #include "core/QsoRules.h"
 #include "core/SafeText.h"
 #include "core/SettingsFile.h"
@@ -26,7 +27,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -304,7 +304,7 @@ int ScoreLogs(const TOptions &opt, TOutput &out)
     for (const std::string &name : files) {
         int fd = STDIN_FILENO;
         if (name != "-") {
-            fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+            fd = OpenForReading(name);
             if (fd < 0) {
                 out.Warn(name + ": cannot open: " + std::strerror(errno) + "; file skipped");
                 status = CombineStatus(status, ExitUnscored);
@@ -333,6 +333,7 @@ int ScoreLogs(const TOptions &opt, TOutput &out)
 
 int main(int argc, char **argv)
 {
+    PrepareStandardStreams();
     TCommandLine::WriteErrorsNotSignals();
     const TOptions opt = ParseOptions(argc, argv);
     TOutput out(STDOUT_FILENO);

@@ -37,12 +37,22 @@ if [ ! -f "$src/.unpacked" ]; then
     rm -rf "$src.tmp" && mkdir -p "$src.tmp"
     # shellcheck disable=SC2086
     (cd "$src.tmp" && apt-get $aptopts source --download-only qt6-base=6.4.2+dfsg-10)
-    tar -C "$src.tmp" -xf "$src.tmp"/qt6-base_6.4.2+dfsg.orig.tar.xz
+    tar --no-same-owner -C "$src.tmp" -xf "$src.tmp"/qt6-base_6.4.2+dfsg.orig.tar.xz
     rm -rf "$src" && mv "$src.tmp"/qtbase-everywhere-src-6.4.2 "$src"
     cp "$src.tmp"/qt6-base_6.4.2+dfsg-10.dsc "$src/debian-source.dsc"
     rm -rf "$src.tmp"
     touch "$src/.unpacked"
 fi
+
+# Qt 6.4.2's Windows platform plugin does not build without OpenGL: one function asks for the
+# dynamic OpenGL loader whenever that feature is on, also when OpenGL itself is off. Asking for
+# both is the fix later Qt releases carry. (Idempotent: a fixed line no longer matches.)
+sed -i '/^static inline bool isSoftwareGl()/,/^}/ s/^#if QT_CONFIG(dynamicgl)$/#if QT_CONFIG(dynamicgl) \&\& QT_CONFIG(opengl)/' \
+    "$src/src/plugins/platforms/windows/qwindowswindow.cpp"
+# Likewise its DirectWrite font database, which Qt Gui builds only together with the direct2d
+# plugin (off here): the platform plugin may use it only then.
+sed -i 's/^#if QT_CONFIG(directwrite3)$/#if QT_CONFIG(directwrite3) \&\& QT_CONFIG(direct2d)/' \
+    "$src/src/plugins/platforms/windows/qwindowsintegration.cpp"
 
 # Configure once; a later call after an interruption goes straight on building.
 if [ ! -f "$build/build.ninja" ]; then

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
+#include "locator/ExtendedTrig.h"
 #include "locator/Locator.h"
 
 #include <QTest>
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -49,6 +51,8 @@ private slots:
     void distanceIsSymmetric();
     void equalPositionsGiveZero();
     void antipodesGiveHalfTheCircle();
+    void extendedSineAndCosine_data();
+    void extendedSineAndCosine();
 };
 
 void TestLocator::decodeAndSplit_data()
@@ -246,6 +250,48 @@ void TestLocator::antipodesGiveHalfTheCircle()
             QCOMPARE(TenDigits(d), QByteArray("20003.4"));
         }
     }
+}
+
+void TestLocator::extendedSineAndCosine_data()
+{
+    QTest::addColumn<double>("from");
+    QTest::addColumn<double>("to");
+    QTest::newRow("within pi/4: no reduction") << -0.785 << 0.785;
+    QTest::newRow("latitudes, -pi/2..pi/2") << -1.5708 << 1.5708;
+    QTest::newRow("longitude differences, -2 pi..2 pi: every quadrant") << -6.2832 << 6.2832;
+    QTest::newRow("near pi/2: the reduction's cancellation") << 1.5707963 << 1.5707964;
+    QTest::newRow("near pi") << 3.1415926 << 3.1415927;
+    QTest::newRow("tiny angles") << -1e-9 << 1e-9;
+}
+
+// Our own sine and cosine (the same bits on Linux and Windows) stay within one unit in the last
+// place of the C library's: a wrong coefficient, sign or quadrant would be far off.
+void TestLocator::extendedSineAndCosine()
+{
+#ifdef _WIN32
+    QSKIP("MinGW's sinl and cosl use the x87 instructions, inexact near multiples of pi: no "
+          "reference here (the Windows build's bits are compared with Linux's by the wine tests)");
+#endif
+    QFETCH(double, from);
+    QFETCH(double, to);
+    const auto withinOneUlp = [](long double ours, long double library) {
+        return std::fabs(ours - library) <= std::fabs(library) * 0x1p-63L + 0x1p-16445L;
+    };
+    constexpr int Steps = 20000;
+    for (int i = 0; i <= Steps; ++i) {
+        // Steps through the range with arguments that use all 64 bits of the significand.
+        const long double x
+            = from + (to - from) * (static_cast<long double>(i) / Steps) * 0.99999999999L;
+        if (!withinOneUlp(SinL(x), sinl(x)) || !withinOneUlp(CosL(x), cosl(x)))
+            QFAIL(qPrintable(QStringLiteral("x = %1: sin %2 / %3, cos %4 / %5")
+                                 .arg(static_cast<double>(x), 0, 'g', 21)
+                                 .arg(static_cast<double>(SinL(x)), 0, 'g', 21)
+                                 .arg(static_cast<double>(sinl(x)), 0, 'g', 21)
+                                 .arg(static_cast<double>(CosL(x)), 0, 'g', 21)
+                                 .arg(static_cast<double>(cosl(x)), 0, 'g', 21)));
+    }
+    QCOMPARE(static_cast<double>(SinL(0.0L)), 0.0);
+    QCOMPARE(static_cast<double>(CosL(0.0L)), 1.0);
 }
 
 QTEST_GUILESS_MAIN(TestLocator)

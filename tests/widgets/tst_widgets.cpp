@@ -89,7 +89,13 @@ void TestWidgets::entryBoxKeyPress()
     QSignalSpy enter(&edit, &QLineEdit::returnPressed);
     QTest::keyClicks(&edit, "ko-");
     QCOMPARE(edit.text(), QStringLiteral("KO")); // upper-case style; '-' dropped
-    QKeyEvent byPlace(QEvent::KeyPress, 0, Qt::NoModifier, 27, 0x6cb, 0, QStringLiteral("к"));
+    // The key of R: its XKB keycode on X11, its scan code on Windows.
+#ifdef Q_OS_WIN
+    constexpr quint32 KeyR = 0x13;
+#else
+    constexpr quint32 KeyR = 27;
+#endif
+    QKeyEvent byPlace(QEvent::KeyPress, 0, Qt::NoModifier, KeyR, 0x6cb, 0, QStringLiteral("к"));
     QApplication::sendEvent(&edit, &byPlace);
     QCOMPARE(edit.text(), QStringLiteral("KOR"));
     QKeyEvent noPlace(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("ж"));

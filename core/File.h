@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <string>
+
+// Files, folders and the standard streams as the Qt-free programs use them, alike on POSIX and
+// on Windows: every file and stream is read and written byte for byte (no CR LF or Ctrl-Z
+// translation), and file names are UTF-8. One implementation per system, chosen when the
+// program is built: FilePosix.cpp, FileWindows.cpp.
+
+// Prepares standard input, output and error of a command-line program; call it first in main().
+// On Windows they become binary, and a console shows the UTF-8 output (its code page is put
+// back when the program ends). Nothing to do on POSIX.
+void PrepareStandardStreams();
+
+// Whether standard output is open at all (a program may be started with it closed).
+bool StandardOutputOpen();
+
+// Lets a write past a file-size limit fail with EFBIG and a write into a closed pipe with EPIPE,
+// instead of ending the program with a signal (SIGXFSZ, SIGPIPE). Windows has neither signal:
+// there such writes fail already (a closed pipe with EINVAL, reported as EPIPE by WriteAll).
+void IgnoreWriteSignals();
+
+// Opens a file for reading. Returns the descriptor, or -1 with errno set.
+int OpenForReading(const std::string &path);
+
+// Opens a file for writing, made when missing (permissions 0666 less the umask) and emptied
+// when present. Returns the descriptor, or -1 with errno set.
+int CreateForWriting(const std::string &path);
+
+// Makes a folder (permissions mode less the umask; Windows has none). Returns 0 or the errno
+// (EEXIST when the name is taken).
+int MakeFolder(const std::string &path, unsigned mode);
+
+// Whether something has the name (a dangling symbolic link too).
+bool Exists(const std::string &path);
+
+// Whether the path names a folder.
+bool IsFolder(const std::string &path);
+
+// Whether files can be made in the folder: 0 or the errno that says why not.
+int FolderWritable(const std::string &path);
+
+// Which file an open descriptor or a path names: two names of one file (a link, "a" and
+// "./a") give the same identity (device and file number on POSIX, volume serial and file index
+// on Windows). Returns false when it cannot be learnt.
+struct TFileIdentity
+{
+    unsigned long long Volume = 0;
+    unsigned long long Index = 0;
+    auto operator<=>(const TFileIdentity &) const = default;
+};
+bool IdentityOf(int fd, TFileIdentity &identity);
+bool IdentityOfPath(const std::string &path, TFileIdentity &identity);
