@@ -19,6 +19,14 @@ std::size_t Index(TQsoClass c) { return static_cast<std::size_t>(c); }
 // A field for a TAB-separated line: safe, "-" when empty.
 std::string Field(std::string_view text) { return text.empty() ? "-" : SafeField(text); }
 
+void AppendField(std::string &out, std::string_view text)
+{
+    if (text.empty())
+        out += '-';
+    else
+        AppendSafeField(out, text);
+}
+
 std::string StatusText(const TLog &log)
 {
     switch (log.Status) {
@@ -218,19 +226,29 @@ std::string TReports::RecordPlace(std::uint32_t record) const
     return SafeField(FC.Logs[r.Log].Path) + ':' + std::to_string(r.Line);
 }
 
+// RecordPlace() appended in place: a line of qso.tsv names two places, and a million lines
+// should not make a million temporary strings.
+void TReports::AppendRecordPlace(std::string &out, std::uint32_t record) const
+{
+    const TRecord &r = FC.Records[record];
+    AppendSafeField(out, FC.Logs[r.Log].Path);
+    out += ':';
+    out += std::to_string(r.Line);
+}
+
 void TReports::QsoLine(std::string &out, std::uint32_t i) const
 {
     const TRecord &r = FC.Records[i];
     const TLog &log = FC.Logs[r.Log];
-    out += RecordPlace(i);
+    AppendRecordPlace(out, i);
     out += '\t';
     out += log.Band ? std::to_string(log.Band) : "-";
     out += '\t';
-    out += Field(FC.Pool.Text(log.Call));
+    AppendField(out, FC.Pool.Text(log.Call));
     out += '\t';
-    out += Field(FC.Pool.Text(r.Worked));
+    AppendField(out, FC.Pool.Text(r.Worked));
     out += '\t';
-    out += Field(FC.Pool.Text(r.Locator));
+    AppendField(out, FC.Pool.Text(r.Locator));
     out += '\t';
     double km = 0;
     std::int64_t points = 0;
@@ -251,12 +269,18 @@ void TReports::QsoLine(std::string &out, std::uint32_t i) const
     else
         out += '-';
     out += '\t';
-    out += r.Partner != NoRecord ? RecordPlace(r.Partner) : "-";
-    out += '\t';
-    if (r.Facts & RecordFact::Timed)
-        out += DateOf(r.Minute) + '\t' + Clock(r.Minute);
+    if (r.Partner != NoRecord)
+        AppendRecordPlace(out, r.Partner);
     else
+        out += '-';
+    out += '\t';
+    if (r.Facts & RecordFact::Timed) {
+        out += DateOf(r.Minute);
+        out += '\t';
+        out += Clock(r.Minute);
+    } else {
         out += "-\t-";
+    }
     out += '\n';
 }
 

@@ -47,6 +47,7 @@ public:
 private:
     void QsoLine(std::string &out, std::uint32_t record) const;
     std::string RecordPlace(std::uint32_t record) const; // FILE:LINE, safe
+    void AppendRecordPlace(std::string &out, std::uint32_t record) const;
     // A table row of the page: rank (0: none), call (linked to its report but in the overall
     // table of a band), locator, category (in the overall table and for a log not ranked),
     // operators, club, counts, points, errors and ODX.
