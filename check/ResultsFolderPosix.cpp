@@ -2,8 +2,6 @@
 // The results folder on POSIX systems (Linux): every file system call of TResultsFolder.
 #include "check/ResultsFolder.h"
 
-#include "core/WriteAll.h"
-
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -345,47 +343,4 @@ void TResultsFolder::Commit()
     // FNew now names the earlier set, which the destructor removes.
     ::close(FNewFd);
     FNewFd = -1;
-}
-
-TResultsFolder::TFile::TFile(int fd, std::string shownName)
-    : FFd(fd)
-    , FShown(std::move(shownName))
-{ }
-
-TResultsFolder::TFile::TFile(TFile &&other) noexcept
-    : FFd(other.FFd)
-    , FShown(std::move(other.FShown))
-{
-    other.FFd = -1;
-}
-
-TResultsFolder::TFile::~TFile()
-{
-    if (FFd >= 0)
-        ::close(FFd);
-}
-
-void TResultsFolder::TFile::Fail(const char *what, int err)
-{
-    const std::size_t semi = FShown.find("; ");
-    throw EResultsError(
-        std::string(what) + " " + FShown.substr(0, semi) + ": " + Errno(err) + FShown.substr(semi));
-}
-
-void TResultsFolder::TFile::Write(std::string_view text)
-{
-    if (const int err = WriteAll(FFd, text))
-        Fail("cannot write", err);
-}
-
-void TResultsFolder::TFile::Close()
-{
-    if (::fsync(FFd) != 0)
-        Fail("cannot write", errno);
-    const int fd = FFd;
-    FFd = -1;
-    // The file's data are on the disk already; a failing close still reports what the system
-    // says (a network file system reports a lost write here).
-    if (::close(fd) != 0)
-        Fail("cannot write", errno);
 }

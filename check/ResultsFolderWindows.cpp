@@ -26,7 +26,6 @@
 #include "check/ResultsFolder.h"
 
 #include "core/File.h"
-#include "core/WriteAll.h"
 
 #include <windows.h>
 
@@ -398,46 +397,4 @@ void TResultsFolder::Commit()
     }
     FCommitted = true;
     // FNew now names the earlier set, which the destructor removes.
-}
-
-TResultsFolder::TFile::TFile(int fd, std::string shownName)
-    : FFd(fd)
-    , FShown(std::move(shownName))
-{ }
-
-TResultsFolder::TFile::TFile(TFile &&other) noexcept
-    : FFd(other.FFd)
-    , FShown(std::move(other.FShown))
-{
-    other.FFd = -1;
-}
-
-TResultsFolder::TFile::~TFile()
-{
-    if (FFd >= 0)
-        ::_close(FFd);
-}
-
-void TResultsFolder::TFile::Fail(const char *what, int err)
-{
-    const std::size_t semi = FShown.find("; ");
-    throw EResultsError(
-        std::string(what) + " " + FShown.substr(0, semi) + ": " + Errno(err) + FShown.substr(semi));
-}
-
-void TResultsFolder::TFile::Write(std::string_view text)
-{
-    if (const int err = WriteAll(FFd, text))
-        Fail("cannot write", err);
-}
-
-void TResultsFolder::TFile::Close()
-{
-    // _commit is Windows' fsync (FlushFileBuffers).
-    if (::_commit(FFd) != 0)
-        Fail("cannot write", errno);
-    const int fd = FFd;
-    FFd = -1;
-    if (::_close(fd) != 0)
-        Fail("cannot write", errno);
 }

@@ -28,6 +28,14 @@ int OpenForReading(const std::string &path);
 // when present. Returns the descriptor, or -1 with errno set.
 int CreateForWriting(const std::string &path);
 
+// Puts a written file's data on the disk (fsync; _commit, Windows' FlushFileBuffers) and closes
+// it. Returns 0 or the errno of the first step that failed; the descriptor is closed either way.
+// A failing close is reported too: a network file system reports a lost write there.
+int SyncAndClose(int fd);
+
+// Closes a descriptor whose errors no longer matter (a file being given up).
+void CloseQuietly(int fd);
+
 // Makes a folder (permissions mode less the umask; Windows has none). Returns 0 or the errno
 // (EEXIST when the name is taken).
 int MakeFolder(const std::string &path, unsigned mode);

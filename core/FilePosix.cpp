@@ -36,6 +36,15 @@ int CreateForWriting(const std::string &path)
     return fd;
 }
 
+int SyncAndClose(int fd)
+{
+    const int synced = ::fsync(fd) == 0 ? 0 : errno;
+    const int closed = ::close(fd) == 0 ? 0 : errno;
+    return synced ? synced : closed;
+}
+
+void CloseQuietly(int fd) { ::close(fd); }
+
 int MakeFolder(const std::string &path, unsigned mode)
 {
     return ::mkdir(path.c_str(), static_cast<mode_t>(mode)) == 0 ? 0 : errno;

@@ -59,6 +59,15 @@ int CreateForWriting(const std::string &path)
         _S_IREAD | _S_IWRITE);
 }
 
+int SyncAndClose(int fd)
+{
+    const int synced = ::_commit(fd) == 0 ? 0 : errno;
+    const int closed = ::_close(fd) == 0 ? 0 : errno;
+    return synced ? synced : closed;
+}
+
+void CloseQuietly(int fd) { ::_close(fd); }
+
 int MakeFolder(const std::string &path, unsigned)
 {
     return ::_mkdir(path.c_str()) == 0 ? 0 : errno;

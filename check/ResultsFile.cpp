@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: MIT
+// One file of a result set being written: the same on every system, through core/File.h.
+#include "check/ResultsFolder.h"
+
+#include "core/File.h"
+#include "core/WriteAll.h"
+
+#include <cerrno>
+#include <cstring>
+
+TResultsFolder::TFile::TFile(int fd, std::string shownName)
+    : FFd(fd)
+    , FShown(std::move(shownName))
+{ }
+
+TResultsFolder::TFile::TFile(TFile &&other) noexcept
+    : FFd(other.FFd)
+    , FShown(std::move(other.FShown))
+{
+    other.FFd = -1;
+}
+
+TResultsFolder::TFile::~TFile()
+{
+    if (FFd >= 0)
+        CloseQuietly(FFd);
+}
+
+void TResultsFolder::TFile::Fail(const char *what, int err)
+{
+    const std::size_t semi = FShown.find("; ");
+    throw EResultsError(std::string(what) + " " + FShown.substr(0, semi) + ": " + std::strerror(err)
+        + FShown.substr(semi));
+}
+
+void TResultsFolder::TFile::Write(std::string_view text)
+{
+    if (const int err = WriteAll(FFd, text))
+        Fail("cannot write", err);
+}
+
+void TResultsFolder::TFile::Close()
+{
+    const int fd = FFd;
+    FFd = -1;
+    if (const int err = SyncAndClose(fd))
+        Fail("cannot write", err);
+}
