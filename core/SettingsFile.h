@@ -49,8 +49,8 @@ public:
     // in order into the four values: each line up to its first CR or LF, cut to the value's
     // capacity; CR LF, CR or LF ends a line (a file written on Linux ends its lines with LF),
     // Ctrl-Z ends the data, a missing line gives an empty value. A UTF-8 byte-order mark at the
-    // very start of the file is skipped. Throws EInOutError when a read or the close fails; the
-    // values of the lines before the failing one are then already set.
+    // very start of the file is skipped. Throws EInOutError when a read or the close fails;
+    // whatever lines were read before it have been stored by then.
     bool Load(ShortString<6> &myLocator, ShortString<4> &points144, ShortString<4> &points432,
         ShortString<4> &points1296) const;
     bool Load(TSettings &settings) const

@@ -8,21 +8,11 @@
 
 // Kept free of Qt headers, so these definitions carry exactly the C library's names.
 
-namespace WriteFaults {
-
-int FailWriteAfter = -1;
-int FailWriteErrno = ENOSPC;
-bool FailSync = false;
-bool FailClose = false;
-
-void Reset()
+TWriteFaults &TWriteFaults::Switches()
 {
-    FailWriteAfter = -1;
-    FailWriteErrno = ENOSPC;
-    FailSync = FailClose = false;
+    static TWriteFaults switches;
+    return switches;
 }
-
-} // namespace WriteFaults
 
 namespace {
 
@@ -36,19 +26,20 @@ bool RegularFile(int fd)
 
 extern "C" ssize_t write(int fd, const void *data, size_t size)
 {
-    if (WriteFaults::FailWriteAfter >= 0 && RegularFile(fd)) {
-        if (WriteFaults::FailWriteAfter == 0) {
-            errno = WriteFaults::FailWriteErrno;
+    TWriteFaults &faults = TWriteFaults::Switches();
+    if (faults.FailWriteAfter >= 0 && RegularFile(fd)) {
+        if (faults.FailWriteAfter == 0) {
+            errno = faults.FailWriteErrno;
             return -1;
         }
-        --WriteFaults::FailWriteAfter;
+        --faults.FailWriteAfter;
     }
     return ::syscall(SYS_write, fd, data, size);
 }
 
 extern "C" int fsync(int fd)
 {
-    if (WriteFaults::FailSync && RegularFile(fd)) {
+    if (TWriteFaults::Switches().FailSync && RegularFile(fd)) {
         errno = EIO;
         return -1;
     }
@@ -57,7 +48,7 @@ extern "C" int fsync(int fd)
 
 extern "C" int close(int fd)
 {
-    const bool fail = WriteFaults::FailClose && RegularFile(fd);
+    const bool fail = TWriteFaults::Switches().FailClose && RegularFile(fd);
     const int r = static_cast<int>(::syscall(SYS_close, fd));
     if (fail && r == 0) {
         errno = EIO;

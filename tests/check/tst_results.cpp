@@ -109,7 +109,7 @@ private:
 
 void TestResults::init()
 {
-    WriteFaults::Reset();
+    TWriteFaults::Switches() = {};
     FDir = std::make_unique<QTemporaryDir>();
     QVERIFY(FDir->isValid());
     // Shared like /tmp, so that another user can prepare things beside DIR.
@@ -455,17 +455,14 @@ void TestResults::writeFaults()
     writeSet("earlier\n");
     const QMap<QString, QString> before = Tree(FDir->path());
 
-    WriteFaults::FailWriteAfter = failWriteAfter;
-    WriteFaults::FailWriteErrno = writeErrno;
-    WriteFaults::FailSync = failSync;
-    WriteFaults::FailClose = failClose;
+    TWriteFaults::Switches() = { failWriteAfter, writeErrno, failSync, failClose };
     QByteArray what;
     try {
         writeSet("new\n");
     } catch (const EResultsError &e) {
         what = e.what();
     }
-    WriteFaults::Reset();
+    TWriteFaults::Switches() = {};
     QVERIFY2(what.startsWith(message), what.constData());
     QCOMPARE(Tree(FDir->path()), before);
     QVERIFY(QDir::setCurrent(QDir::tempPath()));
