@@ -3,6 +3,8 @@
 
 #include "edi/EdiReader.h"
 
+#include <algorithm>
+
 std::string_view ClassName(TQsoClass c)
 {
     static constexpr std::string_view Names[]
@@ -47,4 +49,15 @@ std::string CallKeyText(std::string_view call, bool ignoreSuffix)
         }
     }
     return key;
+}
+
+std::vector<int> TContest::ActiveBands() const
+{
+    std::vector<int> bands;
+    for (const TLog &log : Logs)
+        if (Active(log))
+            bands.push_back(log.Band);
+    std::sort(bands.begin(), bands.end());
+    bands.erase(std::unique(bands.begin(), bands.end()), bands.end());
+    return bands;
 }

@@ -115,6 +115,8 @@ struct TContest
         return log.Status == TLogStatus::Ranked || log.Status == TLogStatus::Checklog
             || log.Status == TLogStatus::Unranked;
     }
+    // The bands of the active logs, each once, in ascending order.
+    std::vector<int> ActiveBands() const;
     // The active log of a call key on a band; NoRecord when none.
     std::uint32_t LogOf(std::uint32_t callKey, int band) const;
     // Files the active log of (old key, band) under (new key, band) instead.

@@ -186,12 +186,7 @@ void TMatcher::IndexBands()
 // for that band, it counts there.
 void TMatcher::MoveMisbandedLogs()
 {
-    std::vector<int> bands;
-    for (const TLog &log : FC.Logs)
-        if (FC.Active(log))
-            bands.push_back(log.Band);
-    std::sort(bands.begin(), bands.end());
-    bands.erase(std::unique(bands.begin(), bands.end()), bands.end());
+    const std::vector<int> bands = FC.ActiveBands();
     if (bands.size() < 2)
         return;
     struct TMove

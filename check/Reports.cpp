@@ -593,12 +593,7 @@ std::string TReports::Html() const
     };
     const std::string tableEnd = "</tbody>\n</table>\n";
     const std::vector<std::uint32_t> order = Order();
-    std::vector<int> bands;
-    for (const TLog &log : FC.Logs)
-        if (FC.Active(log))
-            bands.push_back(log.Band);
-    std::sort(bands.begin(), bands.end());
-    bands.erase(std::unique(bands.begin(), bands.end()), bands.end());
+    const std::vector<int> bands = FC.ActiveBands();
 
     for (const int band : bands) {
         out += "<h2>" + BandName(band) + "</h2>\n";

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// One file of a result set being written: the same on every system, through core/File.h.
+// What the results folder does alike on every system: its opening steps in order, and one file
+// of the set being written (through core/File.h). The system calls are in ResultsFolder*.cpp.
 #include "check/ResultsFolder.h"
 
 #include "core/File.h"
@@ -7,6 +8,17 @@
 
 #include <cerrno>
 #include <cstring>
+
+TResultsFolder::TResultsFolder(const std::string &dir)
+    : FDir(dir)
+{
+    try {
+        Open();
+    } catch (...) {
+        Release();
+        throw;
+    }
+}
 
 TResultsFolder::TFile::TFile(int fd, std::string shownName)
     : FFd(fd)

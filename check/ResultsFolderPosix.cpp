@@ -91,17 +91,6 @@ void SplitDir(const std::string &dir, std::string &parent, std::string &base)
 
 } // namespace
 
-TResultsFolder::TResultsFolder(const std::string &dir)
-    : FDir(dir)
-{
-    try {
-        Open();
-    } catch (...) {
-        Release();
-        throw;
-    }
-}
-
 void TResultsFolder::Open()
 {
     while (FDir.size() > 1 && FDir.back() == '/')

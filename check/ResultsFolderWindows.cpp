@@ -196,17 +196,6 @@ int InheritAccess(const std::string &path)
 
 } // namespace
 
-TResultsFolder::TResultsFolder(const std::string &dir)
-    : FDir(dir)
-{
-    try {
-        Open();
-    } catch (...) {
-        Release();
-        throw;
-    }
-}
-
 void TResultsFolder::Open()
 {
     while (FDir.size() > 1 && IsSeparator(FDir.back()) && !(FDir.size() == 3 && FDir[1] == ':'))

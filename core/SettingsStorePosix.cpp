@@ -3,6 +3,7 @@
 // flock for the load's lock, a new file renamed over the old one for a save (unnamed until then
 // where the file system allows it), or a rewrite in place where the folder refuses that.
 #include "core/SettingsStore.h"
+#include "core/TempName.h"
 
 #include "core/Errors.h"
 #include "core/WriteAll.h"
@@ -165,11 +166,6 @@ std::string BaseOf(const std::string &path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Our temporary files are named like the file with a dot in front and six random letters or
-// digits after it: ".Vestrel.ini.XXXXXX".
-const char TempAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-constexpr std::size_t TempSuffixLength = 6;
-
 std::string TempPrefix(const std::string &base) { return "." + base + "."; }
 
 std::string RandomTempName(const std::string &prefix)
@@ -191,15 +187,6 @@ std::string RandomTempName(const std::string &prefix)
     for (unsigned char b : bytes)
         name += TempAlphabet[b % (sizeof TempAlphabet - 1)];
     return name;
-}
-
-bool IsTempName(const std::string &name, const std::string &prefix)
-{
-    if (name.size() != prefix.size() + TempSuffixLength
-        || name.compare(0, prefix.size(), prefix) != 0)
-        return false;
-    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
-        [](char c) { return c != 0 && std::strchr(TempAlphabet, c) != nullptr; });
 }
 
 // A directory that does not let us create or replace a file in it (the file itself may still be

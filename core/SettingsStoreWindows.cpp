@@ -4,6 +4,7 @@
 // with MoveFileEx in one step. File names are UTF-8 (the programs' manifest makes UTF-8 the
 // code page of the narrow calls).
 #include "core/SettingsStore.h"
+#include "core/TempName.h"
 
 #include "core/Errors.h"
 #include "core/WriteAll.h"
@@ -97,11 +98,6 @@ std::string BaseOf(const std::string &path)
     return sep == std::string::npos ? path : path.substr(sep + 1);
 }
 
-// Our temporary files are named like the file with a dot in front and six random letters or
-// digits after it: ".Vestrel.ini.XXXXXX".
-const char TempAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-constexpr std::size_t TempSuffixLength = 6;
-
 std::string TempPrefix(const std::string &target)
 {
     // Appended piece by piece: GCC 12 warns wrongly (-Wrestrict) about "." + text + ".".
@@ -119,15 +115,6 @@ std::string RandomSuffix()
     for (std::size_t i = 0; i < TempSuffixLength; ++i)
         suffix += TempAlphabet[pick(random)];
     return suffix;
-}
-
-bool IsTempName(const std::string &name, const std::string &prefix)
-{
-    if (name.size() != prefix.size() + TempSuffixLength
-        || name.compare(0, prefix.size(), prefix) != 0)
-        return false;
-    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
-        [](char c) { return c != 0 && std::strchr(TempAlphabet, c) != nullptr; });
 }
 
 // Removes temporary files of ours that earlier saves left when they died before the rename. One
