@@ -206,28 +206,3 @@ bool TKeyboardGroupKeeper::nativeEventFilter(const QByteArray &eventType, void *
         Release();
     return false;
 }
-
-void TKeyboardGroupKeeper::HoldUSEnglish()
-{
-    Hold();
-    SwitchKeyboardToUSEnglish();
-}
-
-void TKeyboardGroupKeeper::FocusWindowChanged(QWindow *window)
-{
-    if (!window) {
-        // The focus went to another program.
-        Release();
-        return;
-    }
-    // A popup or tooltip belongs to the window it opened over; a modal dialog stands for the
-    // window it is modal to.
-    if (window->type() == Qt::Popup || window->type() == Qt::ToolTip)
-        return;
-    while (window->modality() != Qt::NonModal && window->transientParent())
-        window = window->transientParent();
-    if (FMainWindow && window == FMainWindow->windowHandle())
-        HoldUSEnglish();
-    else
-        Hold(); // another window of the program: its layout stays as the user sets it
-}
