@@ -5,11 +5,19 @@
 // KeyboardLayoutWindows.cpp).
 #include "platform/KeyboardLayout.h"
 
+#include <QEvent>
+#include <QGuiApplication>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <utility>
 
 void TKeyboardGroupKeeper::HoldUSEnglish()
 {
+    if (!FPainted) {
+        FHoldPending = true;
+        return;
+    }
     Hold();
     SwitchKeyboardToUSEnglish();
 }
@@ -18,6 +26,7 @@ void TKeyboardGroupKeeper::FocusWindowChanged(QWindow *window)
 {
     if (!window) {
         // The focus went to another program.
+        FHoldPending = false;
         Release();
         return;
     }
@@ -27,9 +36,25 @@ void TKeyboardGroupKeeper::FocusWindowChanged(QWindow *window)
         return;
     while (window->modality() != Qt::NonModal && window->transientParent())
         window = window->transientParent();
-    if (FMainWindow && window == FMainWindow->windowHandle())
+    if (FMainWindow && window == FMainWindow->windowHandle()) {
         HoldUSEnglish();
-    else
-        Hold(); // another window of the program: its group (its layout, on Windows) stays as the
-                // user sets it
+    } else {
+        FHoldPending = false;
+        Hold(); // another window of the program: its group (its layout, on Windows) stays as
+                // the user sets it
+    }
+}
+
+bool TKeyboardGroupKeeper::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == FMainWindow && event->type() == QEvent::Paint) {
+        FMainWindow->removeEventFilter(this);
+        // Once the events that came with the first paint are handled, the focus-in among them.
+        QTimer::singleShot(0, this, [this] {
+            FPainted = true;
+            if (std::exchange(FHoldPending, false))
+                HoldUSEnglish();
+        });
+    }
+    return QObject::eventFilter(watched, event);
 }

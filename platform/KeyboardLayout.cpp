@@ -272,6 +272,7 @@ TKeyboardGroupKeeper::TKeyboardGroupKeeper(QWidget *mainWindow)
 {
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this,
         &TKeyboardGroupKeeper::FocusWindowChanged);
+    mainWindow->installEventFilter(this);
     if (QGuiApplication::platformName() != u"xcb")
         return;
     qApp->installNativeEventFilter(this);
@@ -361,15 +362,17 @@ bool TKeyboardGroupKeeper::nativeEventFilter(const QByteArray &eventType, void *
                 FocusWindowChanged(window);
         return false;
     }
-    if (FOtherGroup < 0)
+    if (FOtherGroup < 0 && !FHoldPending)
         return false;
     Window to = None;
     WithDisplay([&to](Display *dpy) {
         int revert = 0;
         XGetInputFocus(dpy, &to, &revert);
     });
-    if (!ownWindow(to))
+    if (!ownWindow(to)) {
+        FHoldPending = false;
         Release();
+    }
     return false;
 }
 

@@ -41,7 +41,9 @@ public:
     ~TKeyboardGroupKeeper() override;
 
     // Locks the US English group, first remembering the group in use when the program did
-    // not hold the keyboard yet.
+    // not hold the keyboard yet. Asked before the main window's first paint and the events
+    // that came with it are handled, it does so once they are: the paint needs none of it, and
+    // holding waits for the X server several times.
     void HoldUSEnglish();
 
     // Makes the program's keyboard type US English. On X11 it locks the keyboard group to the
@@ -57,6 +59,10 @@ public:
     void SwitchKeyboardToUSEnglish();
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
+
+protected:
+    // Watches the main window's first paint (see FocusWindowChanged).
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void FocusWindowChanged(QWindow *window);
@@ -74,6 +80,8 @@ private:
     static constexpr int Unknown = -2;
     int FKnownGroup = Unknown;
     bool FCheckPending = false; // a look-up after the waiting events is scheduled
+    bool FPainted = false;     // the main window's first paint has been handled
+    bool FHoldPending = false; // the main window took the focus before that
 #ifdef Q_OS_WIN
     // The shared record of the Vestrel windows on Windows (a named file mapping, kept open
     // while the program runs so that the record outlives a hand-over between two of them).

@@ -132,6 +132,7 @@ TKeyboardGroupKeeper::TKeyboardGroupKeeper(QWidget *mainWindow)
 {
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this,
         &TKeyboardGroupKeeper::FocusWindowChanged);
+    mainWindow->installEventFilter(this);
     // Zero-filled when new: no one keeps a layout yet.
     FShared = ::CreateFileMappingW(
         INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(TKeptLayout), SharedName);
