@@ -18,13 +18,18 @@ RUN_PKGS  := cmake make g++ qt6-base-dev qt6-svg-dev qt6-base-dev-tools libgl-de
 # What building the Debian package needs on top of RUN_PKGS (dpkg-shlibdeps reads the
 # binaries' libraries with file and dpkg-dev).
 DEB_PKGS  := dpkg-dev file
+# What the Windows edition needs: MinGW-w64 and wine, Ninja and zip (perl and xz-utils for Qt's
+# own build).
+WIN_PKGS  := g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 ninja-build zip \
+             cmake groff-base python3 perl xz-utils
 # What the tests need on top: a virtual X server, a window manager and the tools that drive
 # them like a user, a screen reader's view of the window (AT-SPI), a keyboard layout switcher,
 # clang for the sanitizer tree and its fuzz targets, clang-format and clang-tidy for the
 # sources' checks, and what checks the package, its metadata and manual pages (the package's
-# own dependencies included, so that installing it in a test adds nothing else).
-TEST_PKGS := $(RUN_PKGS) xvfb xauth xdotool x11-xkb-utils x11-utils imagemagick openbox \
-             at-spi2-core python3-pyatspi dbus libxtst-dev locales clang libclang-rt-14-dev \
+# own dependencies included, so that installing it in a test adds nothing else), and the Windows
+# edition's compilers and wine for the stage that compares its programs (one apt-get run).
+TEST_PKGS := $(RUN_PKGS) $(WIN_PKGS) xvfb xauth xdotool x11-xkb-utils x11-utils imagemagick \
+             openbox at-spi2-core python3-pyatspi dbus libxtst-dev locales clang libclang-rt-14-dev \
              clang-format clang-tidy \
              $(DEB_PKGS) lintian appstream desktop-file-utils man-db groff-base libqt6svg6
 
@@ -33,11 +38,16 @@ TEST_PKGS := $(RUN_PKGS) xvfb xauth xdotool x11-xkb-utils x11-utils imagemagick 
 # registers no installation test).
 RUN_CONFIG  := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DVESTREL_PURE_ONLY=OFF \
                -DVESTREL_SANITIZE=OFF -DVESTREL_WERROR=OFF -DVESTREL_INSTALL_TEST=OFF
-TEST_CONFIG := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DVESTREL_PURE_ONLY=OFF \
+# The test tree is optimised as the programs are (-O2) but carries no debug information, which
+# took a third of each compile's time and nothing reads there.
+TEST_CONFIG := -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+               -DBUILD_TESTING=ON -DVESTREL_PURE_ONLY=OFF \
                -DVESTREL_SANITIZE=OFF -DVESTREL_WERROR=ON -DVESTREL_INSTALL_TEST=ON
 # The sanitizer tree is built with clang, which lets the fuzz targets (libFuzzer) be built in
-# it from the same objects as the tests.
-ASAN_CONFIG := -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
+# it from the same objects as the tests. Its debug information is line tables only: enough for
+# the sanitizers' reports to name file and line, at a fraction of full -g's compile time.
+ASAN_CONFIG := -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+               -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only -DBUILD_TESTING=ON \
                -DVESTREL_PURE_ONLY=OFF -DVESTREL_SANITIZE=ON -DVESTREL_WERROR=ON \
                -DVESTREL_INSTALL_TEST=OFF
 
@@ -136,22 +146,27 @@ asan-run:
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) -LE 'package|sources'
 
-# libFuzzer targets (clang, ASan+UBSan, in the sanitizer tree), each run for a few seconds from
-# the seed corpus in fuzz/corpus; what they find is kept in $(ASAN_BUILD)/fuzz, never in the
-# source tree.
-FUZZ_SECONDS ?= 10
+# libFuzzer targets (clang, ASan+UBSan, in the sanitizer tree), run side by side from the seed
+# corpus in fuzz/corpus, each for FUZZ_SECONDS of wall time: on two cores three targets get
+# about ten seconds of processor time each. What they find is kept in $(ASAN_BUILD)/fuzz, never
+# in the source tree; each target's output is shown when all have ended.
+FUZZ_TARGETS := edi check settings
+FUZZ_SECONDS ?= 15
 FUZZ_DIR     := $(ASAN_BUILD)/fuzz
 fuzz: deps-test
 	cmake -S . -B $(ASAN_BUILD) $(ASAN_CONFIG)
-	cmake --build $(ASAN_BUILD) -j $(JOBS) --target fuzz_edi fuzz_check fuzz_settings
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
 	$(MAKE) --no-print-directory fuzz-run
 fuzz-run:
-	for t in edi check settings; do \
-	  mkdir -p $(FUZZ_DIR)/corpus-$$t && \
+	@pids=""; for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ_DIR)/corpus-$$t; \
 	  $(ASAN_BUILD)/bin/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=5 -print_final_stats=1 \
-	    -artifact_prefix=$(FUZZ_DIR)/ \
-	    $(FUZZ_DIR)/corpus-$$t fuzz/corpus/$$t || exit 1; \
-	done
+	    -artifact_prefix=$(FUZZ_DIR)/ $(FUZZ_DIR)/corpus-$$t fuzz/corpus/$$t \
+	    >$(FUZZ_DIR)/fuzz_$$t.log 2>&1 & pids="$$pids $$!"; \
+	done; \
+	status=0; for p in $$pids; do wait $$p || status=1; done; \
+	for t in $(FUZZ_TARGETS); do echo "== fuzz_$$t"; cat $(FUZZ_DIR)/fuzz_$$t.log; done; \
+	exit $$status
 
 # clang-tidy over the Qt-free code with .clang-tidy's checks and the flags of $(BUILD) (made by
 # a configure only when it has none yet). About a minute of processor time: not a stage of
@@ -180,9 +195,6 @@ clean:
 # Cross-built from Debian with MinGW-w64 and run under wine. The command-line programs and the
 # Qt-free settings test need no Qt and link statically (build-wincli/); the tests compare them
 # with the Linux programs of $(BUILD)/bin byte for byte (windows/wine_tests.sh).
-# (perl and xz-utils for Qt's own build.)
-WIN_PKGS      := g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 ninja-build zip \
-                 cmake groff-base python3 perl xz-utils
 WIN_CLI_BUILD ?= build-wincli
 WIN_BUILD     ?= build-win
 # Where windows/build-qt.sh keeps Qt for MinGW.
@@ -194,6 +206,7 @@ deps-windows:
 
 windows-cli: deps-windows
 	cmake -S . -B $(WIN_CLI_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=windows/mingw64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
 	  -DVESTREL_PURE_ONLY=ON -DBUILD_TESTING=OFF -DVESTREL_WERROR=ON
 	cmake --build $(WIN_CLI_BUILD) -j $(JOBS)
 
