@@ -217,7 +217,8 @@ test-windows-cli: windows-cli
 # The whole Windows edition: Qt 6.4.2 for MinGW built once into a cache outside the tree
 # (windows/build-qt.sh: resumable, progress shown; about 40 minutes on two free cores), the
 # pictures rendered to PNG by the Linux build's Qt, the three programs, and the zip
-# $(WIN_BUILD)/vestrel-VERSION-win64.zip (windows/Package.cmake).
+# $(WIN_BUILD)/vestrel-VERSION-win64.zip (windows/Package.cmake). SOURCE_DATE_EPOCH stamps the
+# zip's files and the resources rcc compiles into vestrel.exe, so that the zip is reproducible.
 windows: deps-windows deps-run
 	[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) $(RUN_CONFIG)
 	cmake --build $(BUILD) -j $(JOBS) --target render_pictures
@@ -228,8 +229,8 @@ windows: deps-windows deps-run
 	  -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
 	  -DVESTREL_PICTURE_RENDERER=$(CURDIR)/$(BUILD)/bin/render_pictures \
 	  -DVESTREL_WERROR=ON -DCMAKE_CROSSCOMPILING_EMULATOR=wine
-	cmake --build $(WIN_BUILD) -j $(JOBS)
 	if [ -n "$(SOURCE_DATE_EPOCH)" ]; then export SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH); fi && \
+	  cmake --build $(WIN_BUILD) -j $(JOBS) && \
 	  cmake --build $(WIN_BUILD) --target windows_zip
 
 # Every Windows test: the command-line table above, then the window's Qt tests and the window
