@@ -23,14 +23,15 @@ DEB_PKGS  := dpkg-dev file
 WIN_PKGS  := g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 ninja-build zip \
              cmake groff-base python3 perl xz-utils
 # What the tests need on top: a virtual X server, a window manager and the tools that drive
-# them like a user, a screen reader's view of the window (AT-SPI), a keyboard layout switcher,
+# them like a user (xclip reads what a user copies), a screen reader's view of the window
+# (AT-SPI), a keyboard layout switcher,
 # clang for the sanitizer tree and its fuzz targets, clang-format and clang-tidy for the
 # sources' checks, and what checks the package, its metadata and manual pages (the package's
 # own dependencies included, so that installing it in a test adds nothing else), and the Windows
 # edition's compilers and wine for the stage that compares its programs (one apt-get run).
 TEST_PKGS := $(RUN_PKGS) $(WIN_PKGS) xvfb xauth xdotool x11-xkb-utils x11-utils imagemagick \
-             openbox at-spi2-core python3-pyatspi dbus libxtst-dev locales clang libclang-rt-14-dev \
-             clang-format clang-tidy \
+             xclip openbox at-spi2-core python3-pyatspi dbus libxtst-dev locales clang \
+             libclang-rt-14-dev clang-format clang-tidy \
              $(DEB_PKGS) lintian appstream desktop-file-utils man-db groff-base libqt6svg6
 
 # Every configure names every option the target relies on, so that nothing one target sets
@@ -238,4 +239,5 @@ windows: deps-windows deps-run
 test-windows: test-windows-cli test-windows-window
 
 test-windows-window: windows deps-test
-	windows/wine_window_tests.sh $(WIN_BUILD) "$$(windows/build-qt.sh)"
+	cmake --build $(BUILD) -j $(JOBS) --target vestrel-qrb
+	windows/wine_window_tests.sh $(WIN_BUILD) "$$(windows/build-qt.sh)" $(BUILD)/bin

@@ -4,17 +4,20 @@
 # window manager:
 #   1. the window's own Qt tests of the Windows build (ctest in WIN_BUILD; wine runs each);
 #   2. vestrel.exe from the zip, unpacked into a fresh folder, driven with xdotool as a user
-#      would: first start (four prompts, the bytes of Vestrel.ini), a typed correspondent, the
-#      About window and back, and a second start that reads the file; screenshots of each state
-#      are kept in WIN_BUILD/wine-shots.
+#      would: first start (four prompts, the bytes of Vestrel.ini), typed correspondents whose
+#      distance, copied from the QRB box through the clipboard, must be what the Linux
+#      vestrel-qrb in LINUX_BIN gives for the same Vestrel.ini, the About window and back, and
+#      a second start that reads the file; screenshots of each state are kept in
+#      WIN_BUILD/wine-shots.
 #
-#   windows/wine_window_tests.sh WIN_BUILD QT_PREFIX
+#   windows/wine_window_tests.sh WIN_BUILD QT_PREFIX LINUX_BIN
 #
 # Exits 0 when all passes, 1 otherwise. Leaves no process behind.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 win_build=$(cd "$1" && pwd)
 qt=$(cd "$2" && pwd)
+linux_bin=$(cd "$3" && pwd)
 shots=$win_build/wine-shots
 rm -rf "$shots" && mkdir -p "$shots"
 
@@ -90,9 +93,31 @@ cmp -s "$tmp/expected.ini" "$tmp/work/Vestrel.ini" \
 sleep 1
 import -window root "$shots/1-first-start.png"
 
+# The QRB box's text, as a user copies it: the pointer drawn across the box, then Ctrl+C; the
+# clipboard is read over X, where wine offers it.
+copy_qrb() {
+    xdotool mousemove --window "$main" 266 158 mousedown 1 mousemove --window "$main" 300 158 \
+        mousemove --window "$main" 359 158 mouseup 1
+    sleep 0.3
+    xdotool key ctrl+c
+    sleep 0.5
+    xclip -o -selection clipboard 2>/dev/null
+}
 xdotool windowactivate --sync "$main" 2>/dev/null
-xdotool type --delay 60 jo62qm
-xdotool key Return
+for locator in kn29ab rr99xx aa00aa io91wm jo62qm; do
+    xdotool type --delay 60 "$locator"
+    xdotool key Return
+    sleep 0.5
+    shown=$(copy_qrb)
+    expected=$("$linux_bin/vestrel-qrb" --ini "$tmp/work/Vestrel.ini" "$locator" | cut -f 4)
+    if [ "$shown" = "$expected" ]; then
+        echo "$locator: QRB $shown km, as the Linux vestrel-qrb says"
+    else
+        fail "$locator: the QRB box shows '$shown', the Linux vestrel-qrb says '$expected'"
+    fi
+    # The entry box has the keyboard again for the next locator.
+    xdotool mousemove --window "$main" 360 30 click 1
+done
 sleep 1
 import -window root "$shots/2-correspondent.png"
 
