@@ -11,10 +11,11 @@ JOBS       ?= $(shell nproc)
 # What it takes to build and start the program.
 # groff-base formats each program's --help text from its manual page; ccache makes a rebuild of
 # unchanged sources a cache look-up (make run and make test configure build/ differently, with
-# and without -Werror, so each rebuilds what the other built).
+# and without -Werror, so each rebuilds what the other built); Ninja builds the trees (it starts
+# compiling at once, where CMake's makefiles first walk every target's dependencies).
 RUN_PKGS  := cmake make g++ qt6-base-dev qt6-svg-dev qt6-base-dev-tools libgl-dev \
              libx11-dev libxcb1-dev libxkbfile-dev fonts-liberation fonts-dejavu-core \
-             qt6-translations-l10n groff-base ccache
+             qt6-translations-l10n groff-base ccache ninja-build
 # What building the Debian package needs on top of RUN_PKGS (dpkg-shlibdeps reads the
 # binaries' libraries with file and dpkg-dev).
 DEB_PKGS  := dpkg-dev file
@@ -51,6 +52,15 @@ ASAN_CONFIG := -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
                -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only -DBUILD_TESTING=ON \
                -DVESTREL_PURE_ONLY=OFF -DVESTREL_SANITIZE=ON -DVESTREL_WERROR=ON \
                -DVESTREL_INSTALL_TEST=OFF
+
+# configure(DIR, OPTIONS): CMake into DIR with Ninja. A tree that an earlier version of this
+# Makefile configured with another generator is configured anew (CMake refuses to switch).
+define configure
+	@if [ -f $(1)/CMakeCache.txt ] \
+	  && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$$' $(1)/CMakeCache.txt; \
+	then rm -rf $(1)/CMakeCache.txt $(1)/CMakeFiles; fi
+	cmake -S . -B $(1) -G Ninja $(2)
+endef
 
 .DEFAULT_GOAL := help
 .PHONY: help run test deb build deps-run deps-test deps-deb clean fuzz tidy
@@ -91,7 +101,7 @@ deps-deb:
 	$(call install_missing,$(RUN_PKGS) $(DEB_PKGS))
 
 build: deps-run
-	cmake -S . -B $(BUILD) $(RUN_CONFIG)
+	$(call configure,$(BUILD),$(RUN_CONFIG))
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The display is checked first, so that a terminal without one learns it at once; then only the
@@ -105,7 +115,7 @@ run:
 	  exit 1; \
 	fi
 	$(MAKE) --no-print-directory deps-run
-	cmake -S . -B $(BUILD) $(RUN_CONFIG)
+	$(call configure,$(BUILD),$(RUN_CONFIG))
 	cmake --build $(BUILD) -j $(JOBS) --target vestrel vestrel-qrb
 	$(BUILD)/bin/vestrel
 
@@ -125,7 +135,7 @@ test:
 # The optimised tree, with the package's tests; every test, as many at a time as there are
 # processors.
 test-build:
-	cmake -S . -B $(BUILD) $(TEST_CONFIG)
+	$(call configure,$(BUILD),$(TEST_CONFIG))
 	cmake --build $(BUILD) -j $(JOBS)
 test-run:
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -141,7 +151,7 @@ windows-run:
 # with the fuzz targets; every test but the package's and the sources' own checks, which the
 # optimised tree has run.
 asan-build:
-	cmake -S . -B $(ASAN_BUILD) $(ASAN_CONFIG)
+	$(call configure,$(ASAN_BUILD),$(ASAN_CONFIG))
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 asan-run:
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
@@ -155,7 +165,7 @@ FUZZ_TARGETS := edi check settings
 FUZZ_SECONDS ?= 15
 FUZZ_DIR     := $(ASAN_BUILD)/fuzz
 fuzz: deps-test
-	cmake -S . -B $(ASAN_BUILD) $(ASAN_CONFIG)
+	$(call configure,$(ASAN_BUILD),$(ASAN_CONFIG))
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
 	$(MAKE) --no-print-directory fuzz-run
 fuzz-run:
@@ -173,7 +183,7 @@ fuzz-run:
 # a configure only when it has none yet). About a minute of processor time: not a stage of
 # make test.
 tidy: deps-test
-	[ -f $(BUILD)/compile_commands.json ] || cmake -S . -B $(BUILD) $(RUN_CONFIG)
+	[ -f $(BUILD)/compile_commands.json ] || cmake -S . -B $(BUILD) -G Ninja $(RUN_CONFIG)
 	tests/sources/tidy_check.sh . $(BUILD)
 
 # The package is built without the tests, for /usr, with Debian's hardening flags as debhelper
@@ -221,7 +231,7 @@ test-windows-cli: windows-cli
 # $(WIN_BUILD)/vestrel-VERSION-win64.zip (windows/Package.cmake). SOURCE_DATE_EPOCH stamps the
 # zip's files and the resources rcc compiles into vestrel.exe, so that the zip is reproducible.
 windows: deps-windows deps-run
-	[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) $(RUN_CONFIG)
+	[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -G Ninja $(RUN_CONFIG)
 	cmake --build $(BUILD) -j $(JOBS) --target render_pictures
 	windows/build-qt.sh
 	qt=$$(windows/build-qt.sh) && \

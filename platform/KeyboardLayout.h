@@ -80,7 +80,7 @@ private:
     static constexpr int Unknown = -2;
     int FKnownGroup = Unknown;
     bool FCheckPending = false; // a look-up after the waiting events is scheduled
-    bool FPainted = false;     // the main window's first paint has been handled
+    bool FPainted = false; // the main window's first paint has been handled
     bool FHoldPending = false; // the main window took the focus before that
 #ifdef Q_OS_WIN
     // The shared record of the Vestrel windows on Windows (a named file mapping, kept open
