@@ -58,3 +58,18 @@ void TResultsFolder::TFile::Close()
     if (const int err = SyncAndClose(fd))
         Fail("cannot write", err);
 }
+
+TResultsFolder::TFile TResultsFolder::Created(int fd, const std::string &name) const
+{
+    if (fd < 0)
+        Fail("cannot write " + Shown(name), errno);
+    return TFile(
+        fd, Shown(name) + "; " + FDir + (FExisted ? " is left as it was" : " is not made"));
+}
+
+void TResultsFolder::WriteFile(const std::string &name, std::string_view text)
+{
+    TFile f = Create(name);
+    f.Write(text);
+    f.Close();
+}

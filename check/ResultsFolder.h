@@ -80,6 +80,8 @@ private:
     void Release();
     [[noreturn]] void Fail(const std::string &what, int err) const;
     std::string Shown(const std::string &name) const;
+    // The file Create() opened as fd, or the reason it could not (errno).
+    TFile Created(int fd, const std::string &name) const;
 
     std::string FDir; // as given
     std::string FParent; // the folder DIR lies in

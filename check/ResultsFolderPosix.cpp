@@ -256,17 +256,7 @@ TResultsFolder::TFile TResultsFolder::Create(const std::string &name)
     // O_EXCL: a new file, never an existing one nor one a link names.
     const int fd = ::openat(FNewFd, name.c_str(),
         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0)
-        Fail("cannot write " + Shown(name), errno);
-    return TFile(
-        fd, Shown(name) + "; " + FDir + (FExisted ? " is left as it was" : " is not made"));
-}
-
-void TResultsFolder::WriteFile(const std::string &name, std::string_view text)
-{
-    TFile f = Create(name);
-    f.Write(text);
-    f.Close();
+    return Created(fd, name);
 }
 
 void TResultsFolder::Commit()

@@ -332,17 +332,7 @@ TResultsFolder::TFile TResultsFolder::Create(const std::string &name)
     // _O_EXCL (CREATE_NEW): a new file, never an existing one nor one a link names.
     const int fd = ::_open(Join(Join(FParent, FNew), name).c_str(),
         _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
-    if (fd < 0)
-        Fail("cannot write " + Shown(name), errno);
-    return TFile(
-        fd, Shown(name) + "; " + FDir + (FExisted ? " is left as it was" : " is not made"));
-}
-
-void TResultsFolder::WriteFile(const std::string &name, std::string_view text)
-{
-    TFile f = Create(name);
-    f.Write(text);
-    f.Close();
+    return Created(fd, name);
 }
 
 void TResultsFolder::Commit()

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // What the keeper of the keyboard group does alike on X11 and on Windows: which window the
-// focus went to decides whether US English is held or the user's group is put back. Holding,
-// switching and releasing are the window system's (KeyboardLayout.cpp,
-// KeyboardLayoutWindows.cpp).
+// focus went to decides whether US English is held or the user's group is put back; and the
+// Latin letter of a key by its place. Holding, switching and releasing are the window
+// system's (KeyboardLayout.cpp, KeyboardLayoutWindows.cpp).
 #include "platform/KeyboardLayout.h"
 
 #include <QEvent>
@@ -10,7 +10,32 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <iterator>
+#include <string_view>
 #include <utility>
+
+QChar LatinLetterAtKey(quint32 code)
+{
+    // The first key (Q, A, Z) of each letter row of a PC keyboard: on Windows by the scan code
+    // it reports (set 1), elsewhere by XKB keycode (evdev code + 8).
+#ifdef Q_OS_WIN
+    static constexpr quint32 first[] = { 0x10, 0x1E, 0x2C };
+#else
+    static constexpr quint32 first[] = { 24, 38, 52 };
+#endif
+    static constexpr std::string_view rows[] = { "qwertyuiop", "asdfghjkl", "zxcvbnm" };
+    for (std::size_t i = 0; i < std::size(rows); ++i)
+        if (code >= first[i] && code < first[i] + rows[i].size())
+            return QLatin1Char(rows[i][code - first[i]]);
+    return {};
+}
+
+void TKeyboardGroupKeeper::FollowFocus()
+{
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this,
+        &TKeyboardGroupKeeper::FocusWindowChanged);
+    FMainWindow->installEventFilter(this);
+}
 
 void TKeyboardGroupKeeper::HoldUSEnglish()
 {

@@ -13,7 +13,6 @@
 #include <csignal>
 #include <fcntl.h>
 #include <optional>
-#include <string_view>
 #include <unistd.h>
 #include <utility>
 
@@ -250,29 +249,11 @@ void TKeyboardGroupKeeper::SwitchKeyboardToUSEnglish()
     });
 }
 
-QChar LatinLetterAtKey(quint32 keycode)
-{
-    // The three letter rows of a pc105 keyboard, by XKB keycode (evdev code + 8).
-    static constexpr struct
-    {
-        quint32 first;
-        const char *letters;
-    } rows[] = { { 24, "qwertyuiop" }, { 38, "asdfghjkl" }, { 52, "zxcvbnm" } };
-    for (const auto &row : rows) {
-        const std::string_view letters(row.letters);
-        if (keycode >= row.first && keycode < row.first + letters.size())
-            return QLatin1Char(letters[keycode - row.first]);
-    }
-    return {};
-}
-
 TKeyboardGroupKeeper::TKeyboardGroupKeeper(QWidget *mainWindow)
     : QObject(mainWindow)
     , FMainWindow(mainWindow)
 {
-    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this,
-        &TKeyboardGroupKeeper::FocusWindowChanged);
-    mainWindow->installEventFilter(this);
+    FollowFocus();
     if (QGuiApplication::platformName() != u"xcb")
         return;
     qApp->installNativeEventFilter(this);

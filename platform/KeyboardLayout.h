@@ -65,6 +65,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Follows the program's focus and the main window's first paint (both systems).
+    void FollowFocus();
     void FocusWindowChanged(QWindow *window);
     // Remembers the user's group, unless one is remembered already: the group in use, or the
     // one another Vestrel window kept while it had the US English group locked.

@@ -17,7 +17,6 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -110,29 +109,11 @@ void TKeyboardGroupKeeper::SwitchKeyboardToUSEnglish()
         ::ActivateKeyboardLayout(us, 0);
 }
 
-QChar LatinLetterAtKey(quint32 scanCode)
-{
-    // The three letter rows of a PC keyboard, by the scan code Windows reports (set 1).
-    static constexpr struct
-    {
-        quint32 first;
-        const char *letters;
-    } rows[] = { { 0x10, "qwertyuiop" }, { 0x1E, "asdfghjkl" }, { 0x2C, "zxcvbnm" } };
-    for (const auto &row : rows) {
-        const std::string_view letters(row.letters);
-        if (scanCode >= row.first && scanCode < row.first + letters.size())
-            return QLatin1Char(letters[scanCode - row.first]);
-    }
-    return {};
-}
-
 TKeyboardGroupKeeper::TKeyboardGroupKeeper(QWidget *mainWindow)
     : QObject(mainWindow)
     , FMainWindow(mainWindow)
 {
-    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this,
-        &TKeyboardGroupKeeper::FocusWindowChanged);
-    mainWindow->installEventFilter(this);
+    FollowFocus();
     // Zero-filled when new: no one keeps a layout yet.
     FShared = ::CreateFileMappingW(
         INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(TKeptLayout), SharedName);

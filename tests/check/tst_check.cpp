@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "edi/EdiReader.h"
 #include "locator/Locator.h"
+#include "tests/common/ProgramRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,11 +19,7 @@
 
 namespace {
 
-struct Result
-{
-    int Status = -1;
-    QByteArray Out, Err;
-};
+using Result = TProgramResult;
 
 // One EDI log: the header, then the records (one REG1TEST line each).
 QByteArray Log(const QByteArray &call, const QByteArray &wwl, const QList<QByteArray> &records,
@@ -102,20 +99,12 @@ Result TestCheck::Run(const char *binary, const QStringList &args) const
     QProcess p;
     p.setWorkingDirectory(FDir->path());
     p.start(binary, args);
-    Result r;
-    if (!p.waitForStarted() || !p.waitForFinished(60000))
-        return r;
-    r.Status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.Out = p.readAllStandardOutput();
-    r.Err = p.readAllStandardError();
-    return r;
+    return Collect(p, 60000);
 }
 
 void TestCheck::Write(const QString &name, const QByteArray &content) const
 {
-    QFile f(Path(name));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(content), content.size());
+    WriteTestFile(Path(name), content);
 }
 
 QMap<QString, QString> TestCheck::Classes(const QByteArray &qso) const

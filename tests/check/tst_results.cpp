@@ -4,6 +4,7 @@
 // TResultsFolder as a unit with write, sync and close failures injected (WriteFaults).
 #include "check/ResultsFolder.h"
 #include "tests/check/WriteFaults.h"
+#include "tests/common/ProgramRun.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -22,11 +23,7 @@
 
 namespace {
 
-struct Result
-{
-    int Status = -1;
-    QByteArray Out, Err;
-};
+using Result = TProgramResult;
 
 QByteArray Log(const QByteArray &call, const QByteArray &wwl, const QList<QByteArray> &records)
 {
@@ -135,20 +132,12 @@ Result TestResults::Run(const QStringList &args, const QString &wrap, bool close
     else
         p.start(
             "sh", QStringList { "-c", wrap + "; exec \"$0\" \"$@\"", VESTREL_CHECK_BINARY } + args);
-    Result r;
-    if (!p.waitForStarted() || !p.waitForFinished(60000))
-        return r;
-    r.Status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.Out = p.readAllStandardOutput();
-    r.Err = p.readAllStandardError();
-    return r;
+    return Collect(p, 60000);
 }
 
 void TestResults::Write(const QString &name, const QByteArray &content) const
 {
-    QFile f(Path(name));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(content), content.size());
+    WriteTestFile(Path(name), content);
 }
 
 // Runs a shell script in the test's folder as root; $OTHER runs a command as another user.

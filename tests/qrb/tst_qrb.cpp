@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include "tests/common/ProgramRun.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -7,11 +9,7 @@
 
 namespace {
 
-struct Result
-{
-    int Status = -1;
-    QByteArray Out, Err;
-};
+using Result = TProgramResult;
 
 } // namespace
 
@@ -80,17 +78,11 @@ Result TestQrb::Run(
         e.insert("XDG_CONFIG_HOME", FDir->filePath("config"));
     p.setProcessEnvironment(e);
     p.start(VESTREL_QRB_BINARY, args);
-    Result r;
     if (!p.waitForStarted())
-        return r;
+        return {};
     p.write(input);
     p.closeWriteChannel();
-    if (!p.waitForFinished(30000))
-        return r;
-    r.Status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.Out = p.readAllStandardOutput();
-    r.Err = p.readAllStandardError();
-    return r;
+    return Collect(p, 30000);
 }
 
 void TestQrb::WriteSettings(const QByteArray &content) const
