@@ -1,0 +1,317 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: MIT
+"""vestrel-robot's pages in a real browser: headless Chromium driven through Selenium.
+
+  robot_browser.py --robot BIN --rules INI --work DIR [--chromium PATH] [--chromedriver PATH]
+
+As a participant, with JavaScript off (the pages must work without it): the contest page, the
+upload form with a log that has faults, its report (the faults with their lines), the mended
+log uploaded again (its report says it replaces the first), and the logs received (the first
+upload listed as replaced). As the committee: the login, uploads closed (a participant's
+upload then refused), the cross-check run, previewed and published; the public then reads the
+results. Every page is also drawn at a phone's width, where nothing may stick out sideways.
+Screenshots (the whole page) at 1280 and 390 px go to DIR/shots. The browser's console must
+stay free of errors (a page that breaks its own Content-Security-Policy shows one there).
+Exit status 0 when all holds, 77 (skipped) without Chromium, ChromeDriver or Selenium, 1
+otherwise.
+"""
+
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "load"))
+from robot_server import Robot  # noqa: E402
+
+SKIP = 77
+
+# Two stations of the rules' contest (144 MHz, 4 July 2026) that work each other. OK1AAA's first
+# log has two faults: a QSO outside the period (a day late) and a locator that is none.
+HEADER = ("[REG1TEST;1]\r\nTName=Benchmark\r\nTDate=20260704;20260704\r\nPCall={call}\r\n"
+          "PWWLo={wwl}\r\nPSect=Single\r\nPBand=144 MHz\r\n[Remarks]\r\n[QSORecords;{n}]\r\n")
+LOG_AAA_FAULTY = [
+    "260704;0905;OK1BBB;1;59;001;59;001;;JO70FD;1;;;;",
+    "260704;0912;OK1CCC;1;59;002;59;004;;JO7X;1;;;;",
+    "260705;0931;OK1DDD;1;59;003;59;011;;JN79IO;1;;;;",
+]
+LOG_AAA_MENDED = [
+    "260704;0905;OK1BBB;1;59;001;59;001;;JO70FD;1;;;;",
+    "260704;0912;OK1CCC;1;59;002;59;004;;JO70SB;1;;;;",
+    "260704;0931;OK1DDD;1;59;003;59;011;;JN79IO;1;;;;",
+]
+LOG_BBB = [
+    "260704;0905;OK1AAA;1;59;001;59;001;;JO60LJ;1;;;;",
+]
+WWL = {"OK1AAA": "JO60LJ", "OK1BBB": "JO70FD"}
+
+
+def edi(call, records):
+    return (HEADER.format(call=call, wwl=WWL[call], n=len(records))
+            + "".join(r + "\r\n" for r in records) + "[END;]\r\n")
+
+
+class Failures(list):
+    def check(self, ok, text):
+        if not ok:
+            self.append(text)
+            print("FAIL:", text, flush=True)
+        return ok
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--robot", required=True)
+    ap.add_argument("--rules", required=True)
+    ap.add_argument("--work", required=True)
+    ap.add_argument("--chromium", default=shutil.which("chromium") or "/usr/bin/chromium")
+    ap.add_argument("--chromedriver",
+                    default=shutil.which("chromedriver") or "/usr/bin/chromedriver")
+    args = ap.parse_args()
+    try:
+        from selenium import webdriver
+        from selenium.common.exceptions import WebDriverException
+        from selenium.webdriver.chrome.service import Service
+        from selenium.webdriver.common.by import By
+        from selenium.webdriver.support.ui import Select
+    except ImportError:
+        print("SKIP: python3-selenium is not installed")
+        return SKIP
+    for path in (args.chromium, args.chromedriver):
+        if not os.access(path, os.X_OK):
+            print(f"SKIP: {path} is missing (packages chromium and chromium-driver)")
+            return SKIP
+
+    shutil.rmtree(args.work, ignore_errors=True)
+    shots = os.path.join(args.work, "shots")
+    files = os.path.join(args.work, "files")
+    os.makedirs(shots)
+    os.makedirs(files)
+    for name, call, records in (("OK1AAA-first.edi", "OK1AAA", LOG_AAA_FAULTY),
+                                ("OK1AAA.edi", "OK1AAA", LOG_AAA_MENDED),
+                                ("OK1BBB.edi", "OK1BBB", LOG_BBB)):
+        with open(os.path.join(files, name), "w", newline="") as f:
+            f.write(edi(call, records))
+
+    robot = Robot(args.robot, args.rules, args.work)
+    # The committee's account, made as the manual says a test makes one: without a terminal.
+    password = "correct horse battery staple"
+    subprocess.run([args.robot, "passwd", "--data", robot.data, "--user", "judge"],
+                   input=password + "\n", text=True, check=True, timeout=60,
+                   capture_output=True)
+    robot.start()
+    base = f"http://127.0.0.1:{robot.port}"
+
+    profile = tempfile.mkdtemp(prefix="vestrel-robot-chromium-")
+    options = webdriver.ChromeOptions()
+    options.binary_location = args.chromium
+    for flag in ("--headless", "--disable-gpu", "--no-first-run",
+                 "--disable-background-networking", "--disable-component-update",
+                 "--disable-sync", "--disable-quic", f"--user-data-dir={profile}",
+                 "--window-size=1280,900", "--lang=en-GB"):
+        options.add_argument(flag)
+    if hasattr(os, "geteuid") and os.geteuid() == 0:
+        options.add_argument("--no-sandbox")  # Chromium will not start as root without it
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    failures = Failures()
+    driver = None
+    try:
+        driver = webdriver.Chrome(service=Service(executable_path=args.chromedriver),
+                                  options=options)
+        driver.set_page_load_timeout(30)
+
+        def console_errors(where):
+            for entry in driver.get_log("browser"):
+                if entry.get("level") == "SEVERE" and "favicon.ico" not in entry["message"]:
+                    failures.check(False, f"{where}: the console shows {entry['message']}")
+
+        def shoot(name):
+            """The whole page at 1280 and at 390 px (a phone, its viewport honoured); at
+            390 px nothing may be wider than the screen."""
+            for width, mobile in ((1280, False), (390, True)):
+                driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                    "width": width, "height": 800, "deviceScaleFactor": 1, "mobile": mobile})
+                metrics = driver.execute_cdp_cmd("Page.getLayoutMetrics", {})
+                size = metrics.get("cssContentSize") or metrics["contentSize"]
+                height = min(int(size["height"]) + 1, 8000)
+                driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                    "width": width, "height": max(height, 400), "deviceScaleFactor": 1,
+                    "mobile": mobile})
+                driver.save_screenshot(os.path.join(shots, f"{name}-{width}.png"))
+                if width == 390:
+                    failures.check(int(size["width"]) <= width + 1,
+                                   f"{name}: at 390 px the page is {int(size['width'])} px wide")
+            driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+            console_errors(name)
+
+        def text():
+            return driver.find_element(By.TAG_NAME, "body").text
+
+        def form(action):
+            """The form that posts to action (a path)."""
+            for f in driver.find_elements(By.TAG_NAME, "form"):
+                target = f.get_attribute("action") or ""
+                if target == base + action or target.endswith(action):
+                    return f
+            raise AssertionError(f"{driver.current_url}: no form posts to {action}")
+
+        def fill(f, name, value):
+            field = f.find_element(By.NAME, name)
+            kind = (field.get_attribute("type") or "").lower()
+            if field.tag_name == "select":
+                Select(field).select_by_value(value)
+            elif kind == "radio":
+                f.find_element(By.CSS_SELECTOR, f'input[name="{name}"][value="{value}"]').click()
+            elif kind == "file":
+                field.send_keys(value)
+            else:
+                field.clear()
+                field.send_keys(value)
+
+        def submit(f):
+            buttons = f.find_elements(
+                By.CSS_SELECTOR, 'button[type="submit"], input[type="submit"], button:not([type])')
+            if failures.check(bool(buttons), f"{driver.current_url}: a form without a button"):
+                buttons[0].click()
+
+        def upload(path, email=None):
+            driver.get(base + "/upload")
+            f = form("/upload")
+            fill(f, "log", path)
+            if email:
+                fill(f, "email", email)
+            submit(f)
+
+        # --- The participant, with JavaScript off.
+        driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": True})
+        driver.get(base + "/")
+        page = text()
+        failures.check("Benchmark" in page, "the contest page does not name the contest")
+        failures.check("144" in page, "the contest page does not name the band")
+        shoot("01-contest")
+
+        upload(os.path.join(files, "OK1AAA-first.edi"), "op@example.org")
+        first = driver.current_url
+        failures.check(re.search(r"/logs/[^/]+$", first) is not None,
+                       f"the upload did not lead to a report page ({first})")
+        page = text()
+        failures.check("OK1AAA" in page, "the report does not name the call")
+        problems = driver.find_elements(By.CSS_SELECTOR, "#problems tr")
+        lines = " ".join(p.text for p in problems)
+        # The faults' lines in the file: records start on line 10.
+        failures.check(re.search(r"\b11\b", lines) is not None,
+                       f"the bad locator's line 11 is not among the problems: {lines!r}")
+        failures.check(re.search(r"\b12\b", lines) is not None,
+                       f"the late QSO's line 12 is not among the problems: {lines!r}")
+        failures.check(driver.find_elements(By.ID, "claimed")
+                       and driver.find_elements(By.ID, "computed"),
+                       "the report shows no claimed and computed points")
+        shoot("02-report-with-faults")
+
+        upload(os.path.join(files, "OK1AAA.edi"))
+        second = driver.current_url
+        failures.check(second != first, "the mended log got the first one's report page")
+        page = text()
+        failures.check("replaces" in page.lower(),
+                       "the mended log's report does not say it replaces the first")
+        left = [e.text for e in driver.find_elements(By.CSS_SELECTOR, "#problems tr")
+                if e.find_elements(By.TAG_NAME, "td")]
+        failures.check(not left, f"the mended log still shows problems: {left}")
+        shoot("03-report-mended")
+
+        upload(os.path.join(files, "OK1BBB.edi"))
+        driver.get(base + "/logs")
+        rows = [r.text for r in driver.find_elements(By.CSS_SELECTOR, "#logs tr")]
+        aaa = [r for r in rows if "OK1AAA" in r]
+        failures.check(len(aaa) == 2, f"the logs received show OK1AAA {len(aaa)} times: {rows}")
+        failures.check(sum("replaced" in r.lower() for r in aaa) == 1,
+                       f"exactly one of OK1AAA's uploads is to be marked replaced: {aaa}")
+        failures.check(any("OK1BBB" in r for r in rows), f"OK1BBB is not listed: {rows}")
+        shoot("04-logs-received")
+        driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": False})
+
+        # --- The committee.
+        driver.get(base + "/committee/")
+        failures.check("/committee/login" in driver.current_url,
+                       f"the committee's page without a login went to {driver.current_url}")
+        f = form("/committee/login")
+        fill(f, "user", "judge")
+        fill(f, "password", "not the password")
+        submit(f)
+        failures.check(driver.find_elements(By.NAME, "password"),
+                       "a wrong password did not lead back to the login form")
+        shoot("05-login-refused")
+        f = form("/committee/login")
+        fill(f, "user", "judge")
+        fill(f, "password", password)
+        submit(f)
+        failures.check(driver.current_url.rstrip("/").endswith("/committee"),
+                       f"the login led to {driver.current_url}")
+        failures.check(any("OK1AAA" in r.text
+                           for r in driver.find_elements(By.CSS_SELECTOR, "#uploads tr")),
+                       "the committee's page does not list OK1AAA's uploads")
+        shoot("06-committee")
+
+        f = form("/committee/uploads")
+        fill(f, "uploads", "closed")
+        submit(f)
+        shoot("07-uploads-closed")
+
+        # A participant's upload now gets the clear page of a closed robot.
+        upload(os.path.join(files, "OK1BBB.edi"))
+        page = text().lower()
+        failures.check("closed" in page or "deadline" in page,
+                       f"an upload after closing did not say uploads are closed: {page[:200]!r}")
+        shoot("08-upload-refused")
+
+        driver.get(base + "/committee/")
+        submit(form("/committee/crosscheck"))
+        failures.check("/committee/preview" in driver.current_url,
+                       f"the cross-check led to {driver.current_url}")
+        failures.check("OK1AAA" in text() and "OK1BBB" in text(),
+                       "the preview does not rank both stations")
+        shoot("09-preview")
+
+        driver.get(base + "/committee/")
+        submit(form("/committee/publish"))
+        shoot("10-published")
+
+        # --- The public, without the committee's cookie.
+        driver.delete_all_cookies()
+        driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": True})
+        driver.get(base + "/results/")
+        page = text()
+        failures.check("OK1AAA" in page and "OK1BBB" in page,
+                       f"the published results do not show both stations: {page[:300]!r}")
+        shoot("11-results")
+        driver.get(base + "/committee/")
+        failures.check("/committee/login" in driver.current_url,
+                       "the committee's page opened after the cookies were gone")
+    except (WebDriverException, AssertionError) as e:
+        failures.check(False, f"{type(e).__name__}: {e}")
+        if driver:
+            try:
+                driver.save_screenshot(os.path.join(shots, "failure.png"))
+                print("the page at the failure:", driver.current_url)
+            except WebDriverException:
+                pass
+    finally:
+        if driver:
+            driver.quit()
+        shutil.rmtree(profile, ignore_errors=True)
+        status = robot.stop()
+        failures.check(status == 0, f"the robot stopped with status {status} on SIGTERM")
+
+    print(f"screenshots in {shots}")
+    if failures:
+        print(f"{len(failures)} failure(s)")
+        return 1
+    print("browser test passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
