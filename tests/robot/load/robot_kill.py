@@ -32,7 +32,8 @@ import sys
 import threading
 import time
 
-from robot_server import BOUNDARY, Robot, contest, multipart
+sys.dont_write_bytecode = True  # nothing written beside the sources
+from robot_server import BOUNDARY, Robot, contest, multipart  # noqa: E402
 
 
 class Load:
