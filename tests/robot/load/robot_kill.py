@@ -11,7 +11,8 @@ BENCH_CHECK_KEEP mode) again and again, each round with other bytes, most throug
 the server is killed KILLS times at random moments spread over about SECONDS seconds and
 started again on the same data folder. Then it is killed once more and started, and:
   - every upload answered 201 or 303 is in the database: its id with the SHA-256 of the bytes
-    sent (the export's uploads.tsv) and the bytes themselves (the export's originals/);
+    sent (in the database's uploads and in the export's uploads.tsv) and the bytes themselves
+    (the export's originals/);
   - for each call the log that counts (GET /api/logs) is its last upload answered, or one sent
     after it whose answer the kill cut off;
   - the database passes PRAGMA integrity_check, as the server's own start checked too.
@@ -206,8 +207,14 @@ def main():
     db = os.path.join(robot.data, "robot.db")
     with sqlite3.connect(f"file:{db}?mode=ro", uri=True) as conn:
         check = [row[0] for row in conn.execute("PRAGMA integrity_check")]
+        in_db = {str(row[0]): row[1].lower()
+                 for row in conn.execute("SELECT id, sha256 FROM uploads")}
     if check != ["ok"]:
         failures.append(f"PRAGMA integrity_check: {check[:5]}")
+    for upload_id, sha, _, call in load.answered:
+        if in_db.get(upload_id) != sha:
+            failures.append(f"upload {upload_id} of {call}, answered, is not in the database's "
+                            f"uploads with its SHA-256 (found {in_db.get(upload_id)!r})")
 
     export = os.path.join(args.work, "export")
     out = subprocess.run([args.robot, "export", "--data", robot.data, "--out", export],
