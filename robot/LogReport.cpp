@@ -1,0 +1,197 @@
+// SPDX-License-Identifier: MIT
+#include "robot/LogReport.h"
+
+#include "check/Contest.h"
+#include "check/ContestReader.h"
+#include "check/ContestRules.h"
+#include "check/Matcher.h"
+#include "check/Reports.h"
+#include "core/File.h"
+#include "core/SafeText.h"
+#include "edi/EdiReader.h"
+
+#include <map>
+#include <unistd.h>
+
+namespace {
+
+// The per-record facts that the contest keeps only as totals: each record's claim and the
+// reason a record cannot be read, and the header as written; read with the same EDI reader.
+class TRecordFacts : public TEdiSink
+{
+public:
+    struct TFact
+    {
+        std::optional<std::int64_t> Claim;
+        std::string Fault, Date, Time;
+    };
+    std::map<std::uint32_t, TFact> Facts;
+    TEdiHeader Head;
+    std::vector<TReportProblem> HeaderProblems;
+
+    void Header(const TEdiHeader &header) override { Head = header; }
+    void Record(const TEdiRecord &r) override
+    {
+        TFact &f = Facts[static_cast<std::uint32_t>(r.Line)];
+        f.Claim = r.Claim;
+        f.Fault = r.Fault;
+        f.Date = r.Fields[EdiField::Date];
+        f.Time = r.Fields[EdiField::Time];
+    }
+    void Problem(TEdiProblem problem, std::size_t line, std::string_view text) override
+    {
+        if (problem == TEdiProblem::OverlongHeader)
+            HeaderProblems.push_back({ static_cast<std::uint32_t>(line), "header",
+                std::string(text) + " (the line is skipped)" });
+    }
+};
+
+std::string Stamp(std::int32_t minute)
+{
+    const std::int64_t days = minute / 1440;
+    // Civil date from days since 1970-01-01.
+    const std::int64_t z = days + 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const std::int64_t doe = z - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    const std::int64_t d = doy - (153 * mp + 2) / 5 + 1;
+    const std::int64_t m = mp < 10 ? mp + 3 : mp - 9;
+    const std::int64_t y = yoe + era * 400 + (m <= 2 ? 1 : 0);
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d", static_cast<int>(y),
+        static_cast<int>(m), static_cast<int>(d), static_cast<int>(minute % 1440 / 60),
+        static_cast<int>(minute % 60));
+    return buf;
+}
+
+} // namespace
+
+TLogChecker::TLogChecker(const std::string &rulesPath)
+    : FOptions(ParseCheckOptions({ "--rules", rulesPath, "-" }))
+{
+    FOptions.Paths.clear();
+}
+
+TLogReport TLogChecker::Check(const std::string &path) const
+{
+    TCheckOptions opt = FOptions;
+    opt.Paths = { path };
+    TContest contest;
+    TContestReader reader(opt, contest);
+    reader.Read();
+    TMatcher matcher(opt, contest);
+    matcher.Run();
+
+    TRecordFacts facts;
+    {
+        const int fd = OpenForReading(path);
+        if (fd >= 0) {
+            TEdiReader edi(facts);
+            ReadEdiFile(edi, fd);
+            ::close(fd);
+        }
+    }
+
+    TLogReport r;
+    if (contest.Logs.empty()) {
+        r.Reason = "the file cannot be read";
+        r.Problems.push_back({ 0, "rejected", r.Reason });
+        return r;
+    }
+    const TLog &log = contest.Logs.front();
+    const TEdiHeader &h = facts.Head;
+    r.Call = std::string(contest.Pool.Text(log.Call));
+    r.CallKey = std::string(contest.Pool.Text(log.CallKey));
+    r.Wwl = log.Wwl;
+    r.PBand = EdiUpperText(h.Band);
+    r.PSect = EdiUpperText(h.Sect);
+    r.Contest = log.Contest;
+    r.Dates = log.Dates;
+    r.Club = log.Club;
+    r.Operators = log.Operators;
+    r.Band = log.Band;
+    r.BandName = log.Band ? BandName(log.Band) : std::string();
+    r.Category = log.Category;
+    r.Problems = facts.HeaderProblems;
+    r.Records = log.Count;
+    r.Claimed = log.Claimed;
+    r.Warnings = log.Warnings;
+    if (log.Status == TLogStatus::Rejected) {
+        r.Reason = log.Reason;
+        std::uint32_t line = 0;
+        if (const std::size_t at = log.Reason.rfind("(line "); at != std::string::npos)
+            line = static_cast<std::uint32_t>(
+                std::strtoul(log.Reason.c_str() + at + 6, nullptr, 10));
+        r.Problems.push_back(
+            { line, log.Reason.rfind("band:", 0) == 0 ? "band" : "rejected", log.Reason });
+        return r;
+    }
+    r.Accepted = true;
+    r.Checklog = log.Status == TLogStatus::Checklog;
+    r.Ranked = log.Status == TLogStatus::Ranked;
+    const TContestRules &rules = *opt.Rules;
+    r.CategoryFound
+        = rules.CategoryOf(FoldCyrillic(EdiUpperText(h.Sect)), log.Band) != nullptr || r.Checklog;
+    if (!r.CategoryFound)
+        r.Problems.push_back({ 0, "category",
+            (r.PSect.empty() ? std::string("no PSect") : "PSect '" + r.PSect + "'")
+                + " names no category of the rules for " + r.BandName });
+    if (log.Status == TLogStatus::Unranked)
+        r.Problems.push_back({ 0, "call",
+            "PCall '" + r.Call
+                + "' is not among the calls the rules rank (callregexp): the log confirms the "
+                  "others' QSOs but is not ranked" });
+
+    r.Computed = log.Points;
+    for (std::uint32_t i = log.First; i < log.First + log.Count; ++i) {
+        const TRecord &rec = contest.Records[i];
+        TReportQso q;
+        q.Line = rec.Line;
+        q.Call = std::string(contest.Pool.Text(rec.Worked));
+        q.Locator = std::string(contest.Pool.Text(rec.Locator));
+        q.Class = std::string(ClassName(rec.Class));
+        const auto fact = facts.Facts.find(rec.Line);
+        if (fact != facts.Facts.end())
+            q.Claimed = fact->second.Claim;
+        double km = 0;
+        std::int64_t points = 0;
+        if (matcher.Score(i, km, points)) {
+            q.Km = km;
+            q.Computed = points;
+        }
+        std::string text;
+        switch (rec.Class) {
+        case TQsoClass::Malformed:
+            if (fact != facts.Facts.end() && !fact->second.Fault.empty())
+                text = fact->second.Fault;
+            else if (q.Call.empty())
+                text = "the record has no call";
+            else
+                text = "the date or time is none ('"
+                    + (fact != facts.Facts.end() ? fact->second.Date : std::string()) + "' '"
+                    + (fact != facts.Facts.end() ? fact->second.Time : std::string()) + "')";
+            break;
+        case TQsoClass::Outside:
+            text = q.Call + " logged at " + Stamp(rec.Minute)
+                + " UTC, outside the contest's periods";
+            break;
+        case TQsoClass::Self:
+            text = "the log's own call";
+            break;
+        case TQsoClass::BadLoc:
+            text = "the locator '" + q.Locator + "' is no locator";
+            break;
+        case TQsoClass::Dupe:
+            text = q.Call + " worked again in the same period";
+            break;
+        default:
+            break;
+        }
+        if (!text.empty())
+            r.Problems.push_back({ rec.Line, q.Class, text });
+        r.Qsos.push_back(std::move(q));
+    }
+    return r;
+}
