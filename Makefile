@@ -13,9 +13,12 @@ JOBS       ?= $(shell nproc)
 # unchanged sources a cache look-up (make run and make test configure build/ differently, with
 # and without -Werror, so each rebuilds what the other built); Ninja builds the trees (it starts
 # compiling at once, where CMake's makefiles first walk every target's dependencies).
+# The robot builds on libmicrohttpd, SQLite, libsodium and libcurl (ROBOT_PKGS, found with
+# pkg-config); their run-time libraries are what the package depends on for it.
+ROBOT_PKGS := libmicrohttpd-dev libsqlite3-dev libsodium-dev libcurl4-openssl-dev pkg-config
 RUN_PKGS  := cmake make g++ qt6-base-dev qt6-svg-dev qt6-base-dev-tools libgl-dev \
              libx11-dev libxcb1-dev libxkbfile-dev fonts-liberation fonts-dejavu-core \
-             qt6-translations-l10n groff-base ccache ninja-build
+             qt6-translations-l10n groff-base ccache ninja-build $(ROBOT_PKGS)
 # What building the Debian package needs on top of RUN_PKGS (dpkg-shlibdeps reads the
 # binaries' libraries with file and dpkg-dev).
 DEB_PKGS  := dpkg-dev file
@@ -36,6 +39,7 @@ TEST_PKGS := $(RUN_PKGS) $(WIN_PKGS) xvfb xauth xdotool x11-xkb-utils x11-utils 
              xclip openbox at-spi2-core python3-pyatspi dbus libxtst-dev locales clang \
              libclang-rt-14-dev clang-format clang-tidy \
              $(DEB_PKGS) lintian appstream desktop-file-utils man-db groff-base libqt6svg6 \
+             libmicrohttpd12 libsqlite3-0 libsodium23 libcurl4 \
              $(ROBOT_TEST_PKGS)
 
 # Every configure names every option the target relies on, so that nothing one target sets

@@ -207,8 +207,8 @@ TStore::TStore(const std::string &path, std::optional<std::int64_t> maxBytes)
             TStatement pageSize(FDb, "PRAGMA page_size");
             pageSize.Step();
             const std::int64_t pages = *maxBytes / std::max<std::int64_t>(pageSize.Int(0), 512);
-            TStatement limit(FDb, "SELECT max_page_count FROM pragma_max_page_count(?)");
-            limit.Bind(1, pages);
+            // A pragma takes no bound value; the number is the robot's own.
+            TStatement limit(FDb, ("PRAGMA max_page_count=" + std::to_string(pages)).c_str());
             limit.Run();
         }
     } catch (...) {

@@ -257,7 +257,10 @@ std::string ContestPage(
     }
     o += "</ul>\n<h2>" + Both("Uploads", "Приём отчётов") + "</h2>\n<p id=\"deadline\">";
     if (!open)
-        o += Both("Uploads are closed.", "Приём отчётов закрыт.");
+        o += Both("Uploads are closed.", "Приём отчётов закрыт.")
+            + (deadline ? " " + Both("The deadline was", "Срок") + " <strong>"
+                        + H(MinuteText(*deadline)) + "</strong>."
+                        : std::string());
     else if (deadline)
         o += Both("Uploads are open until", "Отчёты принимаются до") + " <strong>"
             + H(MinuteText(*deadline)) + "</strong>.";

@@ -141,6 +141,7 @@ std::string ReadPassword()
 
 int Passwd(const TRobotOptions &opt)
 {
+    ::umask(077); // the database holds the password hashes
     OwnFolder(opt.DataDir);
     const std::unique_ptr<TStore> store = OpenStore(opt, Absolute(opt.DataDir));
     const std::string password = ReadPassword();
@@ -174,6 +175,8 @@ int Export(const TRobotOptions &opt)
 
 int Serve(const TRobotOptions &opt)
 {
+    // The database, the logs and the e-mail addresses are the robot's alone.
+    ::umask(077);
     OwnFolder(opt.DataDir);
     const std::string dir = Absolute(opt.DataDir);
     const std::string rules = ReadFile(opt.RulesFile);
