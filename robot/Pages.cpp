@@ -65,7 +65,7 @@ std::string_view Style()
            "dl { display: grid; grid-template-columns: max-content 1fr; gap: 0.2em 1em; }\n"
            "dt { font-weight: bold; }\n"
            "dd { margin: 0; overflow-wrap: anywhere; }\n"
-           "td { overflow-wrap: anywhere; }\n"
+           "td, code { overflow-wrap: anywhere; word-break: break-word; }\n"
            "@media (max-width: 40em) { body { padding: 0 0.5em 1em; } th, td { padding: 0.2em"
            " 0.3em; } dl { grid-template-columns: 1fr; } }\n";
 }

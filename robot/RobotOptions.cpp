@@ -103,6 +103,8 @@ TRobotOptions ParseRobotOptions(const std::vector<std::string> &args)
             o.PerIp = static_cast<unsigned>(Number(a, value(), 0, 100000));
         else if (a == "--threads" && serve)
             o.Threads = static_cast<unsigned>(Number(a, value(), 1, 256));
+        else if (a == "--timeout" && serve)
+            o.TimeoutSeconds = static_cast<unsigned>(Number(a, value(), 1, 3600));
         else if (a == "--idle" && serve)
             o.IdleMinutes = static_cast<unsigned>(Number(a, value(), 1, 100000));
         else if (a == "--port-file" && serve)

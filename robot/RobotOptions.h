@@ -35,6 +35,7 @@ struct TRobotOptions
     unsigned Connections = 256;
     unsigned PerIp = 32; // 0: no limit
     unsigned Threads = 4;
+    unsigned TimeoutSeconds = 30; // a connection silent this long is cut
     unsigned IdleMinutes = 30;
     std::string PortFile;
     std::string User = "committee"; // passwd

@@ -260,9 +260,9 @@ void TServer::Start()
         static_cast<unsigned>(FOpt.Connections), MHD_OPTION_PER_IP_CONNECTION_LIMIT,
         static_cast<unsigned>(FOpt.PerIp),
         // A client that sends nothing for this long is cut: slow clients cannot hold a thread.
-        MHD_OPTION_CONNECTION_TIMEOUT, 30u, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
-        static_cast<std::size_t>(64 * 1024), MHD_OPTION_NOTIFY_COMPLETED, &CompletedThunk, this,
-        MHD_OPTION_END);
+        MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(FOpt.TimeoutSeconds),
+        MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<std::size_t>(64 * 1024),
+        MHD_OPTION_NOTIFY_COMPLETED, &CompletedThunk, this, MHD_OPTION_END);
     if (!FDaemon)
         throw EVestrelError("cannot serve " + FOpt.ListenAddress + ":"
             + std::to_string(FOpt.ListenPort) + ": " + std::strerror(errno));
@@ -1012,7 +1012,7 @@ TResponse TServer::Committee(MHD_Connection *c, TRequest &req)
         + "<button type=\"submit\">" + Pages::Both("Log out", "Выйти") + "</button></form>\n";
     o += "<h2>" + Pages::Both("Uploads", "Приём отчётов") + "</h2>\n<p id=\"state\">"
         + (open ? Pages::Both("Open", "Открыт") : Pages::Both("Closed", "Закрыт")) + "</p>\n"
-        + "<form method=\"post\" id=\"uploads\" action=\"/committee/uploads\">" + csrf
+        + "<form method=\"post\" id=\"uploads-state\" action=\"/committee/uploads\">" + csrf
         + "<label><input type=\"radio\" name=\"uploads\" value=\"open\"" + Checked(!closedByHand)
         + "> " + Pages::Both("open", "открыт")
         + "</label><label><input type=\"radio\" name=\"uploads\" value=\"closed\""
@@ -1061,7 +1061,7 @@ TResponse TServer::Committee(MHD_Connection *c, TRequest &req)
         }
         o += "</tbody></table></div>\n";
     }
-    o += "<h2>" + Pages::Both("Uploads", "Загрузки")
+    o += "<h2>" + Pages::Both("All uploads", "Все загрузки")
         + "</h2>\n<div class=\"scroll\"><table id=\"uploads\"><thead><tr><th>Id</th><th>"
         + Pages::Both("Call", "Позывной") + "</th><th>" + Pages::Both("Band", "Диапазон")
         + "</th><th>" + Pages::Both("Category", "Зачёт") + "</th><th>QSOs</th><th>"

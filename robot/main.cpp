@@ -24,6 +24,7 @@
 #include <cstring>
 #include <curl/curl.h>
 #include <dirent.h>
+#include <grp.h>
 #include <iostream>
 #include <memory>
 #include <sodium.h>
@@ -139,9 +140,24 @@ std::string ReadPassword()
     return first;
 }
 
+// Run by root on the folder of a service's user (the package's unit runs the robot as a user
+// of its own), passwd and export become that user first, so that every file they make in it
+// stays the service's.
+void BecomeOwner(const std::string &dir)
+{
+    struct stat st
+    {
+    };
+    if (::geteuid() != 0 || ::stat(dir.c_str(), &st) != 0 || st.st_uid == 0)
+        return;
+    if (::setgroups(0, nullptr) != 0 || ::setgid(st.st_gid) != 0 || ::setuid(st.st_uid) != 0)
+        Failure.Refuse(dir + ": cannot become its owner: " + std::strerror(errno));
+}
+
 int Passwd(const TRobotOptions &opt)
 {
     ::umask(077); // the database holds the password hashes
+    BecomeOwner(opt.DataDir);
     OwnFolder(opt.DataDir);
     const std::unique_ptr<TStore> store = OpenStore(opt, Absolute(opt.DataDir));
     const std::string password = ReadPassword();
@@ -162,6 +178,7 @@ int Passwd(const TRobotOptions &opt)
 
 int Export(const TRobotOptions &opt)
 {
+    BecomeOwner(opt.DataDir);
     const std::string dir = Absolute(opt.DataDir);
     const std::unique_ptr<TStore> store = OpenStore(opt, dir);
     TCrossCheck cross(*store, ReadFile(dir + "/work/crosscheck/rules.ini"), dir + "/work/runs");

@@ -19,6 +19,7 @@ import os
 import re
 import shutil
 import signal
+import socket
 import sqlite3
 import subprocess
 import sys
@@ -644,6 +645,35 @@ def test_rate_disk_proxy(args):
         check(secure == proxy, f"Secure cookie with proxy={proxy}")
 
 
+def test_connections(args):
+    """A slow client is cut after --timeout; connections beyond --per-ip are refused at once."""
+    r = Robot(args, "conns", ["--rate", "0", "--timeout", "2", "--per-ip", "3", "--threads", "2"]).start()
+    try:
+        slow = socket.create_connection(("127.0.0.1", r.port), timeout=10)
+        slow.sendall(b"GET / HTTP/1.1\r\nHost: x\r\n")  # never ends its headers
+        t0 = time.monotonic()
+        try:
+            cut = slow.recv(1024) == b""
+        except (ConnectionResetError, socket.timeout):
+            cut = True
+        check(cut and time.monotonic() - t0 < 8, f"a slow client cut after {time.monotonic() - t0:.1f} s")
+        slow.close()
+        held = [socket.create_connection(("127.0.0.1", r.port), timeout=10) for _ in range(3)]
+        extra = socket.create_connection(("127.0.0.1", r.port), timeout=10)
+        extra.sendall(b"GET / HTTP/1.1\r\nHost: x\r\n\r\n")
+        try:
+            refused = extra.recv(1024) == b""
+        except (ConnectionResetError, socket.timeout):
+            refused = True
+        check(refused, "a connection over --per-ip is refused")
+        for s_ in held + [extra]:
+            s_.close()
+        time.sleep(0.2)
+        check(r.get("/").status == 200, "served again once the connections are closed")
+    finally:
+        r.stop()
+
+
 def test_mail(args):
     relay = Relay()
     try:
@@ -743,6 +773,7 @@ def main():
           == count, "no upload lost over a restart")
     test_passwd_and_restart(args, r)
     test_rate_disk_proxy(args)
+    test_connections(args)
     test_mail(args)
     test_huge(args)
     if FAILURES:
