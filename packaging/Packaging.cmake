@@ -26,6 +26,9 @@ install(FILES ${PROJECT_SOURCE_DIR}/doc/examples/Vestrel.ini ${PROJECT_SOURCE_DI
 # the committee has written its rules (/etc/vestrel-robot/rules.ini) and enabled it.
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/vestrel-robot.service
         DESTINATION lib/systemd/system)
+# The web server sites that put the robot behind TLS.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/doc/robot-proxy
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/vestrel)
 # What the linker leaves of no use to a user: the compilers' version notes (.comment), removed
 # where the binaries are stripped (CPack's staging), as Debian's own packages have them; every
 # program of VESTREL_PROGRAMS (doc/HelpText.cmake).

@@ -61,6 +61,8 @@ std::string_view Style()
            "form.inline { display: inline; }\n"
            "label { display: block; margin: 0.6em 0 0.2em; }\n"
            "input, select, button, textarea { font-size: 1em; max-width: 100%; }\n"
+           "input[type=email], input[type=password], input[name=user], input[name=reason],"
+           " input[name=deadline], select { width: 24em; box-sizing: border-box; }\n"
            "button { padding: 0.4em 1em; margin: 0.5em 0.5em 0.5em 0; }\n"
            "dl { display: grid; grid-template-columns: max-content 1fr; gap: 0.2em 1em; }\n"
            "dt { font-weight: bold; }\n"
@@ -153,7 +155,7 @@ std::string ReportHtml(const TLogReport &r)
     row("Section (PSect)", "Подгруппа", r.PSect);
     row("Category", "Зачёт",
         r.Category + (r.Checklog ? " (checklog)" : "")
-            + (r.CategoryFound ? "" : " \xE2\x80\x94 not a category of the rules"));
+            + (r.CategoryFound || !r.Accepted ? "" : " \xE2\x80\x94 not a category of the rules"));
     row("Contest (TName)", "Соревнование", r.Contest);
     row("Dates (TDate)", "Даты", r.Dates);
     row("Club (PClub)", "Клуб", r.Club);

@@ -416,7 +416,7 @@ def test_hostile(args, r):
         b"[REG1TEST;1]\x00\r\nPCall=OK1N\x00UL\r\nPWWLo=JO70AA\r\nPBand=144\r\n[QSORecords;1]\r\n\x00\x01\x02;\x1b[31m\r\n",
         edi("OK1UTF").decode().encode("utf-16"),
         b"\xff\xfe\xfd" * 100,
-        edi("OK1CP", sect="\xd1\xe8\xed\xe3\xeb".encode("latin-1").decode("latin-1")),
+        edi("OK1CP").replace(b"PSect=Single", "PSect=Сингл".encode("cp1251")),
         b"",
     ]
     for i, data in enumerate(hostile):
