@@ -272,6 +272,23 @@ double PeakMb(pid_t pid)
     return 0;
 }
 
+// The processor time the server has used so far (user and system), in seconds.
+double CpuSeconds(pid_t pid)
+{
+    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    std::getline(f, stat);
+    // The fields after the command's name (in parentheses, which may hold spaces): utime and
+    // stime are the 12th and 13th of them.
+    std::istringstream rest(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int n = 1; n <= 13 && rest >> field; ++n)
+        if (n >= 12)
+            ticks += std::strtod(field.c_str(), nullptr);
+    return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
 void Stop(const TServer &server)
 {
     ::kill(server.Pid, SIGTERM);
@@ -295,7 +312,7 @@ double Percentile(std::vector<double> v, double p)
 
 struct TFigures
 {
-    double P50 = 0, P99 = 0, PerSecond = 0, PeakMb = 0, MeanRecords = 0;
+    double P50 = 0, P99 = 0, PerSecond = 0, PeakMb = 0, MeanRecords = 0, CpuMs = 0;
     std::size_t Accepted = 0, Listed = 0;
     std::map<int, std::size_t> Others; // status (0: no answer) -> count
     bool Ran = false;
@@ -323,6 +340,7 @@ TFigures Load(const std::string &dir, const std::vector<TLog> &logs, std::size_t
     }
     std::vector<TAnswer> answers(logs.size());
     std::atomic<std::size_t> next { 0 };
+    const double cpu0 = CpuSeconds(server.Pid);
     const auto t0 = std::chrono::steady_clock::now();
     std::vector<std::thread> threads;
     for (std::size_t c = 0; c < clients; ++c)
@@ -338,6 +356,7 @@ TFigures Load(const std::string &dir, const std::vector<TLog> &logs, std::size_t
     const double wall
         = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     f.PeakMb = PeakMb(server.Pid);
+    f.CpuMs = (CpuSeconds(server.Pid) - cpu0) * 1000 / static_cast<double>(logs.size());
     const TAnswer list = Exchange(
         server.Port, 0, "GET /api/logs HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
     for (std::size_t at = 0; (at = list.Body.find("\"id\"", at)) != std::string::npos; ++at)
@@ -368,6 +387,7 @@ void Print(const char *what, std::size_t logs, std::size_t clients, const TFigur
         f.MeanRecords, clients);
     std::printf("  report time p50 %.1f ms, p99 %.1f ms; %.0f uploads/s; server peak %.1f MB\n",
         f.P50, f.P99, f.PerSecond, f.PeakMb);
+    std::printf("  server processor time %.2f ms an upload\n", f.CpuMs);
     std::printf("  answered 201: %zu; listed by GET /api/logs: %zu", f.Accepted, f.Listed);
     for (const auto &[status, count] : f.Others)
         std::printf("; %s %d: %zu", status ? "answered" : "no answer", status, count);

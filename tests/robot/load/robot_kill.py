@@ -3,9 +3,9 @@
 """vestrel-robot killed with SIGKILL at random moments under upload load, and started again.
 
   robot_kill.py --robot BIN --generator BENCH_CHECK --rules INI --work DIR
-                [--kills N] [--seconds S] [--clients N] [--seed N]
+                [--kills N] [--seconds S] [--clients N] [--rate N] [--seed N]
 
-CLIENTS clients on loopback upload the logs of a generated contest (bench_check's, in its
+CLIENTS clients on loopback (RATE uploads a second at most in all, or as fast as they can) upload the logs of a generated contest (bench_check's, in its
 BENCH_CHECK_KEEP mode) again and again, each round with other bytes, most through POST
 /api/logs and every fifth through the HTML form (POST /upload with its CSRF token). Meanwhile
 the server is killed KILLS times at random moments spread over about SECONDS seconds and
@@ -16,7 +16,8 @@ started again on the same data folder. Then it is killed once more and started, 
   - for each call the log that counts (GET /api/logs) is its last upload answered, or one sent
     after it whose answer the kill cut off;
   - the database passes PRAGMA integrity_check, as the server's own start checked too.
-Loopback only; every wait is bounded; exit status 0 when all holds, 1 otherwise.
+Loopback only; every wait is bounded; exit status 0 when all holds (the data folder and the
+export then removed), 1 otherwise.
 """
 
 import argparse
@@ -40,8 +41,9 @@ from robot_server import BOUNDARY, Robot, contest, multipart  # noqa: E402
 class Load:
     """Clients uploading until told to stop; every attempt and every answer recorded."""
 
-    def __init__(self, robot, logs, clients):
+    def __init__(self, robot, logs, clients, rate):
         self.robot, self.logs, self.clients = robot, logs, clients
+        self.pause = clients / rate if rate > 0 else 0.0  # each client's time between uploads
         self.calls = sorted(logs)
         self.stop = threading.Event()
         self.lock = threading.Lock()
@@ -105,7 +107,10 @@ class Load:
             conn.close()
 
     def client(self, number):
+        due = time.monotonic()
         while not self.stop.is_set():
+            due = max(due, time.monotonic() - self.pause) + self.pause  # no bursts after a stop
+            time.sleep(max(0.0, due - time.monotonic()))
             n, call, data = self.take()
             sha = hashlib.sha256(data).hexdigest()
             port = self.robot.port
@@ -159,6 +164,7 @@ def main():
     ap.add_argument("--kills", type=int, default=5)
     ap.add_argument("--seconds", type=float, default=30)
     ap.add_argument("--clients", type=int, default=16)
+    ap.add_argument("--rate", type=float, default=0, help="uploads a second at most (0: no limit)")
     ap.add_argument("--seed", type=int, default=None)
     args = ap.parse_args()
     seed = args.seed if args.seed is not None else random.randrange(1 << 30)
@@ -167,24 +173,25 @@ def main():
 
     shutil.rmtree(args.work, ignore_errors=True)
     os.makedirs(args.work)
-    logs = contest(args.generator, 300, 40)
+    # Small logs (about 600 bytes): many commits a second, the database small.
+    logs = contest(args.generator, 300, 10)
     robot = Robot(args.robot, args.rules, args.work, ["--rate", "0", "--per-ip", "0"])
     robot.start()
-    load = Load(robot, logs, args.clients)
+    load = Load(robot, logs, args.clients, args.rate)
     failures = []
     began = time.monotonic()
     load.run()
     try:
         gap = args.seconds / max(args.kills, 1)
+        answered = 0
         for k in range(args.kills):
             time.sleep(rnd.uniform(0.2, 2 * gap - 0.2))
-            with load.lock:
-                before = len(load.answered)
             robot.kill()
             with load.lock:
                 print(f"kill {k + 1} at {time.monotonic() - began:.1f} s: "
-                      f"{len(load.answered)} answered so far ({len(load.answered) - before} "
-                      f"since the last kill), {load.unanswered} cut off")
+                      f"{len(load.answered) - answered} uploads answered since the last start",
+                      flush=True)
+                answered = len(load.answered)
             robot.start()
         time.sleep(0.5)
     finally:
@@ -211,6 +218,12 @@ def main():
                  for row in conn.execute("SELECT id, sha256 FROM uploads")}
     if check != ["ok"]:
         failures.append(f"PRAGMA integrity_check: {check[:5]}")
+    # Uploads whose answer a kill cut off: some were committed before it, the rest not at all.
+    stored_shas = set(in_db.values())
+    cut = [a for attempts in load.attempts.values() for a in attempts if a[1] is None]
+    print(f"of the {len(cut)} uploads not answered (cut off, or refused while the server was "
+          f"down), {sum(a[2] in stored_shas for a in cut)} had "
+          f"been committed (killed between the commit and the answer)")
     for upload_id, sha, _, call in load.answered:
         if in_db.get(upload_id) != sha:
             failures.append(f"upload {upload_id} of {call}, answered, is not in the database's "
@@ -225,8 +238,14 @@ def main():
     else:
         with open(os.path.join(export, "uploads.tsv"), encoding="utf-8") as f:
             rows = [line.rstrip("\n").split("\t") for line in f if line.strip()]
-        # id, SHA-256, time, address, call, band, status (a heading line may come first)
-        stored = {row[0]: row[1].lower() for row in rows if len(row) >= 2}
+        # A heading line (#ID, SHA256, ...) names the columns.
+        heading = [name.lstrip("#").lower() for name in rows[0]] if rows else []
+        if "id" in heading and "sha256" in heading:
+            at, sha_at = heading.index("id"), heading.index("sha256")
+            stored = {row[at]: row[sha_at].lower() for row in rows[1:] if len(row) > sha_at}
+        else:
+            failures.append(f"the export's uploads.tsv has no id and sha256 columns: {heading}")
+            stored = {}
     for upload_id, sha, data, call in load.answered:
         if stored.get(upload_id) != sha:
             failures.append(f"upload {upload_id} of {call}, answered, is not stored with its "
@@ -260,6 +279,8 @@ def main():
         print(f"FAIL: and {len(failures) - 30} more")
     if failures:
         return 1
+    shutil.rmtree(robot.data, ignore_errors=True)
+    shutil.rmtree(export, ignore_errors=True)
     print(f"kill test passed: {args.kills + 1} kills, every one of the {len(load.answered)} "
           f"answered uploads stored whole, integrity_check ok")
     return 0
