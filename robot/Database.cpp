@@ -211,10 +211,11 @@ TStore::TStore(const std::string &path, std::optional<std::int64_t> maxBytes)
             TStatement limit(FDb, ("PRAGMA max_page_count=" + std::to_string(pages)).c_str());
             limit.Run();
         }
-    } catch (...) {
+    } catch (const EDatabaseError &e) {
         sqlite3_close(FDb);
         FDb = nullptr;
-        throw;
+        const std::string what = e.what();
+        throw EDatabaseError(what.rfind(path, 0) == 0 ? what : path + ": " + what, e.Full());
     }
 }
 

@@ -731,6 +731,17 @@ def test_passwd_and_restart(args, r):
     db.close()
     check(hashes and all(h.startswith("$argon2id$") for h in hashes) and PASSWORD not in "".join(hashes),
           "passwords kept as Argon2id hashes")
+    # A damaged database is refused at the start (status 1), never served.
+    bad_data = os.path.join(r.work, "damaged")
+    shutil.rmtree(bad_data, ignore_errors=True)
+    os.makedirs(bad_data)
+    db = bytearray(open(os.path.join(r.data, "robot.db"), "rb").read())
+    for at in range(4096, len(db), 4096):  # each page's header after the first
+        db[at:at + 12] = b"\xa5" * 12
+    open(os.path.join(bad_data, "robot.db"), "wb").write(bytes(db))
+    d = subprocess.run([args.robot, "--data", bad_data, "--rules", args.rules, "--listen", "127.0.0.1:0"],
+                       capture_output=True, text=True, timeout=60)
+    check(d.returncode == 1 and "robot.db" in d.stderr, f"a damaged database: {d.returncode} {d.stderr}")
     # Usage errors.
     for argv in ([], ["--data", r.data], ["--data", r.data, "--rules", "/nonexistent"],
                  ["--data", r.data, "--rules", args.rules, "--listen", "nowhere"],
