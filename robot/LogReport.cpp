@@ -9,6 +9,7 @@
 #include "core/File.h"
 #include "core/SafeText.h"
 #include "edi/EdiReader.h"
+#include "robot/Database.h"
 
 #include <map>
 #include <unistd.h>
@@ -46,24 +47,10 @@ public:
     }
 };
 
+// A minute since 1970 as "2026-05-02 14:00".
 std::string Stamp(std::int32_t minute)
 {
-    const std::int64_t days = minute / 1440;
-    // Civil date from days since 1970-01-01.
-    const std::int64_t z = days + 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const std::int64_t doe = z - era * 146097;
-    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const std::int64_t mp = (5 * doy + 2) / 153;
-    const std::int64_t d = doy - (153 * mp + 2) / 5 + 1;
-    const std::int64_t m = mp < 10 ? mp + 3 : mp - 9;
-    const std::int64_t y = yoe + era * 400 + (m <= 2 ? 1 : 0);
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d", static_cast<int>(y),
-        static_cast<int>(m), static_cast<int>(d), static_cast<int>(minute % 1440 / 60),
-        static_cast<int>(minute % 60));
-    return buf;
+    return IsoTime(std::int64_t(minute) * 60).substr(0, 16).replace(10, 1, " ");
 }
 
 } // namespace

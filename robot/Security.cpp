@@ -14,8 +14,6 @@ std::string Hex(const unsigned char *p, std::size_t n)
     return out;
 }
 
-std::mutex PasswordLock; // one Argon2id check at a time: each takes 64 MiB
-
 } // namespace
 
 std::string RandomToken()
@@ -39,7 +37,6 @@ std::string Sha256Hex(std::string_view bytes)
 
 std::string HashPassword(std::string_view password)
 {
-    std::lock_guard lock(PasswordLock);
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(out, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
             crypto_pwhash_MEMLIMIT_INTERACTIVE)
@@ -48,10 +45,18 @@ std::string HashPassword(std::string_view password)
     return out;
 }
 
-bool PasswordMatches(const std::string &hash, std::string_view password)
+bool TPasswordChecker::Matches(const std::optional<std::string> &hash, std::string_view password)
 {
-    std::lock_guard lock(PasswordLock);
-    return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
+    std::lock_guard lock(FLock);
+    if (!hash) {
+        if (FStandIn.empty())
+            FStandIn = HashPassword(RandomToken());
+        // Its answer is thrown away: there is no member of that name.
+        const bool same
+            = crypto_pwhash_str_verify(FStandIn.c_str(), password.data(), password.size()) == 0;
+        return same && false;
+    }
+    return crypto_pwhash_str_verify(hash->c_str(), password.data(), password.size()) == 0;
 }
 
 bool TRateLimiter::Allow(

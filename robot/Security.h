@@ -14,12 +14,24 @@ std::string RandomToken();
 bool SameToken(std::string_view a, std::string_view b);
 // The SHA-256 of bytes as 64 lower-case hex digits.
 std::string Sha256Hex(std::string_view bytes);
-// An Argon2id hash of a password (libsodium's crypto_pwhash_str, its interactive limits);
-// empty when the memory for it cannot be had.
+// An Argon2id hash of a password (libsodium's crypto_pwhash_str, its interactive limits: 64 MiB
+// and about a tenth of a second); empty when the memory for it cannot be had.
 std::string HashPassword(std::string_view password);
-// Whether password matches a hash made by HashPassword. One check runs at a time: each takes
-// 64 MiB.
-bool PasswordMatches(const std::string &hash, std::string_view password);
+
+// The checks of passwords against their hashes, one at a time: each takes 64 MiB, and logins
+// tried side by side must not multiply that.
+class TPasswordChecker
+{
+public:
+    // Whether password matches a hash made by HashPassword. Without a hash (no such member)
+    // the check is made against a hash of its own all the same, so that the time taken does not
+    // tell which names are members; the answer is then false.
+    bool Matches(const std::optional<std::string> &hash, std::string_view password);
+
+private:
+    std::mutex FLock;
+    std::string FStandIn; // made at the first check without a hash
+};
 
 // Requests per address: a bucket of rate tokens a minute, refilled evenly; an upload costs
 // more than a page. Bounded: the table forgets full buckets when it grows large.

@@ -751,7 +751,7 @@ TResponse TServer::Login(MHD_Connection *c, TRequest &req)
     }
     const std::optional<std::string> hash
         = user.empty() || user.size() > 64 ? std::nullopt : FStore.PasswordHash(user);
-    if (!hash || !PasswordMatches(*hash, password)) {
+    if (!FPasswords.Matches(hash, password)) {
         FLogins.Failed(user, req.Address, now);
         return LoginPage(c, req, "Wrong name or password.", 403);
     }

@@ -86,6 +86,7 @@ private:
     TMailer *FMailer;
     TRateLimiter FRate;
     TLoginThrottle FLogins;
+    TPasswordChecker FPasswords;
     TSessions FSessions;
     std::vector<std::string> FProxies;
     MHD_Daemon *FDaemon = nullptr;
