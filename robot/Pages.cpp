@@ -32,6 +32,11 @@ std::string Both(std::string_view english, std::string_view russian)
     return H(english) + " <span class=\"ru\" lang=\"ru\">" + H(russian) + "</span>";
 }
 
+std::string TimeText(std::int64_t seconds)
+{
+    return IsoTime(seconds).substr(0, 19).replace(10, 1, " ");
+}
+
 std::string MinuteText(std::int64_t minute)
 {
     return IsoTime(minute * 60).substr(0, 16).replace(10, 1, " ") + " UTC";
@@ -315,7 +320,7 @@ std::string UploadReportPage(
     std::string o = "<h1>" + Both("Log report", "Отчёт о проверке") + ": "
         + H(u.Call.empty() ? "?" : u.Call) + " " + H(BandText(u.Band)) + "</h1>\n";
     o += "<p id=\"received\">" + Both("Upload", "Загрузка") + " " + std::to_string(u.Id) + ", "
-        + Both("received", "получена") + " " + H(IsoTime(u.Received)) + ", SHA-256 <code>"
+        + Both("received", "получена") + " " + H(TimeText(u.Received)) + " UTC, SHA-256 <code>"
         + H(u.Sha256) + "</code>, " + std::to_string(u.Size) + " bytes.</p>\n";
     if (u.Accepted) {
         if (u.Counts)
@@ -332,8 +337,8 @@ std::string UploadReportPage(
         o += "<p class=\"note\" id=\"replaces\">"
             + Both("This upload replaces the one of", "Эта загрузка заменяет загрузку от") + " "
             + "<a href=\"" + std::string(committee ? "/committee" : "") + "/logs/"
-            + std::to_string(replaced->Id) + "\">" + H(IsoTime(replaced->Received)) + "</a> ("
-            + H(std::to_string(replaced->Records) + " records") + ").</p>\n";
+            + std::to_string(replaced->Id) + "\">" + H(TimeText(replaced->Received) + " UTC")
+            + "</a> (" + H(std::to_string(replaced->Records) + " records") + ").</p>\n";
     o += u.ReportHtml;
     return Page("Log report " + u.Call, o, committee);
 }
@@ -368,7 +373,7 @@ std::string ReceivedPage(const std::vector<TUpload> &uploads)
         o += std::string(u->Counts ? "<tr>" : "<tr class=\"replaced\">") + "<td><a href=\"/logs/"
             + std::to_string(u->Id) + "\">" + H(u->Call) + "</a></td><td>" + H(BandText(u->Band))
             + "</td><td>" + H(u->Category) + "</td><td class=\"n\">" + std::to_string(u->Records)
-            + "</td><td>" + H(IsoTime(u->Received)) + "</td><td>"
+            + "</td><td>" + H(TimeText(u->Received)) + "</td><td>"
             + (u->Counts ? Both("counts", "засчитан") : Both("replaced", "заменён"))
             + "</td></tr>\n";
     o += "</tbody></table></div>\n";

@@ -42,6 +42,8 @@ std::string ReceivedPage(const std::vector<TUpload> &uploads);
 // The published results are not there yet.
 std::string NoResultsPage();
 
+// Seconds since 1970 as "2026-05-02 14:00:05" (UTC), for people.
+std::string TimeText(std::int64_t seconds);
 // Minutes since 1970 as "2026-05-02 14:00 UTC".
 std::string MinuteText(std::int64_t minute);
 std::string BandText(int band);

@@ -981,7 +981,7 @@ TResponse TServer::Committee(MHD_Connection *c, TRequest &req)
         for (const TUpload &v : FStore.Uploads())
             if (v.CallKey == u->CallKey && v.Band == u->Band && !u->CallKey.empty())
                 extra += "<li><a href=\"/committee/logs/" + std::to_string(v.Id) + "\">"
-                    + std::to_string(v.Id) + "</a> " + H(IsoTime(v.Received)) + " "
+                    + std::to_string(v.Id) + "</a> " + H(Pages::TimeText(v.Received)) + " "
                     + H(std::to_string(v.Records) + " records, " + v.Sha256.substr(0, 16))
                     + (v.Counts           ? " <strong>counts</strong>"
                             : !v.Accepted ? " refused"
@@ -990,7 +990,7 @@ TResponse TServer::Committee(MHD_Connection *c, TRequest &req)
         extra += "</ul>\n<h3>" + Pages::Both("History", "История") + "</h3>\n<ul id=\"history\">\n";
         for (const THistoryEntry &h : FStore.History(u->CallKey, u->Band))
             extra += "<li>"
-                + H(IsoTime(h.At) + " " + h.Member + ": " + h.Change + " = "
+                + H(Pages::TimeText(h.At) + " " + h.Member + ": " + h.Change + " = "
                     + (h.Value.empty() ? "(none)" : h.Value) + " (upload "
                     + std::to_string(h.Upload) + ")" + (h.Reason.empty() ? "" : ": " + h.Reason))
                 + "</li>\n";
@@ -1027,7 +1027,7 @@ TResponse TServer::Committee(MHD_Connection *c, TRequest &req)
     if (last) {
         const std::optional<TStore::TRun> run = FStore.Run(*last);
         o += "<p id=\"lastrun\">"
-            + H("Last run " + std::to_string(*last) + " at " + IsoTime(run->At) + " by "
+            + H("Last run " + std::to_string(*last) + " at " + Pages::TimeText(run->At) + " UTC by "
                 + run->Member)
             + ": <a href=\"/committee/preview/\">" + Pages::Both("preview", "просмотр") + "</a>"
             + (published && *published == *last ? H(" (published)") : std::string()) + "</p>\n";
@@ -1074,7 +1074,8 @@ TResponse TServer::Committee(MHD_Connection *c, TRequest &req)
             + "</a></td><td>" + H(u.Call) + "</td><td>" + H(Pages::BandText(u.Band)) + "</td><td>"
             + H(ov.Category.empty() ? u.Category : ov.Category + " (set)")
             + (ov.Checklog ? " checklog" : "") + "</td><td class=\"n\">" + std::to_string(u.Records)
-            + "</td><td>" + H(IsoTime(u.Received)) + "</td><td>" + H(u.Address) + "</td><td>"
+            + "</td><td>" + H(Pages::TimeText(u.Received)) + "</td><td>" + H(u.Address)
+            + "</td><td>"
             + (u.Counts           ? "counts"
                     : !u.Accepted ? "refused"
                                   : "replaced")
