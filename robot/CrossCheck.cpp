@@ -12,6 +12,7 @@
 #include "core/File.h"
 #include "core/SafeText.h"
 #include "core/WriteAll.h"
+#include "robot/Security.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -183,9 +184,18 @@ std::int64_t TCrossCheck::Run(const std::string &member, std::int64_t now, bool 
         WriteResultSet(folder, contest, reports, results, messages);
         messages += warnings;
     }
-    const std::int64_t run = FStore.AddRun(now, member, messages);
-    if (::rename(opt.OutDir->c_str(), RunDir(run).c_str()) != 0)
-        throw EVestrelError(
-            "cannot keep the result set as " + RunDir(run) + ": " + std::strerror(errno));
-    return run;
+    // The result set is kept under a name of its own first, and the run stored after: a run
+    // the table holds has its files (a robot killed between the two leaves a folder no run
+    // names, and nothing else).
+    const std::string folder = std::to_string(now) + "-" + RandomToken().substr(0, 16);
+    const std::string dir = FRunsDir + "/" + folder;
+    if (::rename(opt.OutDir->c_str(), dir.c_str()) != 0)
+        throw EVestrelError("cannot keep the result set as " + dir + ": " + std::strerror(errno));
+    return FStore.AddRun(now, member, messages, folder);
+}
+
+std::string TCrossCheck::RunDir(std::int64_t run) const
+{
+    const std::optional<TStore::TRun> r = FStore.Run(run);
+    return FRunsDir + "/" + (r && !r->Folder.empty() ? r->Folder : std::to_string(run));
 }

@@ -40,7 +40,7 @@ public:
     // folder cannot be written. busy: another run is going on (nothing done).
     std::int64_t Run(const std::string &member, std::int64_t now, bool &busy);
     // The folder of a run's result set.
-    std::string RunDir(std::int64_t run) const { return FRunsDir + "/" + std::to_string(run); }
+    std::string RunDir(std::int64_t run) const;
 
 private:
     TStore &FStore;

@@ -263,6 +263,9 @@ void TStore::Migrate()
         " id INTEGER PRIMARY KEY, upload INTEGER NOT NULL REFERENCES uploads(id),"
         " address TEXT NOT NULL, tries INTEGER NOT NULL, next INTEGER NOT NULL,"
         " state TEXT NOT NULL, error TEXT NOT NULL);",
+        // 2: each run's result set in a folder named before the run is stored, so that a run
+        // in the table always has its files.
+        "ALTER TABLE runs ADD COLUMN folder TEXT NOT NULL DEFAULT '';",
     };
     constexpr int Latest = static_cast<int>(sizeof Steps / sizeof Steps[0]);
     TStatement version(FDb, "PRAGMA user_version");
@@ -490,12 +493,14 @@ std::optional<std::string> TStore::PasswordHash(const std::string &member)
     return std::nullopt;
 }
 
-std::int64_t TStore::AddRun(std::int64_t at, const std::string &member, const std::string &messages)
+std::int64_t TStore::AddRun(std::int64_t at, const std::string &member, const std::string &messages,
+    const std::string &folder)
 {
     std::lock_guard lock(FLock);
     TTransaction t(FDb);
-    TStatement s(FDb, "INSERT INTO runs (at, member, published, messages) VALUES (?, ?, NULL, ?)");
-    s.Bind(1, at).Bind(2, member).Bind(3, messages);
+    TStatement s(FDb,
+        "INSERT INTO runs (at, member, published, messages, folder) VALUES (?, ?, NULL, ?, ?)");
+    s.Bind(1, at).Bind(2, member).Bind(3, messages).Bind(4, folder);
     s.Run();
     const std::int64_t run = sqlite3_last_insert_rowid(FDb);
     t.Commit();
@@ -535,12 +540,12 @@ std::optional<std::int64_t> TStore::PublishedRun()
 std::optional<TStore::TRun> TStore::Run(std::int64_t id)
 {
     std::lock_guard lock(FLock);
-    TStatement s(
-        FDb, "SELECT id, at, IFNULL(published, 0), member, messages FROM runs WHERE id = ?");
+    TStatement s(FDb,
+        "SELECT id, at, IFNULL(published, 0), member, messages, folder FROM runs WHERE id = ?");
     s.Bind(1, id);
     if (!s.Step())
         return std::nullopt;
-    return TRun { s.Int(0), s.Int(1), s.Int(2), s.Text(3), s.Text(4) };
+    return TRun { s.Int(0), s.Int(1), s.Int(2), s.Text(3), s.Text(4), s.Text(5) };
 }
 
 std::vector<TMail> TStore::Mails()

@@ -113,9 +113,10 @@ public:
     void SetPassword(const std::string &member, const std::string &hash);
     std::optional<std::string> PasswordHash(const std::string &member);
 
-    // A cross-check run, with what vestrel-check would write on standard error; returns its
-    // id. Its files are in the work folder's runs/ID.
-    std::int64_t AddRun(std::int64_t at, const std::string &member, const std::string &messages);
+    // A cross-check run, with what vestrel-check would write on standard error and the name
+    // of the folder of runs/ that holds its result set (put there before); returns its id.
+    std::int64_t AddRun(std::int64_t at, const std::string &member, const std::string &messages,
+        const std::string &folder);
     void Publish(std::int64_t run, std::int64_t at);
     // The last run, and the run published last.
     std::optional<std::int64_t> LastRun();
@@ -125,6 +126,7 @@ public:
     {
         std::int64_t Id = 0, At = 0, Published = 0;
         std::string Member, Messages;
+        std::string Folder; // in runs/
     };
     std::optional<TRun> Run(std::int64_t id);
 

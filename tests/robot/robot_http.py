@@ -742,6 +742,19 @@ def test_passwd_and_restart(args, r):
     d = subprocess.run([args.robot, "--data", bad_data, "--rules", args.rules, "--listen", "127.0.0.1:0"],
                        capture_output=True, text=True, timeout=60)
     check(d.returncode == 1 and "robot.db" in d.stderr, f"a damaged database: {d.returncode} {d.stderr}")
+    # The schema's version moves forward only: a database of a newer robot is refused.
+    db = sqlite3.connect(os.path.join(r.data, "robot.db"))
+    check(db.execute("PRAGMA user_version").fetchone()[0] == 2, "the database at version 2")
+    db.close()
+    newer = os.path.join(r.work, "newer")
+    shutil.rmtree(newer, ignore_errors=True)
+    os.makedirs(newer)
+    db = sqlite3.connect(os.path.join(newer, "robot.db"))
+    db.execute("PRAGMA user_version=99")
+    db.close()
+    n = subprocess.run([args.robot, "--data", newer, "--rules", args.rules, "--listen", "127.0.0.1:0"],
+                       capture_output=True, text=True, timeout=60)
+    check(n.returncode == 1 and "newer version" in n.stderr, f"a newer database: {n.returncode} {n.stderr}")
     # Usage errors.
     for argv in ([], ["--data", r.data], ["--data", r.data, "--rules", "/nonexistent"],
                  ["--data", r.data, "--rules", args.rules, "--listen", "nowhere"],
