@@ -10,7 +10,7 @@ namespace {
 {
     const int primary = rc & 0xFF;
     throw EDatabaseError(what + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)),
-        primary == SQLITE_FULL || primary == SQLITE_IOERR);
+        primary == SQLITE_FULL);
 }
 
 // One prepared statement; values are bound, never written into the SQL.
@@ -91,7 +91,7 @@ void Exec(sqlite3 *db, const char *sql)
     if (rc != SQLITE_OK) {
         const std::string msg = err ? err : sqlite3_errstr(rc);
         sqlite3_free(err);
-        throw EDatabaseError(msg, (rc & 0xFF) == SQLITE_FULL || (rc & 0xFF) == SQLITE_IOERR);
+        throw EDatabaseError(msg, (rc & 0xFF) == SQLITE_FULL);
     }
 }
 

@@ -593,6 +593,9 @@ def test_committee(args, r, first, second):
         r.login(password="wrong password")
     locked = r.login()
     check(locked.status == 429 and "vestrel_session" not in r.cookies, f"login locked: {locked.status}")
+    # ... and the address: another member's right password from it is refused too.
+    other = r.login(user="test2", password=PASSWORD + "2")
+    check(other.status == 429 and "vestrel_session" not in r.cookies, f"address locked: {other.status}")
 
 
 def test_rate_disk_proxy(args):
@@ -777,6 +780,7 @@ def main():
     os.makedirs(args.work, exist_ok=True)
     r = Robot(args, "main", ["--rate", "0", "--max-log", "65536"])
     r.passwd("test", PASSWORD)
+    r.passwd("test2", PASSWORD + "2")
     r.start()
     try:
         first, second = test_public_and_api(args, r)
