@@ -2,7 +2,8 @@
 // vestrel-robot under load on loopback, each run with a fresh data folder:
 //  1. CLIENTS (200) concurrent clients upload the LOGS (5,000) logs of a generated contest of
 //     RECORDS (200) QSO records a log through POST /api/logs, every log once;
-//  2. 50 concurrent clients upload the 1,001 logs of a contest of 1,000 records a log.
+//  2. 50 concurrent clients upload the 1,001 logs of a contest of 1,000 records a log;
+//  3. one client uploads 200 of those, one after another (the report's time alone).
 // Each upload is a connection of its own, as a logger's is. Reports, for each run: the report
 // time (request sent to answer read) at p50 and p99, uploads a second, the answers other than
 // 201, and the server's peak memory (VmHWM from /proc). The server runs on two processors
@@ -12,8 +13,8 @@
 //   bench_robot [LOGS [RECORDS [CLIENTS]]]
 // The contests are bench_check's (its BENCH_CHECK_KEEP mode): every QSO in both logs, a few
 // errors sown in; their rules are bench_robot_rules.ini. The server runs with its default
-// limits: each client binds a source address of its own in 127.0.0.0/8, so that the per-address
-// limits apply to it as to a station of its own.
+// limits: each upload comes from a source address of its own in 127.0.0.0/8, as from a station
+// of its own, so that the per-address limits (connections, requests a minute) do not bite.
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -219,7 +220,7 @@ struct TServer
 
 // vestrel-robot on a fresh data folder in dir, on the given processors, on a port of the
 // kernel's choice (--port-file); waits (at most 20 s) until it takes connections. Its limits
-// are its defaults: each client has an address of its own.
+// are its defaults.
 TServer Start(const std::string &dir, const std::vector<int> &cpus)
 {
     TServer server;
@@ -344,12 +345,15 @@ TFigures Load(const std::string &dir, const std::vector<TLog> &logs, std::size_t
     const auto t0 = std::chrono::steady_clock::now();
     std::vector<std::thread> threads;
     for (std::size_t c = 0; c < clients; ++c)
-        threads.emplace_back([&, c] {
-            // 127.1.x.y, y from 1 to 250: a source address of this client's own
-            const in_addr_t from = (127u << 24) | (1u << 16) | static_cast<in_addr_t>(c / 250) << 8
-                | static_cast<in_addr_t>(c % 250 + 1);
-            for (std::size_t i; (i = next++) < requests.size();)
+        threads.emplace_back([&] {
+            // Each upload from a source address of its own, 127.1.x.y (y from 1 to 250): the
+            // server's per-address limits are for stations, not for a bench's few clients.
+            for (std::size_t i; (i = next++) < requests.size();) {
+                const in_addr_t from = (127u << 24) | (1u << 16)
+                    | static_cast<in_addr_t>(i / 250 % 256) << 8
+                    | static_cast<in_addr_t>(i % 250 + 1);
                 answers[i] = Exchange(server.Port, from, requests[i]);
+            }
         });
     for (std::thread &t : threads)
         t.join();
@@ -438,6 +442,11 @@ int main(int argc, char **argv)
     const TFigures b = Load(dir, big, 50, serverCpus);
     if (b.Ran)
         Print("1,000-QSO logs", big.size(), 50, b);
+    // The same logs one at a time: the report's own time, without waiting for the others.
+    const std::vector<TLog> some(big.begin(), big.begin() + 200);
+    const TFigures c = Load(dir, some, 1, serverCpus);
+    if (c.Ran)
+        Print("1,000-QSO logs, one client", some.size(), 1, c);
     RemoveTree(dir);
 
     const bool met = a.Ran && b.Ran && a.Others.empty() && b.Others.empty() && b.P99 < 50.0
