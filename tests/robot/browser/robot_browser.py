@@ -9,7 +9,8 @@ upload form with a log that has faults, its report (the faults with their lines)
 log uploaded again (its report says it replaces the first), and the logs received (the first
 upload listed as replaced). As the committee: the login, uploads closed (a participant's
 upload then refused), the cross-check run, previewed and published; the public then reads the
-results. Every page is also drawn at a phone's width, where nothing may stick out sideways.
+results. Every page is also drawn at a phone's width, where nothing may stick out sideways
+(the cross-check's own pages are only listed when they do).
 Screenshots (the whole page) at 1280 and 390 px go to DIR/shots. The browser's console must
 stay free of errors (a page that breaks its own Content-Security-Policy shows one there).
 Exit status 0 when all holds, 77 (skipped) without Chromium, ChromeDriver or Selenium, 1
@@ -29,10 +30,10 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from robot_server import Robot  # noqa: E402
 
 SKIP = 77
-# Whether a page wider than the phone's 390 px fails the test. Off while the server's report
-# page (its SHA-256 line) and the published cross-check page (no viewport of its own) are
-# still wider; the run lists them either way.
-PHONE_STRICT = False
+# The cross-check's own pages (the committee's preview, the published results and each
+# station's report), served as vestrel-check writes them: not yet laid out for a phone, so a
+# page there wider than 390 px is listed, not failed. Every other page must fit.
+CROSS_CHECK_PAGES = ("/committee/preview/", "/results/")
 
 # Two stations of the rules' contest (144 MHz, 4 July 2026) that work each other. OK1AAA's first
 # log has two faults: a QSO outside the period (a day late) and a locator that is none.
@@ -123,7 +124,7 @@ def main():
         options.add_argument("--no-sandbox")  # Chromium will not start as root without it
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     failures = Failures()
-    # Pages wider than a phone's screen at 390 px: reported, not yet failed (see PHONE_STRICT).
+    # The cross-check's pages wider than a phone's screen at 390 px.
     wide = []
     driver = None
     try:
@@ -154,7 +155,12 @@ def main():
                     "mobile": mobile})
                 driver.save_screenshot(os.path.join(shots, f"{name}-{width}.png"))
                 if width == 390 and int(size["width"]) > width + 1:
-                    wide.append(f"{name} ({int(size['width'])} px)")
+                    where = driver.current_url[len(base):]
+                    if where.startswith(CROSS_CHECK_PAGES):
+                        wide.append(f"{name} ({int(size['width'])} px)")
+                    else:
+                        failures.check(False, f"{name}: at 390 px the page {where} is "
+                                              f"{int(size['width'])} px wide")
             driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
             console_errors(name, refused)
 
@@ -351,9 +357,7 @@ def main():
 
     print(f"screenshots in {shots}")
     if wide:
-        print("wider than a phone at 390 px:", ", ".join(wide))
-        if PHONE_STRICT:
-            failures.append("pages wider than a phone")
+        print("the cross-check's pages wider than a phone at 390 px:", ", ".join(wide))
     if failures:
         print(f"{len(failures)} failure(s)")
         return 1

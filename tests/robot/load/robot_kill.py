@@ -51,6 +51,7 @@ class Load:
         # call -> [(attempt number, id or None, sha256)], in the order the attempts were made
         self.attempts = {c: [] for c in self.calls}
         self.answered = []  # (id, sha256, bytes, call)
+        self.by_form = 0  # of them, answered 303 to the HTML form
         self.unanswered = 0
         self.refused = {}  # status -> count (answers other than 201/303)
         self.threads = [threading.Thread(target=self.client, args=(n,), daemon=True)
@@ -125,6 +126,7 @@ class Load:
                 self.attempts[call].append((n, upload_id, sha))
                 if upload_id is not None:
                     self.answered.append((upload_id, sha, data, call))
+                    self.by_form += status == 303
                 elif status == 0:
                     self.unanswered += 1
                 else:
@@ -203,11 +205,12 @@ def main():
     status = robot.stop()
     if status != 0:
         failures.append(f"the robot stopped with status {status} on SIGTERM")
-    print(f"{len(load.answered)} uploads answered, {load.unanswered} cut off, "
+    print(f"{len(load.answered)} uploads answered ({len(load.answered) - load.by_form} with 201 "
+          f"by the API, {load.by_form} with 303 by the form), {load.unanswered} cut off, "
           f"refused {load.refused or 'none'}; {robot.starts} starts in "
           f"{time.monotonic() - began:.1f} s")
-    if not load.answered:
-        failures.append("no upload was answered")
+    if not load.by_form or load.by_form == len(load.answered):
+        failures.append("the API and the form did not both take uploads")
     if load.refused:
         failures.append(f"uploads refused: {load.refused}")
 
