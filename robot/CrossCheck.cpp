@@ -75,8 +75,14 @@ std::string WithPSect(const std::string &log, const std::string &value)
             end = log.size();
         const std::string_view line(log.data() + at, end - at);
         std::string head = UpperTrim(line.substr(0, 12));
-        if (head.rfind("[QSORECORDS", 0) == 0)
-            return log.substr(0, at) + "PSect=" + value + "\r\n" + log.substr(at);
+        if (head.rfind("[QSORECORDS", 0) == 0) {
+            // A line of its own, ended as the log's first line is.
+            const std::size_t first = log.find_first_of("\r\n");
+            const std::string lineEnd = first == std::string::npos ? "\r\n"
+                : log.compare(first, 2, "\r\n") == 0               ? "\r\n"
+                                                                   : log.substr(first, 1);
+            return log.substr(0, at) + "PSect=" + value + lineEnd + log.substr(at);
+        }
         if (head.rfind("PSECT=", 0) == 0)
             return log.substr(0, at) + "PSect=" + value + log.substr(end);
         at = end;

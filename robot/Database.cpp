@@ -9,8 +9,8 @@ namespace {
 [[noreturn]] void Fail(sqlite3 *db, int rc, const std::string &what)
 {
     const int primary = rc & 0xFF;
-    throw EDatabaseError(what + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)),
-        primary == SQLITE_FULL);
+    throw EDatabaseError(
+        what + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)), primary == SQLITE_FULL);
 }
 
 // One prepared statement; values are bound, never written into the SQL.
