@@ -11,13 +11,15 @@ upload listed as replaced). As the committee: the login, uploads closed (a parti
 upload then refused), the cross-check run, previewed and published; the public then reads the
 results. Every page is also drawn at a phone's width, where nothing may stick out sideways
 (the cross-check's own pages are only listed when they do).
-Screenshots (the whole page) at 1280 and 390 px go to DIR/shots. The browser's console must
+Screenshots (the whole page) at 1280 and 390 px go to DIR/shots, with the first report and
+the results printed to PDF. The browser's console must
 stay free of errors (a page that breaks its own Content-Security-Policy shows one there).
 Exit status 0 when all holds, 77 (skipped) without Chromium, ChromeDriver or Selenium, 1
 otherwise.
 """
 
 import argparse
+import base64
 import os
 import re
 import shutil
@@ -340,6 +342,14 @@ def main():
         driver.get(base + "/committee/")
         failures.check("/committee/login" in driver.current_url,
                        "the committee's page opened after the cookies were gone")
+
+        # Printed, as a participant prints the report and the results (last: printing resets
+        # what ChromeDriver knows of the page's elements).
+        for name, url in (("02-report-with-faults", first), ("12-results", base + "/results/")):
+            driver.get(url)
+            printed = driver.execute_cdp_cmd("Page.printToPDF", {"printBackground": True})
+            with open(os.path.join(shots, f"{name}.pdf"), "wb") as out:
+                out.write(base64.b64decode(printed["data"]))
     except (WebDriverException, AssertionError) as e:
         failures.check(False, f"{type(e).__name__}: {e}")
         if driver:
