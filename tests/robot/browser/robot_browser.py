@@ -282,6 +282,17 @@ def main():
                        "the committee's page does not list OK1AAA's uploads")
         shoot("07-committee")
 
+        # OK1AAA's first upload as the committee sees it: its versions and the original.
+        first_id = first.rsplit("/", 1)[1]
+        driver.get(f"{base}/committee/logs/{first_id}")
+        failures.check(driver.find_elements(
+            By.CSS_SELECTOR, f'a[href$="/committee/logs/{first_id}/original"]'),
+            f"the committee's page of upload {first_id} has no link to its original")
+        failures.check("JO7X" in text(), f"the committee's page of upload {first_id} does not "
+                                         f"show its report")
+        shoot("07b-committee-upload")
+        driver.get(base + "/committee/")
+
         # A participant who opened the upload form before the committee closed uploads.
         committee_tab = driver.current_window_handle
         driver.switch_to.new_window("tab")
@@ -324,6 +335,13 @@ def main():
         driver.get(base + "/committee/")
         submit(form("/committee/publish"))
         shoot("11-published")
+
+        # The committee logs out; its pages then ask for the login again.
+        driver.get(base + "/committee/")
+        submit(form("/committee/logout"))
+        driver.get(base + "/committee/")
+        failures.check("/committee/login" in driver.current_url,
+                       f"after the logout the committee's page is {driver.current_url}")
 
         # --- The public, without the committee's cookie.
         driver.delete_all_cookies()
