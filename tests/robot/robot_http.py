@@ -662,6 +662,7 @@ def test_connections(args):
         check(cut and time.monotonic() - t0 < 8, f"a slow client cut after {time.monotonic() - t0:.1f} s")
         slow.close()
         held = [socket.create_connection(("127.0.0.1", r.port), timeout=10) for _ in range(3)]
+        time.sleep(0.5)  # all three taken by the robot before the fourth comes
         extra = socket.create_connection(("127.0.0.1", r.port), timeout=10)
         extra.sendall(b"GET / HTTP/1.1\r\nHost: x\r\n\r\n")
         try:
