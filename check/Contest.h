@@ -82,6 +82,7 @@ struct TLog
     std::vector<int> CategoryBands; // the bands of a multi-band category of the rules
     bool ChecklogFile = false; // found through --checklog
     bool Used = false; // named by --use: it counts for its (call, band)
+    bool SuffixAdopted = false; // counted under the form most partners logged (CallKey)
     std::string Contest, Dates, Club, Operators; // TName, TDate, PClub, operators; UTF-8
     std::string PBand; // as written
     int Band = 0; // band key (144, 432, ...), 0 when PBand names none

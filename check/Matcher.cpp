@@ -81,7 +81,9 @@ void TMatcher::Run()
 // the records that name the station use one other form, the log counts under that form.
 void TMatcher::AdoptLoggedSuffixes()
 {
-    std::unordered_map<std::uint64_t, std::uint32_t> logged; // (worked key, band) -> records
+    // The forms are counted over all bands: a station signs one call on every band, and a
+    // partner who worked it on two bands has seen the same call twice.
+    std::unordered_map<std::uint32_t, std::uint32_t> logged; // worked key -> records
     std::unordered_map<std::string_view, std::vector<std::uint32_t>> forms; // base -> keys
     for (const TLog &log : FC.Logs) {
         if (!FC.Active(log))
@@ -90,7 +92,7 @@ void TMatcher::AdoptLoggedSuffixes()
             const TRecord &r = FC.Records[i];
             if (!(r.Facts & RecordFact::Timed))
                 continue;
-            if (logged[Key(r.WorkedKey, log.Band)]++ == 0)
+            if (logged[r.WorkedKey]++ == 0)
                 forms[SuffixBase(FC.Pool.Text(r.WorkedKey))].push_back(r.WorkedKey);
         }
     }
@@ -99,7 +101,7 @@ void TMatcher::AdoptLoggedSuffixes()
         if (!FC.Active(lx))
             continue;
         const auto count = [&](std::uint32_t key) {
-            const auto it = logged.find(Key(key, lx.Band));
+            const auto it = logged.find(key);
             return it == logged.end() ? 0u : it->second;
         };
         const auto it = forms.find(SuffixBase(FC.Pool.Text(lx.CallKey)));
@@ -124,6 +126,7 @@ void TMatcher::AdoptLoggedSuffixes()
             + std::string(FC.Pool.Text(best)));
         const std::uint32_t old = lx.CallKey;
         lx.CallKey = best;
+        lx.SuffixAdopted = true;
         FC.Rekey(x, old, lx.Band);
     }
 }
@@ -379,27 +382,83 @@ void TMatcher::PairByLayers(std::size_t ab, std::size_t ae, std::size_t bb, std:
     }
 }
 
-const std::vector<std::uint32_t> &TMatcher::BustedCandidates(std::uint32_t workedKey, int band)
+namespace {
+
+// A text's place in the near-call index: its hash, with the band and what kind of key it is
+// (the call itself, the call with one character removed, the call without its "/" suffix).
+std::uint64_t NearKey(std::string_view text, int band, char kind)
 {
-    const auto [it, added] = FCandidates.try_emplace(Key(workedKey, band));
-    if (added) {
-        const std::string_view logged = FC.Pool.Text(workedKey);
-        for (const std::uint32_t z : FBandLogs[band])
-            if (NearCall(logged, FC.Pool.Text(FC.Logs[z].CallKey)))
-                it->second.push_back(z);
+    std::uint64_t h = 1469598103934665603ull ^ static_cast<std::uint64_t>(kind);
+    for (const char c : text)
+        h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    h = (h ^ static_cast<std::uint32_t>(band)) * 1099511628211ull;
+    return h ^ (h >> 29);
+}
+
+// Calls visit(key) for every key a call is filed under: two calls one edit apart share a key
+// (a character changed: the call without it; one added: the shorter call itself and the
+// longer without it), and so do two calls that differ only by a "/" suffix.
+template <typename Visit> void NearKeys(std::string_view call, int band, Visit visit)
+{
+    visit(NearKey(call, band, 'c'));
+    std::string scratch;
+    for (std::size_t i = 0; i < call.size(); ++i) {
+        scratch.assign(call.substr(0, i));
+        scratch.append(call.substr(i + 1));
+        visit(NearKey(scratch, band, 'c'));
     }
-    return it->second;
+    visit(NearKey(WithoutSuffix(call), band, 's'));
+}
+
+} // namespace
+
+// The logs of each band filed under their calls' near keys, sorted: a busted call finds the
+// stations it could have meant by a few look-ups instead of a scan of every log of its band.
+void TMatcher::IndexNearCalls()
+{
+    FNear.clear();
+    for (std::uint32_t z = 0; z < FC.Logs.size(); ++z) {
+        const TLog &log = FC.Logs[z];
+        if (!FC.Active(log))
+            continue;
+        NearKeys(FC.Pool.Text(log.CallKey), log.Band, [&](std::uint64_t key) {
+            FNear.push_back({ key, z });
+        });
+    }
+    std::sort(FNear.begin(), FNear.end(), [](const TNear &a, const TNear &b) {
+        return a.Key != b.Key ? a.Key < b.Key : a.Log < b.Log;
+    });
+}
+
+void TMatcher::BustedCandidates(std::uint32_t workedKey, int band, std::vector<std::uint32_t> &out)
+{
+    out.clear();
+    const std::string_view logged = FC.Pool.Text(workedKey);
+    NearKeys(logged, band, [&](std::uint64_t key) {
+        auto it = std::lower_bound(FNear.begin(), FNear.end(), key,
+            [](const TNear &n, std::uint64_t k) { return n.Key < k; });
+        for (; it != FNear.end() && it->Key == key; ++it)
+            if (FC.Logs[it->Log].Band == band
+                && NearCall(logged, FC.Pool.Text(FC.Logs[it->Log].CallKey)))
+                out.push_back(it->Log);
+    });
+    // In log order, each once: the same candidates, in the same order, as a scan of the band.
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
 void TMatcher::PairBustedCalls()
 {
-    ForEachRecord([this](std::uint32_t x, std::uint32_t i, TRecord &r) {
+    IndexNearCalls();
+    std::vector<std::uint32_t> candidates;
+    ForEachRecord([&](std::uint32_t x, std::uint32_t i, TRecord &r) {
         if (r.Partner != NoRecord || !(r.Facts & RecordFact::Timed) || (r.Facts & RecordFact::Self))
             return;
         const TLog &lx = FC.Logs[x];
         std::uint32_t best = NoRecord;
         std::int32_t bestDt = 0;
-        for (const std::uint32_t z : BustedCandidates(r.WorkedKey, lx.Band)) {
+        BustedCandidates(r.WorkedKey, lx.Band, candidates);
+        for (const std::uint32_t z : candidates) {
             if (z == x)
                 continue;
             std::size_t b, e;
@@ -729,7 +788,16 @@ void TMatcher::AppendDetail(std::string &out, std::uint32_t record) const
     if (r.Partner != NoRecord) {
         const TRecord &p = FC.Records[r.Partner];
         const TLog &ly = FC.Logs[p.Log];
-        if (r.Class == TQsoClass::BustedCall)
+        if (r.Class == TQsoClass::BustedCall && ly.SuffixAdopted) {
+            // The call logged may be the PCall itself: the verdict rests on the partners'
+            // majority, and says so.
+            add("", FC.Pool.Text(r.Worked), FC.Pool.Text(ly.CallKey));
+            out += " (PCall ";
+            AppendSafeField(out, FC.Pool.Text(ly.Call));
+            out += " counted as ";
+            AppendSafeField(out, FC.Pool.Text(ly.CallKey));
+            out += ", as most partners logged it)";
+        } else if (r.Class == TQsoClass::BustedCall)
             add("", FC.Pool.Text(r.Worked), FC.Pool.Text(ly.Call));
         else if (r.WorkedKey != ly.CallKey)
             add("call ", FC.Pool.Text(r.Worked), FC.Pool.Text(ly.Call));

@@ -83,7 +83,9 @@ private:
     // 0 when none.
     int OtherBand(
         std::uint32_t callKey, std::uint32_t theirKey, int band, std::int32_t minute) const;
-    const std::vector<std::uint32_t> &BustedCandidates(std::uint32_t workedKey, int band);
+    void IndexNearCalls();
+    // The active logs of band whose call is near workedKey (NearCall), in log order.
+    void BustedCandidates(std::uint32_t workedKey, int band, std::vector<std::uint32_t> &out);
     // The class of record r of log x: the first of TQsoClass's order that applies, from what
     // the record is and what its partner sent. counts: no other record of the same call counts
     // in its place (else it is a dupe, unless a fault of its own comes first).
@@ -104,7 +106,13 @@ private:
     std::vector<int> FBands; // the bands of the active logs
     std::unordered_map<int, std::vector<std::uint32_t>> FBandLogs;
     std::unordered_map<std::uint64_t, TWorked> FWorkedBy;
-    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> FCandidates;
+    struct TNear
+    {
+        std::uint64_t Key; // NearKey of one of the log's near keys
+        std::uint32_t Log;
+    };
+    std::vector<TNear> FNear; // sorted by key, then log
+
     struct TCandidate
     {
         std::int32_t Dt;

@@ -1,0 +1,172 @@
+// SPDX-License-Identifier: MIT
+// vestrel-check's verdicts where a log is read differently from what it says (a suffix the
+// partners logged, a clock off by whole hours, records of another band, a merged field, the
+// rules' call filter and categories): each row a small contest, checked on both sides of every
+// QSO, in the warnings and in the reports of the log at fault and of its partners.
+#include "tests/check/CheckLogs.h"
+#include "tests/common/ProgramRun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+using Result = TProgramResult;
+using TFiles = QList<QPair<QString, QByteArray>>; // path in the test's folder, content
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The qso.tsv line of FILE:LINE (the file's name without its folder), split at its TABs.
+QList<QByteArray> QsoLine(const QByteArray &qso, const QString &place)
+{
+    for (const QByteArray &line : qso.split('\n')) {
+        const QList<QByteArray> f = line.split('\t');
+        if (f.size() >= 10 && !line.startsWith('#')
+            && QString::fromUtf8(f[0]).section('/', -1) == place)
+            return f;
+    }
+    return {};
+}
+
+} // namespace
+
+class TestMatch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void onlyTheLogAtFaultLoses_data();
+    void onlyTheLogAtFaultLoses();
+
+private:
+    Result Run(const QStringList &args) const;
+    QString Path(const QString &name) const { return FDir->filePath(name); }
+    std::unique_ptr<QTemporaryDir> FDir;
+};
+
+void TestMatch::init()
+{
+    FDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(FDir->isValid());
+    QVERIFY(QDir(FDir->path()).mkdir("logs"));
+}
+
+Result TestMatch::Run(const QStringList &args) const
+{
+    QProcess p;
+    p.setWorkingDirectory(FDir->path());
+    p.start(VESTREL_CHECK_BINARY, args);
+    return Collect(p, 60000);
+}
+
+// Each row: the files, the arguments (the test adds --out out), and what must hold, one claim
+// a line:
+//   "a.edi:9 ok"                       the class of a record in qso.tsv
+//   "a.edi:9 detail=TEXT"              its DETAIL contains TEXT
+//   "a.edi:9 points=N"                 its points
+//   "err TEXT"                         standard error contains TEXT
+//   "out TEXT" / "!out TEXT"           standard output (results.tsv) contains TEXT, or not
+//   "ubn/NAME TEXT" / "!ubn/NAME TEXT" the report contains TEXT, or not
+//   "page TEXT"                        results.html contains TEXT
+void TestMatch::onlyTheLogAtFaultLoses_data()
+{
+    QTest::addColumn<TFiles>("files");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("claims");
+    QTest::addColumn<int>("status");
+
+    const QByteArray a = "OK1AAA", b = "OK1BBB", c = "OK1CCC", d = "OK1DDD";
+    const QByteArray la = "JO70AA", lb = "JO60AA", lc = "JO80AA", ld = "JO90AA";
+
+    // OK1AAA's header has no /P; its partners logged OK1AAA/P on 144 (2 of 3) and on 432 (2 of
+    // 2): 4 of 5 over both bands, where each band alone is no clear majority of its own forms.
+    QTest::newRow("suffix: the partners' majority over all bands; PCall logged gets a reason")
+        << TFiles { { "logs/a.edi",
+                        Log(a, la,
+                            { Qso("1400", "OK1BBB", "001", "001", "JO60AA"),
+                                Qso("1410", "OK1CCC", "002", "001", "JO80AA"),
+                                Qso("1420", "OK1DDD", "003", "001", "JO90AA") }) },
+               { "logs/a432.edi",
+                   Log(a, la,
+                       { Qso("1500", "OK1BBB", "001", "002", "JO60AA"),
+                           Qso("1510", "OK1CCC", "002", "002", "JO80AA") },
+                       "432 MHz") },
+               { "logs/b.edi", Log(b, lb, { Qso("1400", "OK1AAA/P", "001", "001", "JO70AA") }) },
+               { "logs/b432.edi",
+                   Log(b, lb, { Qso("1500", "OK1AAA/P", "002", "001", "JO70AA") }, "432 MHz") },
+               { "logs/c.edi", Log(c, lc, { Qso("1410", "OK1AAA/P", "001", "002", "JO70AA") }) },
+               { "logs/c432.edi",
+                   Log(c, lc, { Qso("1510", "OK1AAA/P", "002", "002", "JO70AA") }, "432 MHz") },
+               { "logs/d.edi", Log(d, ld, { Qso("1420", "OK1AAA", "001", "003", "JO70AA") }) } }
+        << QStringList { "logs" }
+        << QStringList { "a.edi:9 ok", "a.edi:10 ok", "a.edi:11 ok", "a432.edi:9 ok",
+               "a432.edi:10 ok", "b.edi:9 ok", "b432.edi:9 ok", "c.edi:9 ok", "c432.edi:9 ok",
+               "d.edi:9 busted-call",
+               "d.edi:9 detail=got=OK1AAA sent=OK1AAA/P (PCall OK1AAA counted as OK1AAA/P, as "
+               "most partners logged it)",
+               "err vestrel-check: logs/a.edi: warning: most partners logged it as OK1AAA/P (4 of "
+               "5 QSO records), PCall is OK1AAA: counted as OK1AAA/P",
+               "err vestrel-check: logs/a432.edi: warning: most partners logged it as OK1AAA/P",
+               "ubn/OK1DDD_144.txt (PCall OK1AAA counted as OK1AAA/P, as most partners logged it)",
+               "ubn/OK1AAA_144.txt Warning: most partners logged it as OK1AAA/P" }
+        << 0;
+}
+
+void TestMatch::onlyTheLogAtFaultLoses()
+{
+    QFETCH(TFiles, files);
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, claims);
+    QFETCH(int, status);
+    for (const auto &[name, content] : files)
+        WriteTestFile(Path(name), content);
+    const Result r = Run(QStringList { "--out", "out" } + args);
+    QVERIFY2(r.Status == status, r.Err.constData());
+    const QByteArray qso = ReadAll(Path("out/qso.tsv"));
+    for (const QString &claim : claims) {
+        const QString what = claim.section(' ', 0, 0), text = claim.section(' ', 1);
+        const bool negated = what.startsWith('!');
+        const QString target = negated ? what.mid(1) : what;
+        QByteArray haystack;
+        QByteArray needle = text.toUtf8();
+        if (target == "err") {
+            haystack = r.Err;
+        } else if (target == "out") {
+            haystack = r.Out;
+        } else if (target == "page") {
+            haystack = ReadAll(Path("out/results.html"));
+        } else if (target.startsWith("ubn/")) {
+            haystack = ReadAll(Path("out/" + target));
+            QVERIFY2(!haystack.isEmpty(), qPrintable("no report " + target));
+        } else {
+            const QList<QByteArray> line = QsoLine(qso, target);
+            QVERIFY2(!line.isEmpty(), qPrintable("no record " + target));
+            if (text.startsWith("detail=")) {
+                haystack = line[8];
+                needle = text.mid(7).toUtf8();
+            } else if (text.startsWith("points=")) {
+                QCOMPARE(line[6], text.mid(7).toUtf8());
+                continue;
+            } else {
+                QCOMPARE(target + ' ' + QString::fromUtf8(line[7]), claim);
+                continue;
+            }
+        }
+        QVERIFY2(haystack.contains(needle) != negated,
+            qPrintable(claim + "\n--- in ---\n" + QString::fromUtf8(haystack)));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestMatch)
+#include "tst_match.moc"
