@@ -684,25 +684,41 @@ bool TMatcher::Earns(TQsoClass c) const
         || (c == TQsoClass::Unique && !FOpt.UniqueDrop);
 }
 
+// The distance and the points of a record by the points rule, worked out once per record: the
+// great-circle arithmetic at extended precision was half of a run that asked for it three times.
+void TMatcher::ScoreAll()
+{
+    FKm.assign(FC.Records.size(), -1);
+    FBasePoints.assign(FC.Records.size(), 0);
+    for (std::uint32_t i = 0; i < FC.Records.size(); ++i) {
+        const TRecord &r = FC.Records[i];
+        const std::optional<TQsoRules> &rules = FRules[r.Log];
+        const std::string_view loc = FC.Pool.Text(r.Locator);
+        if (!rules || loc.size() != 6 || !IsMaidenheadLocator(loc))
+            continue;
+        const TQsoScore s = rules->Score(*DecodeLocator(loc), false);
+        FKm[i] = s.Km;
+        FBasePoints[i] = s.Points;
+    }
+}
+
 bool TMatcher::Score(std::uint32_t record, double &km, std::int64_t &points) const
 {
     const TRecord &r = FC.Records[record];
     points = 0;
-    const std::optional<TQsoRules> &rules = FRules[r.Log];
-    const std::string_view loc = FC.Pool.Text(r.Locator);
-    if (!rules || loc.size() != 6 || !IsMaidenheadLocator(loc))
+    if (FKm[record] < 0)
         return false;
-    const TQsoScore s = rules->Score(*DecodeLocator(loc), false);
-    km = s.Km;
+    km = FKm[record];
     if (Earns(r.Class)) // iaru: (whole km + 1) x multiplier; vestrel: whole km x points per km
         points = FOpt.Rule == TPointsRule::Iaru
-            ? std::int64_t(s.Points) * FOpt.BandFigure(FC.Logs[r.Log].Band)
-            : std::int64_t(s.Points);
+            ? std::int64_t(FBasePoints[record]) * FOpt.BandFigure(FC.Logs[r.Log].Band)
+            : std::int64_t(FBasePoints[record]);
     return true;
 }
 
 void TMatcher::Total()
 {
+    ScoreAll();
     for (std::uint32_t l = 0; l < FC.Logs.size(); ++l) {
         TLog &log = FC.Logs[l];
         if (!FC.Active(log))

@@ -64,6 +64,7 @@ private:
     void CountWorked();
     void Classify();
     void Total();
+    void ScoreAll();
 
     // Calls visit(log, record index, record) for each record of an active log, log by log in
     // file order.
@@ -118,5 +119,7 @@ private:
         std::int32_t Dt;
         std::uint32_t LineA, LineB, A, B;
     };
+    std::vector<double> FKm; // per record, its distance; -1 when it has none (ScoreAll)
+    std::vector<std::int32_t> FBasePoints; // per record, its points before the band's figure
     std::vector<TCandidate> FPairs; // PairByCandidates' list, kept for its capacity
 };
