@@ -123,9 +123,9 @@ TCheckOptions ParseCheckOptions(const std::vector<std::string> &args)
             name = arg.substr(0, eq);
             value = arg.substr(eq + 1);
         } else {
-            static const char *const Valued[]
-                = { "--out", "--window", "--tolerance", "--start", "--end", "--unique", "--nolog",
-                      "--rule", "--multiplier", "--ppk", "--rules", "--checklog", "--use" };
+            static const char *const Valued[] = { "--out", "--window", "--tolerance", "--start",
+                "--end", "--unique", "--nolog", "--rule", "--multiplier", "--ppk", "--rules",
+                "--checklog", "--use", "--call-filter" };
             bool known = false;
             for (const char *v : Valued)
                 known = known || name == v;
@@ -154,6 +154,10 @@ TCheckOptions ParseCheckOptions(const std::vector<std::string> &args)
             if (value != "drop" && value != "keep")
                 throw EUsageError(name + " '" + value + "': give drop or keep");
             (name == "--unique" ? o.UniqueDrop : o.NologDrop) = value == "drop";
+        } else if (name == "--call-filter") {
+            if (value != "qsos" && value != "ranking")
+                throw EUsageError("--call-filter '" + value + "': give qsos or ranking");
+            o.CallFilterRanksOnly = value == "ranking";
         } else if (name == "--rule") {
             if (value != "iaru" && value != "vestrel")
                 throw EUsageError(

@@ -133,6 +133,10 @@ void TMatcher::AdoptLoggedSuffixes()
 
 void TMatcher::BuildIndex()
 {
+    // The rules' call filter scores only the QSOs with calls it matches (the calls as logged);
+    // each distinct call is matched once.
+    const bool filter = FOpt.Rules && FOpt.Rules->CallPattern && !FOpt.CallFilterRanksOnly;
+    std::unordered_map<std::uint32_t, bool> matched;
     FBegin.assign(FC.Logs.size() + 1, 0);
     for (std::uint32_t l = 0; l < FC.Logs.size(); ++l) {
         const TLog &log = FC.Logs[l];
@@ -143,6 +147,13 @@ void TMatcher::BuildIndex()
             TRecord &r = FC.Records[i];
             if (r.WorkedKey == log.CallKey && r.Worked != 0)
                 r.Facts |= RecordFact::Self;
+            if (filter && r.Worked != 0) {
+                const auto [it, added] = matched.try_emplace(r.Worked, false);
+                if (added)
+                    it->second = FOpt.Rules->Ranked(FC.Pool.Text(r.Worked));
+                if (!it->second)
+                    r.Facts |= RecordFact::Filtered;
+            }
             const std::string_view loc = FC.Pool.Text(r.Locator);
             if (loc.size() != 6 || !IsMaidenheadLocator(loc))
                 r.Facts |= RecordFact::BadLoc;
@@ -610,6 +621,8 @@ TQsoClass TMatcher::Ladder(std::uint32_t x, const TRecord &r, bool counts) const
         return C::Self;
     if (r.Facts & RecordFact::BadLoc)
         return C::BadLoc;
+    if (r.Facts & RecordFact::Filtered)
+        return C::Filtered;
     if (!counts)
         return C::Dupe;
     if (r.Partner != NoRecord) {
@@ -801,6 +814,14 @@ void TMatcher::AppendDetail(std::string &out, std::uint32_t record) const
         out += " sent=";
         AppendSafeField(out, sent);
     };
+    if (r.Class == TQsoClass::Filtered) {
+        // Whatever the partner logged: the rules do not score this call.
+        out += "callregexp='";
+        AppendSafeField(out, FOpt.Rules->CallPatternText);
+        out += "' does not match ";
+        AppendSafeField(out, FC.Pool.Text(r.Worked));
+        return;
+    }
     if (r.Partner != NoRecord) {
         const TRecord &p = FC.Records[r.Partner];
         const TLog &ly = FC.Logs[p.Log];

@@ -445,15 +445,16 @@ void TestCheck::rulesFileOfTheManual()
             "2m", "SOSB"));
     // OK1CCC in the two-band category: ranked by the sum, 432 MHz counting twice.
     Write("logs/c144.edi",
-        Log("OK1CCC", "JO80AA", { on(may2, Qso("1600", "DL0ZZZ", "001", "001", "JO80AB")) },
+        Log("OK1CCC", "JO80AA", { on(may2, Qso("1600", "OK0ZZZ", "001", "001", "JO80AB")) },
             "144 MHz", "Multi"));
     Write("logs/c432.edi",
-        Log("OK1CCC", "JO80AA", { on(may2, Qso("1600", "DL0ZZZ", "001", "001", "JO80AB")) },
+        Log("OK1CCC", "JO80AA", { on(may2, Qso("1600", "OK0ZZZ", "001", "001", "JO80AB")) },
             "432 MHz", "MO"));
     Write("logs/e.edi",
         Log("OK1EEE", "JO80AA", { on(may2, Qso("1600", "OK1AAA", "001", "001", "JO70AA")) },
             "1296 MHz"));
-    // A call the filter does not rank: it still confirms OK1AAA.
+    // A call the filter does not rank: it still confirms OK1AAA, whose QSO with it scores
+    // nothing.
     Write("logs/f.edi",
         Log("DL1FFF", "JO80AA", { on(may2, Qso("1500", "OK1AAA", "001", "003", "JO70AA")) }));
     // A checklog through --checklog, whatever its PSect.
@@ -468,7 +469,10 @@ void TestCheck::rulesFileOfTheManual()
                    "bands of the rules\n"));
     const QList<QByteArray> lines = r.Out.split('\n');
     QStringList rows; // BAND CATEGORY RANK CALL STATUS CONFIRMED POINTS
-    for (const QByteArray &line : lines.mid(1)) {
+    QCOMPARE(lines.value(0),
+        QByteArray("#callregexp 'ok|ol' of rules.ini: only the calls it matches are ranked, and "
+                   "QSOs with other calls score nothing (filtered)"));
+    for (const QByteArray &line : lines.mid(2)) {
         const QList<QByteArray> f = line.split('\t');
         if (f.size() > 8)
             rows << QString::fromUtf8(
@@ -476,9 +480,9 @@ void TestCheck::rulesFileOfTheManual()
     }
     QCOMPARE(rows,
         QStringList({ "144 Multi operator, two bands 1 OK1CCC ranked 0 5",
-            "144 Single operator 1 OK1AAA ranked 3 429",
-            "144 Single operator 2 OK1BBB ranked 2 286",
-            "144 Single operator - DL1FFF unranked 1 143",
+            "144 Single operator 1 OK1AAA ranked 2 286",
+            "144 Single operator 1 OK1BBB ranked 2 286",
+            "144 Single operator - DL1FFF unranked:callregexp 'ok|ol' does not match PCall DL1FFF 1 143",
             "144 Single operator - OK1GGG checklog 0 0",
             "432 Multi operator, two bands 1 OK1CCC ranked 0 10",
             "- SINGLE - OK1EEE rejected:band: PBand '1296 MHz' is none of the bands of the rules - "
@@ -489,6 +493,7 @@ void TestCheck::rulesFileOfTheManual()
     QCOMPARE(classes.value("a.edi:10"), QString("ok")); // worked again in the second period
     QCOMPARE(classes.value("a.edi:12"), QString("outside")); // after the last period
     QCOMPARE(classes.value("f.edi:9"), QString("ok"));
+    QCOMPARE(classes.value("a.edi:11"), QString("filtered")); // DL1FFF: not scored
     QFile report(Path("out/ubn/OK1CCC_432.txt"));
     QVERIFY(report.open(QIODevice::ReadOnly));
     // The options override the file: one period from --start and --end (OK1AAA's later records

@@ -121,6 +121,78 @@ void TestMatch::onlyTheLogAtFaultLoses_data()
                "ubn/OK1DDD_144.txt (PCall OK1AAA counted as OK1AAA/P, as most partners logged it)",
                "ubn/OK1AAA_144.txt Warning: most partners logged it as OK1AAA/P" }
         << 0;
+
+    // The rules: 144 and 432, two categories on 144 (so, somb) and one on 432 (mo), calls of
+    // OK only.
+    const QByteArray rules = "[contest]\nname=Cup\nbands=2\ncategories=3\n"
+                             "[band1]\nband=144\nregexp=144\nmultiplier=1\n"
+                             "[band2]\nband=432\nregexp=432\nmultiplier=1\n"
+                             "[category1]\nname=Single\nregexp=so\nbands=band1\n"
+                             "[category2]\nname=Single Multi Band\nregexp=somb\nbands=band1\n"
+                             "[category3]\nname=Multi\nregexp=mo\nbands=band2\n"
+                             "[extra]\ncallregexp=ok\n";
+    const TFiles filtered { { "rules.ini", rules },
+        { "logs/a.edi",
+            Log(a, la,
+                { Qso("1400", "OK1BBB", "001", "001", "JO60AA"),
+                    Qso("1410", "DL1FFF", "002", "001", "JO80AA") },
+                "144 MHz", "SO") },
+        { "logs/b.edi",
+            Log(b, lb, { Qso("1400", "OK1AAA", "001", "001", "JO70AA") }, "144", "SO") },
+        { "logs/f.edi",
+            Log("DL1FFF", lc, { Qso("1410", "OK1AAA", "001", "002", "JO70AA") }, "144", "SO") } };
+    QTest::newRow("callregexp: a QSO with a call it does not match scores nothing; the partner "
+                  "is not blamed")
+        << filtered << QStringList { "--rules", "rules.ini", "logs" }
+        << QStringList { "a.edi:9 ok", "a.edi:10 filtered",
+               "a.edi:10 detail=callregexp='ok' does not match DL1FFF", "a.edi:10 points=0",
+               "b.edi:9 ok", "f.edi:9 ok",
+               "out #callregexp 'ok' of rules.ini: only the calls it matches are ranked, and "
+               "QSOs with other calls score nothing (filtered)\n#BAND\t",
+               "out \tunranked:callregexp 'ok' does not match PCall DL1FFF\t",
+               "ubn/OK1AAA_144.txt Calls the contest's rules do not score (callregexp 'ok'): 1",
+               "!ubn/DL1FFF_144.txt Errors your partners made",
+               "ubn/DL1FFF_144.txt Not ranked: callregexp 'ok' does not match PCall DL1FFF",
+               "page only the calls it matches are ranked, and QSOs with other calls score "
+               "nothing" }
+        << 0;
+    QTest::newRow("callregexp with --call-filter ranking: it decides only who is ranked")
+        << filtered << QStringList { "--call-filter", "ranking", "--rules", "rules.ini", "logs" }
+        << QStringList { "a.edi:9 ok", "a.edi:10 ok", "b.edi:9 ok", "f.edi:9 ok",
+               "out #callregexp 'ok' of rules.ini: only the calls it matches are ranked; QSOs "
+               "with other calls count (--call-filter ranking)\n",
+               "out \tunranked:callregexp 'ok' does not match PCall DL1FFF\t" }
+        << 0;
+    QTest::newRow("categories: a PSect of no category is not ranked; the most specific wins; "
+                  "one call in two categories is named")
+        << TFiles { { "rules.ini", rules },
+               { "logs/a.edi",
+                   Log(a, la, { Qso("1400", "OK1BBB", "001", "001", "JO60AA") }, "144", "SOMB") },
+               { "logs/a432.edi",
+                   Log(a, la, { Qso("1500", "OK1BBB", "002", "002", "JO60AA") }, "432", "MO") },
+               { "logs/b.edi",
+                   Log(b, lb, { Qso("1400", "OK1AAA", "001", "001", "JO70AA") }, "144", "SO") },
+               { "logs/b432.edi",
+                   Log(b, lb, { Qso("1500", "OK1AAA", "002", "002", "JO70AA") }, "432",
+                       "A. INDIVIDUAL") } }
+        << QStringList { "--rules", "rules.ini", "logs" }
+        << QStringList { "a.edi:9 ok", "a432.edi:9 ok", "b.edi:9 ok", "b432.edi:9 ok",
+               "out 144\tSingle Multi Band\t1\tOK1AAA\t", "out 144\tSingle\t1\tOK1BBB\t",
+               "out 432\tMulti\t1\tOK1AAA\t",
+               "out 432\t-\t-\tOK1BBB\tJO60AA\tunranked:PSect 'A. INDIVIDUAL' matches no "
+               "category of the rules on 432 MHz\t",
+               "!out A. INDIVIDUAL\t1\t",
+               "err vestrel-check: logs/a.edi: warning: PSect 'SOMB' matches the categories "
+               "'Single Multi Band' and 'Single': counted in the most specific, 'Single Multi "
+               "Band'\n",
+               "err vestrel-check: logs/a.edi: warning: OK1AAA is in category 'Single Multi "
+               "Band' on 144 MHz and in 'Multi' on 432 MHz: each log is ranked in its own "
+               "category\n",
+               "err vestrel-check: logs/a432.edi: warning: OK1AAA is in category 'Multi' on 432 "
+               "MHz and in 'Single Multi Band' on 144 MHz",
+               "ubn/OK1BBB_432.txt Not ranked: PSect 'A. INDIVIDUAL' matches no category of the "
+               "rules on 432 MHz" }
+        << 0;
 }
 
 void TestMatch::onlyTheLogAtFaultLoses()
