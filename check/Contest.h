@@ -87,6 +87,9 @@ struct TLog
     bool ChecklogFile = false; // found through --checklog
     bool Used = false; // named by --use: it counts for its (call, band)
     bool SuffixAdopted = false; // counted under the form most partners logged (CallKey)
+    bool SerialsSwapped = false; // its sent and received serials read the other way round
+    bool SentSerialsEmpty = false; // its partners' received serials are not checked
+    int MovedFrom = 0; // the band its PBand names, when it counts on another (Band)
     std::string Contest, Dates, Club, Operators; // TName, TDate, PClub, operators; UTF-8
     std::string PBand; // as written
     int Band = 0; // band key (144, 432, ...), 0 when PBand names none

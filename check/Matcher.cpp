@@ -69,6 +69,17 @@ void TMatcher::Run()
     IndexBands();
     PairLogs();
     PairBustedCalls();
+    if (ShiftClocks()) {
+        // Paired again with the times as read.
+        for (TRecord &r : FC.Records) {
+            r.Partner = NoRecord;
+            r.Facts &= static_cast<std::uint8_t>(~RecordFact::BustedCall);
+        }
+        BuildIndex();
+        PairLogs();
+        PairBustedCalls();
+    }
+    FindSerialSlips();
     SwapSerialColumns();
     NoteEmptySentSerials();
     CountWorked();
@@ -133,6 +144,8 @@ void TMatcher::AdoptLoggedSuffixes()
 
 void TMatcher::BuildIndex()
 {
+    FSorted.clear();
+    FSortedKey.clear();
     // The rules' call filter scores only the QSOs with calls it matches (the calls as logged);
     // each distinct call is matched once.
     const bool filter = FOpt.Rules && FOpt.Rules->CallPattern && !FOpt.CallFilterRanksOnly;
@@ -260,6 +273,7 @@ void TMatcher::MoveMisbandedLogs()
             + " QSO records pair with " + std::to_string(m.Band) + " MHz logs, PBand is '"
             + lx.PBand + "': counted on " + std::to_string(m.Band) + " MHz");
         const int old = lx.Band;
+        lx.MovedFrom = old;
         lx.Band = m.Band;
         FC.Rekey(m.Log, lx.CallKey, old);
     }
@@ -493,6 +507,178 @@ void TMatcher::PairBustedCalls()
     });
 }
 
+namespace {
+
+// A serial as a number, when it is digits; -1 otherwise.
+std::int64_t SerialValue(std::string_view text)
+{
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != text.npos)
+        return -1;
+    std::int64_t v = 0;
+    for (const char c : text)
+        v = v * 10 + (c - '0');
+    return v;
+}
+
+std::string HoursText(int hours)
+{
+    const int h = hours < 0 ? -hours : hours;
+    return std::to_string(h) + (h == 1 ? " hour" : " hours");
+}
+
+} // namespace
+
+// A log kept in local time, or whose clock was changed during the contest, would cost every
+// partner the QSO (time): a stretch of its paired records in line order whose time differences
+// from their partners' agree on one whole number of hours (within the tolerance; records off
+// by other amounts may lie between, none that agree with their partners) is read shifted,
+// when most of the stretch agrees and the agreeing QSOs are with two stations or more.
+bool TMatcher::ShiftClocks()
+{
+    constexpr int Other = 1001;
+    struct TPaired
+    {
+        std::uint32_t Record;
+        int Hours; // the whole-hour offset, 0 when within the tolerance, Other when neither
+    };
+    std::vector<TPaired> paired;
+    std::vector<std::uint32_t> partners;
+    for (std::uint32_t x = 0; x < FC.Logs.size(); ++x) {
+        TLog &lx = FC.Logs[x];
+        if (!FC.Active(lx))
+            continue;
+        paired.clear();
+        for (std::uint32_t i = lx.First; i < lx.First + lx.Count; ++i) {
+            const TRecord &r = FC.Records[i];
+            if (r.Partner == NoRecord)
+                continue;
+            const std::int32_t dt = r.Minute - FC.Records[r.Partner].Minute;
+            const int h = (dt >= 0 ? dt + 30 : dt - 30) / 60;
+            paired.push_back({ i,
+                std::abs(dt) <= FOpt.ToleranceMinutes                          ? 0
+                    : h != 0 && std::abs(dt - h * 60) <= FOpt.ToleranceMinutes ? h
+                                                                               : Other });
+        }
+        for (std::size_t k = 0; k < paired.size();) {
+            if (paired[k].Hours == 0 || paired[k].Hours == Other) {
+                ++k;
+                continue;
+            }
+            // The stretch: from k while no record agrees with its partner or names another
+            // offset.
+            const int hours = paired[k].Hours;
+            std::size_t e = k, lastAgree = k;
+            std::uint32_t agree = 0;
+            partners.clear();
+            for (; e < paired.size() && (paired[e].Hours == hours || paired[e].Hours == Other); ++e)
+                if (paired[e].Hours == hours) {
+                    ++agree;
+                    lastAgree = e;
+                    partners.push_back(FC.Records[FC.Records[paired[e].Record].Partner].Log);
+                }
+            e = lastAgree + 1;
+            std::sort(partners.begin(), partners.end());
+            const auto stations = std::unique(partners.begin(), partners.end()) - partners.begin();
+            const auto span = static_cast<std::uint32_t>(e - k);
+            if (agree >= 2 && stations >= 2 && agree * 2 > span) {
+                // Unpaired records before the first pair or after the last go with it.
+                const std::uint32_t first = k == 0 ? lx.First : paired[k].Record;
+                const std::uint32_t last
+                    = e == paired.size() ? lx.First + lx.Count - 1 : paired[e - 1].Record;
+                FShifts.push_back({ first, last, hours });
+                const TRecord &f = FC.Records[first], &l = FC.Records[last];
+                const bool whole = first == lx.First && last == lx.First + lx.Count - 1;
+                lx.Warnings.push_back("its clock is " + HoursText(hours)
+                    + (hours > 0 ? " ahead of" : " behind") + " its partners'"
+                    + (whole ? " in the whole log"
+                             : " from line " + std::to_string(f.Line) + " to line "
+                                + std::to_string(l.Line))
+                    + " (" + std::to_string(agree) + " of " + std::to_string(span)
+                    + " paired QSOs, with " + std::to_string(stations)
+                    + " stations): its times there read " + HoursText(hours)
+                    + (hours > 0 ? " earlier" : " later"));
+                for (std::uint32_t i = first; i <= last; ++i) {
+                    TRecord &r = FC.Records[i];
+                    if (!(r.Facts & RecordFact::Timed))
+                        continue;
+                    r.Minute -= hours * 60;
+                    r.Period = static_cast<std::uint8_t>(FOpt.PeriodOf(r.Minute, lx.Band));
+                    if (r.Period == 0)
+                        r.Facts |= RecordFact::Outside;
+                    else
+                        r.Facts &= static_cast<std::uint8_t>(~RecordFact::Outside);
+                }
+            }
+            k = e;
+        }
+    }
+    std::sort(FShifts.begin(), FShifts.end(),
+        [](const TShift &a, const TShift &b) { return a.First < b.First; });
+    return !FShifts.empty();
+}
+
+int TMatcher::ShiftOf(std::uint32_t record) const
+{
+    const auto it = std::upper_bound(FShifts.begin(), FShifts.end(), record,
+        [](std::uint32_t r, const TShift &s) { return r < s.First; });
+    if (it == FShifts.begin())
+        return 0;
+    const TShift &s = *(it - 1);
+    return record <= s.Last ? s.Hours : 0;
+}
+
+// A record whose time is off its partner's while its own log's serials put it elsewhere (serial
+// 12 logged at 15:00 between serials 11 at 14:02 and 13 at 14:07, the partner at 14:04) is a
+// slip of that log's: the partner keeps the QSO.
+void TMatcher::FindSerialSlips()
+{
+    std::vector<std::pair<std::int64_t, std::uint32_t>> bySerial; // serial, record
+    auto convicted = [&](std::uint32_t i, std::int32_t other) {
+        // i's neighbours in its log's serial order, both within the tolerance of the partner's
+        // time and not of its own.
+        const TRecord &r = FC.Records[i];
+        const std::int64_t v = SerialValue(FC.Pool.Text(r.SentNumber));
+        if (v < 0)
+            return false;
+        const auto at = std::lower_bound(bySerial.begin(), bySerial.end(), std::make_pair(v, i));
+        if (at == bySerial.end() || at->second != i || at == bySerial.begin()
+            || at + 1 == bySerial.end())
+            return false;
+        const std::int32_t before = FC.Records[(at - 1)->second].Minute;
+        const std::int32_t after = FC.Records[(at + 1)->second].Minute;
+        const std::int32_t tol = FOpt.ToleranceMinutes;
+        return before <= after && other >= before - tol && other <= after + tol
+            && (r.Minute < before - tol || r.Minute > after + tol);
+    };
+    std::vector<std::uint32_t> suspects;
+    for (std::uint32_t x = 0; x < FC.Logs.size(); ++x) {
+        const TLog &lx = FC.Logs[x];
+        if (!FC.Active(lx))
+            continue;
+        suspects.clear();
+        for (std::uint32_t i = lx.First; i < lx.First + lx.Count; ++i) {
+            const TRecord &r = FC.Records[i];
+            if (r.Partner != NoRecord
+                && std::abs(r.Minute - FC.Records[r.Partner].Minute) > FOpt.ToleranceMinutes)
+                suspects.push_back(i);
+        }
+        if (suspects.empty())
+            continue;
+        bySerial.clear();
+        for (std::uint32_t i = lx.First; i < lx.First + lx.Count; ++i) {
+            const TRecord &r = FC.Records[i];
+            const std::int64_t v = SerialValue(FC.Pool.Text(r.SentNumber));
+            if (v >= 0 && (r.Facts & RecordFact::Timed))
+                bySerial.push_back({ v, i });
+        }
+        std::sort(bySerial.begin(), bySerial.end());
+        for (const std::uint32_t i : suspects)
+            if (convicted(i, FC.Records[FC.Records[i].Partner].Minute))
+                FSlips.push_back(i);
+    }
+    std::sort(FSlips.begin(), FSlips.end());
+}
+
 // A logger that writes the sent serial in the received column and the received in the sent
 // one would cost every partner the QSO: when most of a log's pairs match the other way round,
 // its columns are read so.
@@ -517,6 +703,7 @@ void TMatcher::SwapSerialColumns()
         }
         if (reversed >= 2 && reversed * 2 > pairs) {
             swapped.push_back(x);
+            FC.Logs[x].SerialsSwapped = true;
             FC.Logs[x].Warnings.push_back("the sent and received serials look swapped ("
                 + std::to_string(reversed) + " of " + std::to_string(pairs)
                 + " paired QSOs): read the other way round");
@@ -544,6 +731,8 @@ void TMatcher::NoteEmptySentSerials()
             ++records;
             empty += r.SentNumber == 0;
         }
+        if (empty * 2 > records)
+            log.SentSerialsEmpty = true;
         if (empty * 2 > records)
             log.Warnings.push_back("the sent serial is empty in " + std::to_string(empty) + " of "
                 + std::to_string(records)
@@ -606,8 +795,47 @@ bool TMatcher::TimeRight(const TRecord &r, const TRecord &p) const
 {
     // A partner's record outside the contest's period while this one is inside: the partner's
     // clock is the one in error.
-    return std::abs(r.Minute - p.Minute) <= FOpt.ToleranceMinutes
-        || ((p.Facts & RecordFact::Outside) && !(r.Facts & RecordFact::Outside));
+    if (std::abs(r.Minute - p.Minute) <= FOpt.ToleranceMinutes
+        || ((p.Facts & RecordFact::Outside) && !(r.Facts & RecordFact::Outside)))
+        return true;
+    // A slip that the partner's own serial order shows, and this log's does not: the partner's.
+    return Slip(r.Partner) && !Slip(p.Partner);
+}
+
+bool TMatcher::Slip(std::uint32_t record) const
+{
+    return std::binary_search(FSlips.begin(), FSlips.end(), record);
+}
+
+std::int32_t TMatcher::LoggedMinute(std::uint32_t record) const
+{
+    return FC.Records[record].Minute + ShiftOf(record) * 60;
+}
+
+std::string TMatcher::PartnerRule(std::uint32_t record) const
+{
+    const TRecord &r = FC.Records[record];
+    if (r.Partner == NoRecord)
+        return {};
+    const TLog &ly = FC.Logs[FC.Records[r.Partner].Log];
+    const std::string call(FC.Pool.Text(ly.Call));
+    std::string out;
+    auto add = [&](const std::string &text) { out += (out.empty() ? "" : "; ") + text; };
+    if (const int h = ShiftOf(r.Partner))
+        add(call + "'s clock was " + HoursText(h) + (h > 0 ? " ahead" : " behind")
+            + ": its time read " + HoursText(h) + (h > 0 ? " earlier" : " later"));
+    if (Slip(r.Partner) && !Slip(record))
+        add(call + "'s own serial order shows its time wrong");
+    if (ly.SuffixAdopted && r.WorkedKey == ly.CallKey)
+        add(call + " counted as " + std::string(FC.Pool.Text(ly.CallKey))
+            + ", as most partners logged it");
+    if (ly.SerialsSwapped)
+        add(call + "'s sent and received serials read the other way round");
+    if (ly.SentSerialsEmpty)
+        add(call + " logged no sent serials: yours is not checked");
+    if (ly.MovedFrom)
+        add(call + "'s PBand '" + ly.PBand + "' read as " + std::to_string(ly.Band) + " MHz");
+    return out;
 }
 
 TQsoClass TMatcher::Ladder(std::uint32_t x, const TRecord &r, bool counts) const
@@ -856,6 +1084,20 @@ void TMatcher::AppendDetail(std::string &out, std::uint32_t record) const
             out += dt > 0 ? "dt=+" : "dt=";
             out += std::to_string(dt);
         }
+        // The rules a verdict rests on: a clock read shifted, a slip the serials show.
+        auto token = [&](const std::string &text) {
+            if (out.size() != start)
+                out += ' ';
+            out += text;
+        };
+        if (const int h = ShiftOf(record))
+            token("clock=" + std::to_string(-h * 60));
+        if (const int h = ShiftOf(r.Partner))
+            token("partner-clock=" + std::to_string(-h * 60));
+        if (Slip(record) && !Slip(r.Partner))
+            token("slip=serial-order");
+        else if (Slip(r.Partner) && !Slip(record))
+            token("partner-slip=serial-order");
         if (p.Facts & RecordFact::Malformed)
             out += out.size() != start ? " partner=malformed" : "partner=malformed";
         else if ((p.Facts & RecordFact::Outside) && !(r.Facts & RecordFact::Outside))

@@ -45,9 +45,24 @@ public:
     // The whole-hour clock offset most of a log's pairs share (hours, log minus partner), with
     // the pairs that share it and all pairs; 0 when none.
     int ClockOffset(std::uint32_t log, std::uint32_t &sharing, std::uint32_t &pairs) const;
+    // The hours a record's time was shifted by (ShiftClocks), 0 when none: the time as logged
+    // is its Minute plus 60 times this.
+    int ShiftOf(std::uint32_t record) const;
+    // The time as logged (Minute before any shift).
+    std::int32_t LoggedMinute(std::uint32_t record) const;
+    // Why a record's verdict rests on a rule about its partner's log (a clock read shifted, a
+    // suffix adopted, serials read the other way round, a serial in the report's field ...), in
+    // plain words; empty when it does not.
+    std::string PartnerRule(std::uint32_t record) const;
 
 private:
     void AdoptLoggedSuffixes();
+    // Reads a log, or a stretch of it, whose paired QSOs mostly agree on a whole-hour offset
+    // from their partners' (at least two, with two stations or more) shifted by it; true when
+    // any was.
+    bool ShiftClocks();
+    // Notes the records whose own log's serial order shows their time wrong (FSlips).
+    void FindSerialSlips();
     void BuildIndex();
     void IndexBands();
     void MoveMisbandedLogs();
@@ -95,6 +110,8 @@ private:
     bool ExchangeRight(const TRecord &r, const TRecord &p) const;
     // r's time against its partner p's, within the tolerance.
     bool TimeRight(const TRecord &r, const TRecord &p) const;
+    // Whether a record is a slip its own log's serial order shows (FSlips).
+    bool Slip(std::uint32_t record) const;
     // Whether a record of class c earns its points.
     bool Earns(TQsoClass c) const;
 
@@ -121,5 +138,13 @@ private:
     };
     std::vector<double> FKm; // per record, its distance; -1 when it has none (ScoreAll)
     std::vector<std::int32_t> FBasePoints; // per record, its points before the band's figure
-    std::vector<TCandidate> FPairs; // PairByCandidates' list, kept for its capacity
+    std::vector<TCandidate> FPairs;
+    struct TShift
+    {
+        std::uint32_t First, Last; // records [First, Last] of one log
+        int Hours; // the log's clock was this many hours ahead: its times read this much earlier
+    };
+    std::vector<TShift> FShifts; // in record order
+    std::vector<std::uint32_t> FSlips; // sorted: records whose log's serial order convicts them //
+                                       // PairByCandidates' list, kept for its capacity
 };

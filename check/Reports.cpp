@@ -290,9 +290,10 @@ void TReports::QsoLine(std::string &out, std::uint32_t i) const
         out += '-';
     out += '\t';
     if (r.Facts & RecordFact::Timed) {
-        out += DateOf(r.Minute);
+        const std::int32_t logged = FC.Active(log) ? FM.LoggedMinute(i) : r.Minute;
+        out += DateOf(logged);
         out += '\t';
-        out += Clock(r.Minute);
+        out += Clock(logged);
     } else {
         out += "-\t-";
     }
@@ -392,7 +393,7 @@ void TReports::Report(std::uint32_t l, std::string &out, const std::function<voi
             const TRecord &r = FC.Records[i];
             if (r.Class != section.Class)
                 continue;
-            out += "  line " + std::to_string(r.Line) + "  " + Clock(r.Minute) + "  "
+            out += "  line " + std::to_string(r.Line) + "  " + Clock(FM.LoggedMinute(i)) + "  "
                 + Field(FC.Pool.Text(r.Worked)) + "  " + Field(FC.Pool.Text(r.Locator));
             double km = 0;
             std::int64_t points = 0;
@@ -414,6 +415,23 @@ void TReports::Report(std::uint32_t l, std::string &out, const std::function<voi
             + " paired QSOs are logged " + std::to_string(hours > 0 ? hours : -hours)
             + (hours == 1 || hours == -1 ? " hour " : " hours ") + (hours > 0 ? "later" : "earlier")
             + " than your partners logged them.\n";
+
+    // The QSOs whose verdict rests on reading the partner's log as its partners saw it.
+    bool ruled = false;
+    for (std::uint32_t i = log.First; i < log.First + log.Count; ++i) {
+        const std::string rule = FM.PartnerRule(i);
+        if (rule.empty())
+            continue;
+        if (!ruled)
+            out += "\nQSOs judged by reading the partner's log as its partners saw it:\n";
+        ruled = true;
+        const TRecord &r = FC.Records[i];
+        out += "  line " + std::to_string(r.Line) + "  " + Clock(FM.LoggedMinute(i)) + "  "
+            + Field(FC.Pool.Text(r.Worked)) + "  " + std::string(ClassName(r.Class)) + ": "
+            + SafeField(rule) + "\n";
+        if (out.size() >= Block)
+            flush();
+    }
 
     bool heading = false;
     for (std::uint32_t i = log.First; i < log.First + log.Count; ++i) {

@@ -122,6 +122,70 @@ void TestMatch::onlyTheLogAtFaultLoses_data()
                "ubn/OK1AAA_144.txt Warning: most partners logged it as OK1AAA/P" }
         << 0;
 
+    QTest::newRow("clock: a whole log an hour ahead is read shifted; no partner loses")
+        << TFiles { { "logs/a.edi",
+                        Log(a, la,
+                            { Qso("1500", "OK1BBB", "001", "001", "JO60AA"),
+                                Qso("1510", "OK1CCC", "002", "001", "JO80AA"),
+                                Qso("1521", "OK1DDD", "003", "001", "JO90AA") }) },
+               { "logs/b.edi", Log(b, lb, { Qso("1400", "OK1AAA", "001", "001", "JO70AA") }) },
+               { "logs/c.edi", Log(c, lc, { Qso("1410", "OK1AAA", "001", "002", "JO70AA") }) },
+               { "logs/d.edi", Log(d, ld, { Qso("1420", "OK1AAA", "001", "003", "JO70AA") }) } }
+        << QStringList { "logs" }
+        << QStringList { "a.edi:9 ok", "a.edi:10 ok", "a.edi:11 ok", "b.edi:9 ok", "c.edi:9 ok",
+               "d.edi:9 ok", "a.edi:9 detail=clock=-60", "a.edi:11 detail=dt=+1 clock=-60",
+               "b.edi:9 detail=partner-clock=-60",
+               "err vestrel-check: logs/a.edi: warning: its clock is 1 hour ahead of its "
+               "partners' in the whole log (3 of 3 paired QSOs, with 3 stations): its times "
+               "there read 1 hour earlier\n",
+               "ubn/OK1BBB_144.txt QSOs judged by reading the partner's log as its partners saw "
+               "it:\n  line 9  14:00  OK1AAA  ok: OK1AAA's clock was 1 hour ahead: its time read "
+               "1 hour earlier\n",
+               "!ubn/OK1BBB_144.txt Time (", "ubn/OK1AAA_144.txt Warning: its clock is 1 hour" }
+        << 0;
+    // OK1AAA's clock went back an hour after its second QSO (a clock changed in the contest).
+    QTest::newRow("clock: a stretch of a log two hours behind is read shifted, the rest as it is")
+        << TFiles { { "logs/a.edi",
+                        Log(a, la,
+                            { Qso("1400", "OK1BBB", "001", "001", "JO60AA"),
+                                Qso("1410", "OK1CCC", "002", "001", "JO80AA"),
+                                Qso("1220", "OK1DDD", "003", "001", "JO90AA"),
+                                Qso("1230", "OK1EEE", "004", "001", "JO70AB"),
+                                Qso("1240", "OK1FFF", "005", "001", "JO70AC") }) },
+               { "logs/b.edi", Log(b, lb, { Qso("1400", "OK1AAA", "001", "001", "JO70AA") }) },
+               { "logs/c.edi", Log(c, lc, { Qso("1410", "OK1AAA", "001", "002", "JO70AA") }) },
+               { "logs/d.edi", Log(d, ld, { Qso("1420", "OK1AAA", "001", "003", "JO70AA") }) },
+               { "logs/e.edi",
+                   Log("OK1EEE", "JO70AB", { Qso("1430", "OK1AAA", "001", "004", "JO70AA") }) },
+               { "logs/f.edi",
+                   Log("OK1FFF", "JO70AC", { Qso("1440", "OK1AAA", "001", "005", "JO70AA") }) } }
+        << QStringList { "logs" }
+        << QStringList { "a.edi:9 ok", "a.edi:10 ok", "a.edi:11 ok", "a.edi:12 ok", "a.edi:13 ok",
+               "b.edi:9 ok", "c.edi:9 ok", "d.edi:9 ok", "e.edi:9 ok", "f.edi:9 ok",
+               "a.edi:9 detail=-", "a.edi:11 detail=clock=120", "e.edi:9 detail=partner-clock=120",
+               "err vestrel-check: logs/a.edi: warning: its clock is 2 hours behind its partners' "
+               "from line 11 to line 13 (3 of 3 paired QSOs, with 3 stations): its times there "
+               "read 2 hours later\n" }
+        << 0;
+    // Serial 002 logged at 14:37 between 001 at 14:00 and 003 at 14:10; OK1CCC logged 14:05.
+    QTest::newRow("clock: a slip the log's own serial order shows costs only that log")
+        << TFiles { { "logs/a.edi",
+                        Log(a, la,
+                            { Qso("1400", "OK1BBB", "001", "001", "JO60AA"),
+                                Qso("1437", "OK1CCC", "002", "001", "JO80AA"),
+                                Qso("1410", "OK1DDD", "003", "001", "JO90AA") }) },
+               { "logs/b.edi", Log(b, lb, { Qso("1400", "OK1AAA", "001", "001", "JO70AA") }) },
+               { "logs/c.edi", Log(c, lc, { Qso("1405", "OK1AAA", "001", "002", "JO70AA") }) },
+               { "logs/d.edi", Log(d, ld, { Qso("1410", "OK1AAA", "001", "003", "JO70AA") }) } }
+        << QStringList { "logs" }
+        << QStringList { "a.edi:9 ok", "a.edi:10 time", "a.edi:11 ok", "b.edi:9 ok", "c.edi:9 ok",
+               "d.edi:9 ok", "a.edi:10 detail=dt=+32 slip=serial-order",
+               "c.edi:9 detail=dt=-32 partner-slip=serial-order",
+               "ubn/OK1CCC_144.txt  line 9  14:05  OK1AAA  ok: OK1AAA's own serial order shows "
+               "its time wrong\n",
+               "!ubn/OK1CCC_144.txt Time (" }
+        << 0;
+
     // The rules: 144 and 432, two categories on 144 (so, somb) and one on 432 (mo), calls of
     // OK only.
     const QByteArray rules = "[contest]\nname=Cup\nbands=2\ncategories=3\n"
