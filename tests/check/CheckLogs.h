@@ -3,6 +3,9 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
+
+#include <utility>
 
 // One EDI log: the header, then the records (one REG1TEST line each).
 inline QByteArray Log(const QByteArray &call, const QByteArray &wwl,
@@ -23,4 +26,20 @@ inline QByteArray Qso(const char *time, const char *call, const char *sent, cons
 {
     return QByteArray("260704;") + time + ";" + call + ";1;59;" + sent + ";" + rst + ";" + received
         + ";;" + wwl + ";;;;;";
+}
+
+// A log saved as UTF-16 with its byte-order mark, or as UTF-8 with one.
+inline QByteArray Utf16Le(const QByteArray &utf8)
+{
+    const QString text = QString::fromUtf8(utf8);
+    return QByteArray("\xFF\xFE")
+        + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+}
+
+inline QByteArray Utf16Be(const QByteArray &utf8)
+{
+    QByteArray le = Utf16Le(utf8);
+    for (qsizetype i = 0; i + 1 < le.size(); i += 2)
+        std::swap(le[i], le[i + 1]);
+    return le;
 }

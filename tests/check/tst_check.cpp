@@ -482,7 +482,8 @@ void TestCheck::rulesFileOfTheManual()
         QStringList({ "144 Multi operator, two bands 1 OK1CCC ranked 0 5",
             "144 Single operator 1 OK1AAA ranked 2 286",
             "144 Single operator 1 OK1BBB ranked 2 286",
-            "144 Single operator - DL1FFF unranked:callregexp 'ok|ol' does not match PCall DL1FFF 1 143",
+            "144 Single operator - DL1FFF unranked:callregexp 'ok|ol' does not match PCall DL1FFF "
+            "1 143",
             "144 Single operator - OK1GGG checklog 0 0",
             "432 Multi operator, two bands 1 OK1CCC ranked 0 10",
             "- SINGLE - OK1EEE rejected:band: PBand '1296 MHz' is none of the bands of the rules - "
@@ -1118,6 +1119,11 @@ void TestCheck::bothProgramsReadLogsAlike_data()
     QTest::newRow("no [QSORecords: no log")
         << QByteArray("[REG1TEST;1]\nPCall=OK1AAA\nPWWLo=JO70AA\nPBand=144\n") << -1 << 0 << 0
         << QByteArray("not an EDI log (no [QSORecords section)");
+    QTest::newRow("UTF-16 LE with a byte-order mark")
+        << Utf16Le(Log("OK1AAA", "JO70AA", { plus, b })) << 2 << 741 << 0 << QByteArray();
+    QTest::newRow("UTF-16 BE with a byte-order mark, CR LF")
+        << Utf16Be(Log("OK1AAA", "JO70AA", { plus, b }).replace('\n', "\r\n")) << 2 << 741 << 0
+        << QByteArray();
 }
 
 void TestCheck::bothProgramsReadLogsAlike()

@@ -186,6 +186,27 @@ void TestMatch::onlyTheLogAtFaultLoses_data()
                "!ubn/OK1CCC_144.txt Time (" }
         << 0;
 
+    QTest::newRow("encoding: UTF-16 LE and BE with a byte-order mark, UTF-8 with one")
+        << TFiles { { "logs/a.edi",
+                        Utf16Le(Log(a, la,
+                            { Qso("1400", "OK1BBB", "001", "001", "JO60AA"),
+                                Qso("1410", "OK1CCC", "002", "001", "JO80AA") },
+                            "144 MHz", QString("Один").toUtf8())
+                                    .replace('\n', "\r\n")) },
+               { "logs/b.edi", Log(b, lb, { Qso("1400", "OK1AAA", "001", "001", "JO70AA") }) },
+               { "logs/c.edi",
+                   Utf16Be(Log(c, lc, { Qso("1410", "OK1AAA", "001", "002", "JO70AA") }, "144",
+                       QString("один").toUtf8())) },
+               { "logs/d.edi",
+                   "\xEF\xBB\xBF"
+                       + Log(d, ld, { Qso("1420", "OK1AAA", "001", "003", "JO70AA") }) } }
+        << QStringList { "logs" }
+        << QStringList { "a.edi:9 ok", "a.edi:10 ok", "b.edi:9 ok", "c.edi:9 ok", "d.edi:9 nil",
+               QString("out 144\tОДИН\t1\tOK1AAA\tJO70AA\tranked\t2\t2\t"),
+               QString("out 144\tОДИН\t2\tOK1CCC\tJO80AA\tranked\t1\t1\t"),
+               "out \tOK1DDD\tJO90AA\tranked\t1\t0\t" }
+        << 0;
+
     // The rules: 144 and 432, two categories on 144 (so, somb) and one on 432 (mo), calls of
     // OK only.
     const QByteArray rules = "[contest]\nname=Cup\nbands=2\ncategories=3\n"
