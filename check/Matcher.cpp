@@ -82,6 +82,7 @@ void TMatcher::Run()
     FindSerialSlips();
     SwapSerialColumns();
     NoteEmptySentSerials();
+    NoteMergedExchanges();
     CountWorked();
     Classify();
     Total();
@@ -787,8 +788,69 @@ bool TMatcher::ExchangeRight(const TRecord &r, const TRecord &p) const
     // report): nothing to hold this record to.
     if ((p.Facts & RecordFact::Malformed) || p.SentNumber == 0)
         return !FOpt.CheckMode || r.Mode == p.Mode || (p.Facts & RecordFact::Malformed);
-    return r.ReceivedNumber == p.SentNumber && (!FOpt.CheckRst || r.ReceivedRst == p.SentRst)
-        && (!FOpt.CheckMode || r.Mode == p.Mode);
+    if (FOpt.CheckMode && r.Mode != p.Mode)
+        return false;
+    if (r.ReceivedNumber == p.SentNumber && (!FOpt.CheckRst || r.ReceivedRst == p.SentRst))
+        return true;
+    return MergedExchange(r, p);
+}
+
+bool TMatcher::MergedExchange(const TRecord &r, const TRecord &p) const
+{
+    // The field that holds both: the report's when the serial's is empty, else the serial's.
+    const std::string_view field
+        = FC.Pool.Text(r.ReceivedNumber == 0 ? r.ReceivedRst : r.ReceivedNumber);
+    const std::string_view sent = FC.Pool.Text(p.SentNumber);
+    if (field.size() < 3 || field.find_first_not_of("0123456789") != field.npos || sent.empty()
+        || field[0] < '1' || field[0] > '5')
+        return false;
+    for (const std::size_t report : { 2, 3 }) { // 59 (phone) or 599 (CW), then the serial
+        // A report: readability 1 to 5, strength and tone 1 to 9; written in the report's own
+        // field too when the serial's field holds both.
+        if (field.size() <= report || field[1] < '1' || (report == 3 && field[2] < '1')
+            || (r.ReceivedNumber != 0 && r.ReceivedRst != 0
+                && FC.Pool.Text(r.ReceivedRst) != field.substr(0, report)))
+            continue;
+        std::string_view serial = field.substr(report);
+        while (serial.size() > 1 && serial[0] == '0')
+            serial.remove_prefix(1);
+        if (serial == sent
+            && (!FOpt.CheckRst || FC.Pool.Text(p.SentRst).empty()
+                || field.substr(0, report) == FC.Pool.Text(p.SentRst)))
+            return true;
+    }
+    return false;
+}
+
+// A logger that writes the report and the serial in one field (59020) would cost the log every
+// QSO: its received serial is read from that field where it is there, and the log is named.
+void TMatcher::NoteMergedExchanges()
+{
+    for (TLog &log : FC.Logs) {
+        if (!FC.Active(log))
+            continue;
+        std::uint32_t pairs = 0, merged = 0, example = NoRecord;
+        for (std::uint32_t i = log.First; i < log.First + log.Count; ++i) {
+            const TRecord &r = FC.Records[i];
+            if (r.Partner == NoRecord
+                || ((r.Facts | FC.Records[r.Partner].Facts) & RecordFact::Malformed))
+                continue;
+            ++pairs;
+            const TRecord &p = FC.Records[r.Partner];
+            if (p.SentNumber != 0 && r.ReceivedNumber != p.SentNumber && MergedExchange(r, p)) {
+                ++merged;
+                if (example == NoRecord)
+                    example = i;
+            }
+        }
+        if (merged) {
+            const TRecord &e = FC.Records[example];
+            log.Warnings.push_back("the report and the serial received are in one field in "
+                + std::to_string(merged) + " of " + std::to_string(pairs) + " paired QSOs ("
+                + std::string(FC.Pool.Text(e.ReceivedNumber ? e.ReceivedNumber : e.ReceivedRst))
+                + " in line " + std::to_string(e.Line) + "): the serial read from it");
+        }
+    }
 }
 
 bool TMatcher::TimeRight(const TRecord &r, const TRecord &p) const
@@ -1068,9 +1130,23 @@ void TMatcher::AppendDetail(std::string &out, std::uint32_t record) const
             add("call ", FC.Pool.Text(r.Worked), FC.Pool.Text(ly.Call));
         if (r.Locator != ly.WwlId)
             add("", FC.Pool.Text(r.Locator), ly.Wwl);
-        if (r.ReceivedNumber != p.SentNumber)
-            add("nr ", FC.Pool.Text(r.ReceivedNumber), FC.Pool.Text(p.SentNumber));
-        if (r.ReceivedRst != p.SentRst)
+        const bool merged = p.SentNumber != 0 && r.ReceivedNumber != p.SentNumber
+            && !(p.Facts & RecordFact::Malformed) && MergedExchange(r, p);
+        if (merged) {
+            // The verdict rests on reading the serial out of the report's field.
+            if (out.size() != start)
+                out += ' ';
+            out += "nr-in-one-field=";
+            AppendSafeField(out, FC.Pool.Text(r.ReceivedNumber ? r.ReceivedNumber : r.ReceivedRst));
+        }
+        // The serial's field empty and the report's holding more than a report: the serial
+        // was written there, and is shown so.
+        const std::string_view rst = FC.Pool.Text(r.ReceivedRst);
+        const bool oneField = !merged && r.ReceivedNumber == 0 && rst.size() > 3
+            && rst.find_first_not_of("0123456789") == rst.npos;
+        if (!merged && r.ReceivedNumber != p.SentNumber)
+            add("nr ", oneField ? rst : FC.Pool.Text(r.ReceivedNumber), FC.Pool.Text(p.SentNumber));
+        if (r.ReceivedRst != p.SentRst && !merged && !oneField)
             add("rst ", FC.Pool.Text(r.ReceivedRst), FC.Pool.Text(p.SentRst));
         if (r.Mode != p.Mode) {
             const char mine = static_cast<char>(r.Mode), theirs = static_cast<char>(p.Mode);

@@ -108,6 +108,10 @@ private:
     TQsoClass Ladder(std::uint32_t x, const TRecord &r, bool counts) const;
     // The serial (and with the options the report and mode) r received against what p sent.
     bool ExchangeRight(const TRecord &r, const TRecord &p) const;
+    // Whether r holds what p sent with the report and the serial in one field ("59020" for 59
+    // and 020), in the report's field or the serial's.
+    bool MergedExchange(const TRecord &r, const TRecord &p) const;
+    void NoteMergedExchanges();
     // r's time against its partner p's, within the tolerance.
     bool TimeRight(const TRecord &r, const TRecord &p) const;
     // Whether a record is a slip its own log's serial order shows (FSlips).

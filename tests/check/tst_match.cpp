@@ -207,6 +207,27 @@ void TestMatch::onlyTheLogAtFaultLoses_data()
                "out \tOK1DDD\tJO90AA\tranked\t1\t0\t" }
         << 0;
 
+    // OK1AAA's logger writes report and serial in the report's field, the serial's empty.
+    QTest::newRow("merged: report and serial in one field (59001); neither side loses")
+        << TFiles { { "logs/a.edi",
+                        Log(a, la,
+                            { "260704;1400;OK1BBB;1;59001;;59001;;;JO60AA;;;;;",
+                                "260704;1410;OK1CCC;1;59002;;59003;;;JO80AA;;;;;",
+                                "260704;1420;OK1DDD;1;59003;;59007;;;JO90AA;;;;;" }) },
+               { "logs/b.edi", Log(b, lb, { Qso("1400", "OK1AAA", "001", "001", "JO70AA") }) },
+               { "logs/c.edi", Log(c, lc, { Qso("1410", "OK1AAA", "003", "002", "JO70AA") }) },
+               { "logs/d.edi", Log(d, ld, { Qso("1420", "OK1AAA", "004", "003", "JO70AA") }) } }
+        << QStringList { "logs" }
+        << QStringList { "a.edi:9 ok", "a.edi:10 ok", "a.edi:11 busted-exch", "b.edi:9 ok",
+               "c.edi:9 ok", "d.edi:9 ok", "a.edi:9 detail=nr-in-one-field=59001",
+               "a.edi:11 detail=nr got=59007 sent=4",
+               "err vestrel-check: logs/a.edi: warning: the report and the serial received are "
+               "in one field in 2 of 3 paired QSOs (59001 in line 9): the serial read from it\n",
+               "err vestrel-check: logs/a.edi: warning: the sent serial is empty in 3 of 3",
+               "ubn/OK1BBB_144.txt  line 9  14:00  OK1AAA  ok: OK1AAA logged no sent serials: "
+               "yours is not checked\n" }
+        << 0;
+
     // The rules: 144 and 432, two categories on 144 (so, somb) and one on 432 (mo), calls of
     // OK only.
     const QByteArray rules = "[contest]\nname=Cup\nbands=2\ncategories=3\n"
