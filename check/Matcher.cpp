@@ -79,6 +79,7 @@ void TMatcher::Run()
         PairLogs();
         PairBustedCalls();
     }
+    PairAcrossBands();
     FindSerialSlips();
     SwapSerialColumns();
     NoteEmptySentSerials();
@@ -508,6 +509,92 @@ void TMatcher::PairBustedCalls()
     });
 }
 
+// A file that holds another band's QSOs (the 432 MHz ones in the 144 MHz log) would cost every
+// partner on that band the QSO (band): where at least two of a log's unpaired records pair
+// with records of a band the station sent no log for, they are read as that band's QSOs. They
+// count for the partners, and are the log's own loss (band), never dupes of its own QSOs.
+void TMatcher::PairAcrossBands()
+{
+    if (FBands.size() < 2)
+        return;
+    struct TFound
+    {
+        std::uint32_t Own, Theirs;
+        int Band;
+    };
+    std::vector<TFound> found;
+    for (std::uint32_t x = 0; x < FC.Logs.size(); ++x) {
+        TLog &lx = FC.Logs[x];
+        if (!FC.Active(lx))
+            continue;
+        found.clear();
+        for (std::size_t k = FBegin[x]; k < FBegin[x + 1]; ++k) {
+            const std::uint32_t i = FSorted[k];
+            const TRecord &r = FC.Records[i];
+            if (r.Partner != NoRecord)
+                continue;
+            for (const int band : FBands) {
+                if (band == lx.Band || FC.LogOf(lx.CallKey, band) != NoRecord)
+                    continue;
+                const std::uint32_t y = FC.LogOf(r.WorkedKey, band);
+                if (y == NoRecord)
+                    continue;
+                std::size_t b, e;
+                Group(y, lx.CallKey, b, e);
+                std::uint32_t best = NoRecord;
+                std::int32_t bestDt = 0;
+                for (std::size_t j = b; j < e; ++j) {
+                    const TRecord &q = FC.Records[FSorted[j]];
+                    const std::int32_t dt = std::abs(q.Minute - r.Minute);
+                    if (q.Partner == NoRecord && dt <= FOpt.ToleranceMinutes
+                        && (best == NoRecord || dt < bestDt)) {
+                        best = FSorted[j];
+                        bestDt = dt;
+                    }
+                }
+                if (best != NoRecord) {
+                    found.push_back({ i, best, band });
+                    break;
+                }
+            }
+        }
+        std::map<int, std::vector<std::uint32_t>> lines; // band -> the lines read so
+        for (const TFound &f : found) {
+            TRecord &r = FC.Records[f.Own], &q = FC.Records[f.Theirs];
+            if (r.Partner != NoRecord || q.Partner != NoRecord)
+                continue;
+            std::size_t onBand = 0;
+            for (const TFound &g : found)
+                onBand += g.Band == f.Band;
+            if (onBand < 2)
+                continue;
+            r.Partner = f.Theirs;
+            q.Partner = f.Own;
+            FCrossBand.push_back(f.Own);
+            lines[f.Band].push_back(r.Line);
+        }
+        for (auto &[band, at] : lines) {
+            std::sort(at.begin(), at.end());
+            std::string list;
+            for (std::size_t n = 0; n < at.size() && n < 5; ++n)
+                list += (n ? ", " : "") + std::to_string(at[n]);
+            if (at.size() > 5)
+                list += " ...";
+            lx.Warnings.push_back(std::to_string(at.size()) + " of its QSO records pair with "
+                + std::to_string(band) + " MHz logs, where it sent no log (line"
+                + (at.size() > 1 ? "s " : " ") + list + "): read as " + std::to_string(band)
+                + " MHz QSOs, which count for its partners " + "and not in this "
+                + std::to_string(lx.Band) + " MHz log");
+        }
+    }
+    std::sort(FCrossBand.begin(), FCrossBand.end());
+}
+
+bool TMatcher::CrossBand(std::uint32_t record) const
+{
+    return std::binary_search(FCrossBand.begin(), FCrossBand.end(), record);
+}
+
 namespace {
 
 // A serial as a number, when it is digits; -1 otherwise.
@@ -888,6 +975,9 @@ std::string TMatcher::PartnerRule(std::uint32_t record) const
             + ": its time read " + HoursText(h) + (h > 0 ? " earlier" : " later"));
     if (Slip(r.Partner) && !Slip(record))
         add(call + "'s own serial order shows its time wrong");
+    if (CrossBand(r.Partner))
+        add(call + " logged this QSO in its " + std::to_string(ly.Band) + " MHz file: read as a "
+            + std::to_string(FC.Logs[r.Log].Band) + " MHz QSO");
     if (ly.SuffixAdopted && r.WorkedKey == ly.CallKey)
         add(call + " counted as " + std::string(FC.Pool.Text(ly.CallKey))
             + ", as most partners logged it");
@@ -913,6 +1003,9 @@ TQsoClass TMatcher::Ladder(std::uint32_t x, const TRecord &r, bool counts) const
         return C::BadLoc;
     if (r.Facts & RecordFact::Filtered)
         return C::Filtered;
+    // A QSO of another band in this log's file: it counts for the partner, not here.
+    if (r.Partner != NoRecord && CrossBand(FC.Records[r.Partner].Partner))
+        return C::Band;
     if (!counts)
         return C::Dupe;
     if (r.Partner != NoRecord) {
@@ -943,7 +1036,10 @@ void TMatcher::Classify()
         [this](std::uint32_t x, std::uint32_t, TRecord &r) { r.Class = Ladder(x, r, true); });
     // Of several records of one call in one period, one counts: the one paired and right, else
     // the first paired, else the first; the others that could count are dupes.
-    auto eligible = [this](std::size_t i) { return FC.Records[FSorted[i]].Class >= TQsoClass::Ok; };
+    // A record read as another band's QSO is none of this band's: never a dupe, nor another's.
+    auto eligible = [this](std::size_t i) {
+        return FC.Records[FSorted[i]].Class >= TQsoClass::Ok && !CrossBand(FSorted[i]);
+    };
     for (std::uint32_t x = 0; x < FC.Logs.size(); ++x) {
         for (std::size_t at = FBegin[x]; at < FBegin[x + 1];) {
             // The next run of one call and one period (records in time order; those that never
@@ -961,7 +1057,7 @@ void TMatcher::Classify()
             std::size_t counts = end, paired = end, first = end;
             for (std::size_t i = k; i < end; ++i) {
                 const TRecord &r = FC.Records[FSorted[i]];
-                if (r.Class < TQsoClass::Ok)
+                if (!eligible(i))
                     continue; // never counts, never a dupe
                 if (r.Class == TQsoClass::Ok && counts == end)
                     counts = i;
@@ -974,7 +1070,7 @@ void TMatcher::Classify()
                 counts = paired != end ? paired : first;
             for (std::size_t i = k; i < end; ++i) {
                 TRecord &r = FC.Records[FSorted[i]];
-                if (i != counts && r.Class >= TQsoClass::Ok)
+                if (i != counts && eligible(i))
                     r.Class = Ladder(x, r, false);
             }
         }
@@ -1170,6 +1266,10 @@ void TMatcher::AppendDetail(std::string &out, std::uint32_t record) const
             token("clock=" + std::to_string(-h * 60));
         if (const int h = ShiftOf(r.Partner))
             token("partner-clock=" + std::to_string(-h * 60));
+        if (CrossBand(record))
+            token("band=" + std::to_string(ly.Band));
+        if (CrossBand(r.Partner))
+            token("partner-band=" + std::to_string(ly.Band));
         if (Slip(record) && !Slip(r.Partner))
             token("slip=serial-order");
         else if (Slip(r.Partner) && !Slip(record))

@@ -63,6 +63,9 @@ private:
     bool ShiftClocks();
     // Notes the records whose own log's serial order shows their time wrong (FSlips).
     void FindSerialSlips();
+    void PairAcrossBands();
+    // Whether a record was read as a QSO of another band than its log's (PairAcrossBands).
+    bool CrossBand(std::uint32_t record) const;
     void BuildIndex();
     void IndexBands();
     void MoveMisbandedLogs();
@@ -149,6 +152,7 @@ private:
         int Hours; // the log's clock was this many hours ahead: its times read this much earlier
     };
     std::vector<TShift> FShifts; // in record order
+    std::vector<std::uint32_t> FCrossBand; // sorted: records read as another band's QSOs
     std::vector<std::uint32_t> FSlips; // sorted: records whose log's serial order convicts them //
                                        // PairByCandidates' list, kept for its capacity
 };

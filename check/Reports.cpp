@@ -371,7 +371,9 @@ void TReports::Report(std::uint32_t l, std::string &out, const std::function<voi
                 + (FOpt.CheckRst ? ", the report" : "") + (FOpt.CheckMode ? ", the mode" : "")
                 + ")" },
         { TQsoClass::Nil, "Not in log (the station's log has no record of you)" },
-        { TQsoClass::Band, "Wrong band (the station logged you on another band)" },
+        { TQsoClass::Band,
+            "Wrong band (the station logged you on another band, or the QSO is another "
+            "band's)" },
         { TQsoClass::Time, "Time (the station logged you more than " + tolerance + " apart)" },
         { TQsoClass::Dupe, "Dupes (another QSO with the same call counts)" },
         { TQsoClass::BadLoc, "Locators that are no locator" },

@@ -228,6 +228,32 @@ void TestMatch::onlyTheLogAtFaultLoses_data()
                "yours is not checked\n" }
         << 0;
 
+    // OK1AAA sent one file, for 144 MHz, with its 432 MHz QSOs in it.
+    QTest::newRow("band: a 144 MHz file with 432 MHz records; the 432 MHz partners keep them")
+        << TFiles { { "logs/a.edi",
+                        Log(a, la,
+                            { Qso("1400", "OK1BBB", "001", "001", "JO60AA"),
+                                Qso("1410", "OK1CCC", "002", "001", "JO80AA"),
+                                Qso("1500", "OK1BBB", "003", "002", "JO60AA"),
+                                Qso("1510", "OK1CCC", "004", "002", "JO80AA") }) },
+               { "logs/b.edi", Log(b, lb, { Qso("1400", "OK1AAA", "001", "001", "JO70AA") }) },
+               { "logs/b432.edi",
+                   Log(b, lb, { Qso("1500", "OK1AAA", "002", "003", "JO70AA") }, "432 MHz") },
+               { "logs/c.edi", Log(c, lc, { Qso("1410", "OK1AAA", "001", "002", "JO70AA") }) },
+               { "logs/c432.edi",
+                   Log(c, lc, { Qso("1510", "OK1AAA", "002", "004", "JO70AA") }, "432 MHz") } }
+        << QStringList { "logs" }
+        << QStringList { "a.edi:9 ok", "a.edi:10 ok", "a.edi:11 band", "a.edi:12 band",
+               "b.edi:9 ok", "b432.edi:9 ok", "c.edi:9 ok", "c432.edi:9 ok",
+               "a.edi:11 detail=band=432", "b432.edi:9 detail=partner-band=144",
+               "err vestrel-check: logs/a.edi: warning: 2 of its QSO records pair with 432 MHz "
+               "logs, where it sent no log (lines 11, 12): read as 432 MHz QSOs, which count for "
+               "its partners and not in this 144 MHz log\n",
+               "ubn/OK1BBB_432.txt  line 9  15:00  OK1AAA  ok: OK1AAA logged this QSO in its 144 "
+               "MHz file: read as a 432 MHz QSO\n",
+               "!ubn/OK1BBB_432.txt Wrong band" }
+        << 0;
+
     // The rules: 144 and 432, two categories on 144 (so, somb) and one on 432 (mo), calls of
     // OK only.
     const QByteArray rules = "[contest]\nname=Cup\nbands=2\ncategories=3\n"
