@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <thread>
 
 namespace {
 
@@ -67,6 +68,21 @@ void TMatcher::Run()
     BuildIndex();
     MoveMisbandedLogs();
     IndexBands();
+    // The distances depend on nothing the pairing changes (the logs' own locators and the
+    // locators as logged): a second core works them out meanwhile.
+    FKm.assign(FC.Records.size(), -1);
+    FBasePoints.assign(FC.Records.size(), 0);
+    FNextScored = 0;
+    std::thread scorer([this] { ScoreAll(); });
+    struct TJoin
+    {
+        std::thread &Thread;
+        ~TJoin()
+        {
+            if (Thread.joinable())
+                Thread.join();
+        }
+    } join { scorer };
     PairLogs();
     PairBustedCalls();
     if (ShiftClocks()) {
@@ -86,6 +102,8 @@ void TMatcher::Run()
     NoteMergedExchanges();
     CountWorked();
     Classify();
+    ScoreAll(); // what is left of them, taken in turns with the second core
+    scorer.join();
     Total();
 }
 
@@ -592,7 +610,7 @@ void TMatcher::PairAcrossBands()
 
 bool TMatcher::CrossBand(std::uint32_t record) const
 {
-    return std::binary_search(FCrossBand.begin(), FCrossBand.end(), record);
+    return !FCrossBand.empty() && std::binary_search(FCrossBand.begin(), FCrossBand.end(), record);
 }
 
 namespace {
@@ -707,6 +725,8 @@ bool TMatcher::ShiftClocks()
 
 int TMatcher::ShiftOf(std::uint32_t record) const
 {
+    if (FShifts.empty())
+        return 0;
     const auto it = std::upper_bound(FShifts.begin(), FShifts.end(), record,
         [](std::uint32_t r, const TShift &s) { return r < s.First; });
     if (it == FShifts.begin())
@@ -953,7 +973,7 @@ bool TMatcher::TimeRight(const TRecord &r, const TRecord &p) const
 
 bool TMatcher::Slip(std::uint32_t record) const
 {
-    return std::binary_search(FSlips.begin(), FSlips.end(), record);
+    return !FSlips.empty() && std::binary_search(FSlips.begin(), FSlips.end(), record);
 }
 
 std::int32_t TMatcher::LoggedMinute(std::uint32_t record) const
@@ -966,6 +986,11 @@ std::string TMatcher::PartnerRule(std::uint32_t record) const
     const TRecord &r = FC.Records[record];
     if (r.Partner == NoRecord)
         return {};
+    const TLog &partnerLog = FC.Logs[FC.Records[r.Partner].Log];
+    if (!partnerLog.SuffixAdopted && !partnerLog.SerialsSwapped && !partnerLog.SentSerialsEmpty
+        && !partnerLog.MovedFrom && !ShiftOf(r.Partner) && !CrossBand(r.Partner)
+        && !(Slip(r.Partner) && !Slip(record)))
+        return {}; // the common case, without building a text
     const TLog &ly = FC.Logs[FC.Records[r.Partner].Log];
     const std::string call(FC.Pool.Text(ly.Call));
     std::string out;
@@ -1087,9 +1112,18 @@ bool TMatcher::Earns(TQsoClass c) const
 // great-circle arithmetic at extended precision was half of a run that asked for it three times.
 void TMatcher::ScoreAll()
 {
-    FKm.assign(FC.Records.size(), -1);
-    FBasePoints.assign(FC.Records.size(), 0);
-    for (std::uint32_t i = 0; i < FC.Records.size(); ++i) {
+    constexpr std::size_t Chunk = 4096;
+    for (;;) {
+        const std::size_t from = FNextScored.fetch_add(Chunk);
+        if (from >= FC.Records.size())
+            return;
+        ScoreRange(from, std::min(from + Chunk, FC.Records.size()));
+    }
+}
+
+void TMatcher::ScoreRange(std::size_t from, std::size_t to)
+{
+    for (std::size_t i = from; i < to; ++i) {
         const TRecord &r = FC.Records[i];
         const std::optional<TQsoRules> &rules = FRules[r.Log];
         const std::string_view loc = FC.Pool.Text(r.Locator);
@@ -1117,7 +1151,6 @@ bool TMatcher::Score(std::uint32_t record, double &km, std::int64_t &points) con
 
 void TMatcher::Total()
 {
-    ScoreAll();
     for (std::uint32_t l = 0; l < FC.Logs.size(); ++l) {
         TLog &log = FC.Logs[l];
         if (!FC.Active(log))

@@ -5,6 +5,7 @@
 #include "check/Contest.h"
 #include "core/QsoRules.h"
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -82,7 +83,11 @@ private:
     void CountWorked();
     void Classify();
     void Total();
+    // Works out the distances of the records not taken yet (FNextScored), a chunk at a time;
+    // two threads may run it at once.
     void ScoreAll();
+    void ScoreRange(std::size_t from, std::size_t to);
+    std::atomic<std::size_t> FNextScored { 0 };
 
     // Calls visit(log, record index, record) for each record of an active log, log by log in
     // file order.
