@@ -44,6 +44,7 @@ TRun Run(const std::vector<std::string> &args)
     for (const std::string &a : args)
         argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(nullptr);
+    std::fflush(stdout); // else the child's copy of what is buffered is written again
     const auto t0 = std::chrono::steady_clock::now();
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -237,7 +238,7 @@ int main(int argc, char **argv)
         && m.Cpu <= 5.0 && m.PeakMb <= 100.0 && o.Status == 0 && o.Cpu <= 10.0 && o.PeakMb <= 300.0
         && c.Wall <= 2 * q.Wall;
     std::printf(
-        "targets (contest at most 10 s, 100 MB and twice vestrel-qrb's CPU, mutual dupes 5 s "
+        "targets (contest at most 10 s, 100 MB and twice vestrel-qrb's time, mutual dupes 5 s "
         "and 100 MB, one-QSO logs 10 s and 300 MB): %s\n",
         met ? "met" : "MISSED");
     return met ? 0 : 2;

@@ -1043,10 +1043,11 @@ void TestCheck::helpNamesEveryOption()
     const Result r = Run(VESTREL_CHECK_BINARY, { "--help" });
     QCOMPARE(r.Status, 0);
     QVERIFY2(r.Out.startsWith("Usage:\n    vestrel-check [--out DIR] "), r.Out);
-    for (const char *option : { "--out DIR", "--window MIN", "--tolerance MIN", "--start", "--end",
-             "--rule iaru|vestrel", "--multiplier LIST", "--ppk LIST", "--check-rst",
-             "--check-mode", "--ignore-suffix", "--unique drop|keep", "--nolog drop|keep",
-             "--rules FILE", "--checklog PATH", "--use FILE", "--help", "--version" })
+    for (const char *option :
+        { "--out DIR", "--window MIN", "--tolerance MIN", "--start", "--end", "--rule iaru|vestrel",
+            "--multiplier LIST", "--ppk LIST", "--check-rst", "--check-mode", "--ignore-suffix",
+            "--unique drop|keep", "--nolog drop|keep", "--rules FILE", "--call-filter qsos|ranking",
+            "--checklog PATH", "--use FILE", "--help", "--version" })
         QVERIFY2(r.Out.contains(option), option);
     QVERIFY(!r.Out.contains("\\-")); // no roff escape left
 }
