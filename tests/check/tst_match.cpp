@@ -48,6 +48,7 @@ private slots:
     void init();
     void onlyTheLogAtFaultLoses_data();
     void onlyTheLogAtFaultLoses();
+    void wholeContestWithItsRulesRanked();
 
 private:
     Result Run(const QStringList &args) const;
@@ -370,6 +371,127 @@ void TestMatch::onlyTheLogAtFaultLoses()
         QVERIFY2(haystack.contains(needle) != negated,
             qPrintable(claim + "\n--- in ---\n" + QString::fromUtf8(haystack)));
     }
+}
+
+// A contest run as a committee runs it: a complete rules file (two bands with multipliers,
+// two periods, categories on one band and over both, a call filter), nine logs, the results
+// read from standard output and the page.
+void TestMatch::wholeContestWithItsRulesRanked()
+{
+    WriteTestFile(Path("cup.ini"),
+        "[contest]\nname=Field Day Cup 2026\nbegindate=20260704\nenddate=20260705\n"
+        "beginhour=1400\nendhour=1359\nbands=2\nperiods=2\ncategories=4\nmodes=1,2,6\n"
+        "[log]\nformat=edi\n"
+        "[band1]\nband=144\nregexp=144|145|2m\nmultiplier=1\n"
+        "[band2]\nband=432\nregexp=430|432|435|70cm\nmultiplier=2\n"
+        "[period1]\nbegindate=20260704\nenddate=20260704\nbeginhour=1400\nendhour=2359\n"
+        "bands=band1,band2\n"
+        "[period2]\nbegindate=20260705\nenddate=20260705\nbeginhour=0000\nendhour=1359\n"
+        "bands=band1,band2\n"
+        "[category1]\nname=Single operator 144\nregexp=so|single\nbands=band1\n"
+        "[category2]\nname=Single operator 432\nregexp=so|single\nbands=band2\n"
+        "[category3]\nname=Multi operator\nregexp=mo|multi\nbands=band1,band2\n"
+        "[category4]\nname=Single operator multi band\nregexp=somb\nbands=band1,band2\n"
+        "[extra]\ncallregexp=ok|ol\n");
+    auto day2 = [](QByteArray record) { return record.replace("260704;", "260705;"); };
+    // 144 MHz. OK1AAA: OK1BBB in both periods, OK1CCC, OL5DDD in both periods, OK1III, DL1FFF
+    // (not scored: the call filter), OK1CCC again (a dupe), OK1BBB after the end (outside).
+    WriteTestFile(Path("logs/aaa.edi"),
+        Log("OK1AAA", "JO70AA",
+            { Qso("1400", "OK1BBB", "001", "001", "JO60AA"),
+                Qso("1410", "OK1CCC", "002", "001", "JO80AA"),
+                Qso("1420", "OL5DDD", "003", "001", "JN79AA"),
+                Qso("1430", "DL1FFF", "004", "001", "JO50CC"),
+                Qso("1700", "OK1III", "005", "001", "JO70AB"),
+                Qso("1800", "OK1CCC", "006", "009", "JO80AA"),
+                day2(Qso("0100", "OK1BBB", "007", "004", "JO60AA")),
+                day2(Qso("0110", "OL5DDD", "008", "004", "JN79AA")),
+                day2(Qso("1400", "OK1BBB", "009", "005", "JO60AA")) },
+            "144 MHz", "SO"));
+    WriteTestFile(Path("logs/bbb.edi"),
+        Log("OK1BBB", "JO60AA",
+            { Qso("1400", "OK1AAA", "001", "001", "JO70AA"),
+                Qso("1440", "OK1CCC", "002", "002", "JO80AA"),
+                day2(Qso("0100", "OK1AAA", "004", "007", "JO70AA")),
+                day2(Qso("1400", "OK1AAA", "005", "009", "JO70AA")) },
+            "145", "Single"));
+    WriteTestFile(Path("logs/ccc144.edi"),
+        Log("OK1CCC", "JO80AA",
+            { Qso("1410", "OK1AAA", "001", "002", "JO70AA"),
+                Qso("1440", "OK1BBB", "002", "002", "JO60AA"),
+                Qso("1450", "OL5DDD", "003", "002", "JN79AA") },
+            "144 MHz", "MO"));
+    WriteTestFile(Path("logs/ddd144.edi"),
+        Log("OL5DDD", "JN79AA",
+            { Qso("1420", "OK1AAA", "001", "003", "JO70AA"),
+                Qso("1450", "OK1CCC", "002", "003", "JO80AA"),
+                day2(Qso("0110", "OK1AAA", "004", "008", "JO70AA")) },
+            "2m", "SOMB"));
+    WriteTestFile(Path("logs/fff.edi"),
+        Log("DL1FFF", "JO50CC", { Qso("1430", "OK1AAA", "001", "004", "JO70AA") }, "144", "SO"));
+    WriteTestFile(Path("logs/iii.edi"),
+        Log("OK1III", "JO70AB", { Qso("1700", "OK1AAA", "001", "005", "JO70AA") }, "144", "Multi"));
+    // 432 MHz (twice the points): OK1CCC and OL5DDD on both bands, OK1HHH single, OK1EEE with a
+    // PSect of no category.
+    WriteTestFile(Path("logs/ccc432.edi"),
+        Log("OK1CCC", "JO80AA",
+            { Qso("1600", "OL5DDD", "004", "005", "JN79AA"),
+                Qso("1610", "OK1EEE", "005", "001", "JO90AA"),
+                Qso("1630", "OK1HHH", "006", "001", "JO61AA") },
+            "432 MHz", "MO"));
+    WriteTestFile(Path("logs/ddd432.edi"),
+        Log("OL5DDD", "JN79AA",
+            { Qso("1600", "OK1CCC", "005", "004", "JO80AA"),
+                Qso("1620", "OK1EEE", "006", "002", "JO90AA"),
+                Qso("1640", "OK1HHH", "007", "002", "JO61AA") },
+            "432 MHz", "SOMB"));
+    WriteTestFile(Path("logs/eee.edi"),
+        Log("OK1EEE", "JO90AA",
+            { Qso("1610", "OK1CCC", "001", "005", "JO80AA"),
+                Qso("1620", "OL5DDD", "002", "006", "JN79AA") },
+            "70cm", "A. INDIVIDUAL"));
+    WriteTestFile(Path("logs/hhh.edi"),
+        Log("OK1HHH", "JO61AA",
+            { Qso("1630", "OK1CCC", "001", "006", "JO80AA"),
+                Qso("1640", "OL5DDD", "002", "007", "JN79AA") },
+            "432", "single"));
+
+    const Result r = Run({ "--rules", "cup.ini", "--out", "out", "logs" });
+    QVERIFY2(r.Status == 0, r.Err.constData());
+    QStringList ranks; // BAND CATEGORY RANK CALL STATUS, in the results' order
+    for (const QByteArray &line : r.Out.split('\n')) {
+        const QList<QByteArray> f = line.split('\t');
+        if (f.size() > 8 && !line.startsWith('#'))
+            ranks << QString::fromUtf8(f[0] + ' ' + f[1] + ' ' + f[2] + ' ' + f[3] + ' ' + f[5]);
+    }
+    // Single operator 144: OK1AAA (OK1BBB twice, OK1CCC, OL5DDD twice, OK1III) before OK1BBB
+    // (OK1AAA twice, OK1CCC). Multi operator over both bands: OK1CCC (three QSOs on each band)
+    // before OK1III (one of 5 km). Single operator multi band, the most specific category of
+    // "SOMB": OL5DDD alone, on both bands. Single operator 432: OK1HHH alone. DL1FFF is not
+    // ranked (the call filter), nor OK1EEE (no category).
+    QCOMPARE(ranks,
+        QStringList({ "144 Multi operator 1 OK1CCC ranked", "144 Multi operator 2 OK1III ranked",
+            "144 Single operator 144 1 OK1AAA ranked", "144 Single operator 144 2 OK1BBB ranked",
+            "144 Single operator multi band 1 OL5DDD ranked",
+            "144 Single operator 144 - DL1FFF unranked:callregexp 'ok|ol' does not match PCall "
+            "DL1FFF",
+            "432 Multi operator 1 OK1CCC ranked", "432 Single operator 432 1 OK1HHH ranked",
+            "432 Single operator multi band 1 OL5DDD ranked",
+            "432 - - OK1EEE unranked:PSect 'A. INDIVIDUAL' matches no category of the rules on "
+            "432 MHz" }));
+    const QByteArray qso = ReadAll(Path("out/qso.tsv"));
+    QCOMPARE(QsoLine(qso, "aaa.edi:12").value(7), QByteArray("filtered")); // DL1FFF
+    QCOMPARE(QsoLine(qso, "aaa.edi:14").value(7), QByteArray("dupe")); // OK1CCC again
+    QCOMPARE(QsoLine(qso, "aaa.edi:15").value(7), QByteArray("ok")); // OK1BBB, second period
+    QCOMPARE(QsoLine(qso, "aaa.edi:17").value(7), QByteArray("outside")); // after the end
+    QCOMPARE(QsoLine(qso, "fff.edi:9").value(7), QByteArray("ok"));
+    QCOMPARE(QsoLine(qso, "eee.edi:9").value(7), QByteArray("ok"));
+    QVERIFY2(r.Err.contains("vestrel-check: logs/ddd144.edi: warning: PSect 'SOMB' matches the "
+                            "categories 'Single operator multi band' and 'Single operator 144'"),
+        r.Err);
+    const QByteArray page = ReadAll(Path("out/results.html"));
+    QVERIFY(page.contains("<h1>Field Day Cup 2026</h1>"));
+    QVERIFY(page.contains("callregexp &#39;ok|ol&#39;") || page.contains("callregexp 'ok|ol'"));
 }
 
 QTEST_GUILESS_MAIN(TestMatch)
