@@ -785,6 +785,23 @@ void TMatcher::FindSerialSlips()
                 FSlips.push_back(i);
     }
     std::sort(FSlips.begin(), FSlips.end());
+    // Each log's slips that are its alone (a partner's log that shows the same is no help).
+    for (std::size_t k = 0; k < FSlips.size();) {
+        const std::uint32_t x = FC.Records[FSlips[k]].Log;
+        std::string lines;
+        std::uint32_t slips = 0;
+        for (; k < FSlips.size() && FC.Records[FSlips[k]].Log == x; ++k) {
+            if (Slip(FC.Records[FSlips[k]].Partner))
+                continue;
+            if (++slips <= 5)
+                lines += (slips > 1 ? ", " : "") + std::to_string(FC.Records[FSlips[k]].Line);
+        }
+        if (slips)
+            FC.Logs[x].Warnings.push_back("its own serial order shows the time of "
+                + std::to_string(slips) + (slips == 1 ? " QSO record" : " QSO records")
+                + " wrong (line" + (slips == 1 ? " " : "s ") + lines + (slips > 5 ? " ..." : "")
+                + "): they are its loss, not its partners'");
+    }
 }
 
 // A logger that writes the sent serial in the received column and the received in the sent
@@ -1299,6 +1316,19 @@ void TMatcher::AppendDetail(std::string &out, std::uint32_t record) const
             token("clock=" + std::to_string(-h * 60));
         if (const int h = ShiftOf(r.Partner))
             token("partner-clock=" + std::to_string(-h * 60));
+        // A log read otherwise as a whole: in its own records and in its partners'.
+        if (ly.SuffixAdopted && r.WorkedKey == ly.CallKey)
+            token("partner-counted-as=" + SafeField(FC.Pool.Text(ly.CallKey)));
+        if (log.SerialsSwapped)
+            token("serials-swapped");
+        if (ly.SerialsSwapped)
+            token("partner-serials-swapped");
+        if (ly.SentSerialsEmpty)
+            token("partner-sent-serial-empty");
+        if (log.MovedFrom)
+            token("counted-on=" + std::to_string(log.Band));
+        if (ly.MovedFrom)
+            token("partner-counted-on=" + std::to_string(ly.Band));
         if (CrossBand(record))
             token("band=" + std::to_string(ly.Band));
         if (CrossBand(r.Partner))

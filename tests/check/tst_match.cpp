@@ -113,7 +113,7 @@ void TestMatch::onlyTheLogAtFaultLoses_data()
         << QStringList { "logs" }
         << QStringList { "a.edi:9 ok", "a.edi:10 ok", "a.edi:11 ok", "a432.edi:9 ok",
                "a432.edi:10 ok", "b.edi:9 ok", "b432.edi:9 ok", "c.edi:9 ok", "c432.edi:9 ok",
-               "d.edi:9 busted-call",
+               "d.edi:9 busted-call", "b.edi:9 detail=partner-counted-as=OK1AAA/P",
                "d.edi:9 detail=got=OK1AAA sent=OK1AAA/P (PCall OK1AAA counted as OK1AAA/P, as "
                "most partners logged it)",
                "err vestrel-check: logs/a.edi: warning: most partners logged it as OK1AAA/P (4 of "
@@ -182,6 +182,8 @@ void TestMatch::onlyTheLogAtFaultLoses_data()
         << QStringList { "a.edi:9 ok", "a.edi:10 time", "a.edi:11 ok", "b.edi:9 ok", "c.edi:9 ok",
                "d.edi:9 ok", "a.edi:10 detail=dt=+32 slip=serial-order",
                "c.edi:9 detail=dt=-32 partner-slip=serial-order",
+               "err vestrel-check: logs/a.edi: warning: its own serial order shows the time of 1 "
+               "QSO record wrong (line 10): they are its loss, not its partners'\n",
                "ubn/OK1CCC_144.txt  line 9  14:05  OK1AAA  ok: OK1AAA's own serial order shows "
                "its time wrong\n",
                "!ubn/OK1CCC_144.txt Time (" }
