@@ -1351,7 +1351,7 @@ void TMatcher::AppendDetail(std::string &out, std::uint32_t record) const
 int TMatcher::ClockOffset(std::uint32_t log, std::uint32_t &sharing, std::uint32_t &pairs) const
 {
     const TLog &l = FC.Logs[log];
-    std::map<int, std::uint32_t> hours;
+    std::map<int, std::vector<std::uint32_t>> hours; // offset -> the partners' logs
     pairs = 0;
     for (std::uint32_t i = l.First; i < l.First + l.Count; ++i) {
         const TRecord &r = FC.Records[i];
@@ -1361,14 +1361,18 @@ int TMatcher::ClockOffset(std::uint32_t log, std::uint32_t &sharing, std::uint32
         const std::int32_t dt = r.Minute - FC.Records[r.Partner].Minute;
         const int h = (dt >= 0 ? dt + 30 : dt - 30) / 60;
         if (h != 0 && std::abs(dt - h * 60) <= FOpt.ToleranceMinutes)
-            ++hours[h];
+            hours[h].push_back(FC.Records[r.Partner].Log);
     }
     sharing = 0;
     int best = 0;
-    for (const auto &[h, n] : hours)
-        if (n > sharing) {
+    for (auto &[h, partners] : hours) {
+        const auto n = static_cast<std::uint32_t>(partners.size());
+        std::sort(partners.begin(), partners.end());
+        // Against one station only, the clock in error may as well be the partner's.
+        if (n > sharing && std::unique(partners.begin(), partners.end()) - partners.begin() >= 2) {
             sharing = n;
             best = h;
         }
+    }
     return sharing * 2 > pairs ? best : 0;
 }

@@ -168,6 +168,17 @@ void TestMatch::onlyTheLogAtFaultLoses_data()
                "from line 11 to line 13 (3 of 3 paired QSOs, with 3 stations): its times there "
                "read 2 hours later\n" }
         << 0;
+    QTest::newRow("clock: one QSO an hour off, with one station: no clock is blamed, both lose it")
+        << TFiles { { "logs/a.edi",
+                        Log(a, la,
+                            { Qso("1500", "OK1BBB", "001", "001", "JO60AA"),
+                                Qso("1410", "OK1CCC", "002", "001", "JO80AA") }) },
+               { "logs/b.edi", Log(b, lb, { Qso("1400", "OK1AAA", "001", "001", "JO70AA") }) },
+               { "logs/c.edi", Log(c, lc, { Qso("1410", "OK1AAA", "001", "002", "JO70AA") }) } }
+        << QStringList { "logs" }
+        << QStringList { "a.edi:9 time", "b.edi:9 time", "a.edi:10 ok", "c.edi:9 ok",
+               "!ubn/OK1BBB_144.txt Clock:", "!ubn/OK1AAA_144.txt Clock:", "!err warning" }
+        << 0;
     // Serial 002 logged at 14:37 between 001 at 14:00 and 003 at 14:10; OK1CCC logged 14:05.
     QTest::newRow("clock: a slip the log's own serial order shows costs only that log")
         << TFiles { { "logs/a.edi",
