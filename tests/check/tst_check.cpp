@@ -1122,6 +1122,9 @@ void TestCheck::bothProgramsReadLogsAlike_data()
         << QByteArray("not an EDI log (no [QSORecords section)");
     QTest::newRow("UTF-16 LE with a byte-order mark")
         << Utf16Le(Log("OK1AAA", "JO70AA", { plus, b })) << 2 << 741 << 0 << QByteArray();
+    QTest::newRow("UTF-16 LE over many read blocks")
+        << Utf16Le(Log("OK1AAA", "JO70AA", QList<QByteArray>(3000, b))) << 3000 << 0 << 0
+        << QByteArray();
     QTest::newRow("UTF-16 BE with a byte-order mark, CR LF")
         << Utf16Be(Log("OK1AAA", "JO70AA", { plus, b }).replace('\n', "\r\n")) << 2 << 741 << 0
         << QByteArray();

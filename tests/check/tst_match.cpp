@@ -3,6 +3,7 @@
 // partners logged, a clock off by whole hours, records of another band, a merged field, the
 // rules' call filter and categories): each row a small contest, checked on both sides of every
 // QSO, in the warnings and in the reports of the log at fault and of its partners.
+#include "edi/Utf16.h"
 #include "tests/check/CheckLogs.h"
 #include "tests/common/ProgramRun.h"
 
@@ -49,6 +50,7 @@ private slots:
     void onlyTheLogAtFaultLoses_data();
     void onlyTheLogAtFaultLoses();
     void wholeContestWithItsRulesRanked();
+    void utf16SplitAnywhere();
 
 private:
     Result Run(const QStringList &args) const;
@@ -505,6 +507,33 @@ void TestMatch::wholeContestWithItsRulesRanked()
     const QByteArray page = ReadAll(Path("out/results.html"));
     QVERIFY(page.contains("<h1>Field Day Cup 2026</h1>"));
     QVERIFY(page.contains("callregexp &#39;ok|ol&#39;") || page.contains("callregexp 'ok|ol'"));
+}
+
+// UTF-16 as read in blocks: the same UTF-8 wherever a read splits a code unit or a surrogate
+// pair; a lone surrogate is U+FFFD.
+void TestMatch::utf16SplitAnywhere()
+{
+    // "Од" then U+1F600 (a surrogate pair), a lone high surrogate, "A".
+    const QByteArray le("\x1E\x04\x34\x04\x3D\xD8\x00\xDE\x3D\xD8\x41\x00", 12);
+    const std::string expected = "\xD0\x9E\xD0\xB4\xF0\x9F\x98\x80\xEF\xBF\xBD"
+                                 "A";
+    for (int cut = 0; cut <= le.size(); ++cut) {
+        TUtf16Decoder d(TUtf16Decoder::TOrder::Little);
+        std::string out;
+        d.Decode(std::string_view(le.constData(), static_cast<std::size_t>(cut)), out);
+        d.Decode(
+            std::string_view(le.constData() + cut, static_cast<std::size_t>(le.size() - cut)), out);
+        d.Finish(out);
+        QCOMPARE(QByteArray::fromStdString(out), QByteArray::fromStdString(expected));
+    }
+    TUtf16Decoder::TOrder order {};
+    QVERIFY(TUtf16Decoder::HasMark("\xFE\xFF", order) && order == TUtf16Decoder::TOrder::Big);
+    QVERIFY(!TUtf16Decoder::HasMark("\xEF\xBB\xBF", order));
+    TUtf16Decoder odd(TUtf16Decoder::TOrder::Big);
+    std::string out;
+    odd.Decode(std::string_view("\x00\x41\x00", 3), out);
+    odd.Finish(out);
+    QCOMPARE(QByteArray::fromStdString(out), QByteArray("A\xEF\xBF\xBD"));
 }
 
 QTEST_GUILESS_MAIN(TestMatch)
