@@ -46,6 +46,7 @@ constexpr std::uint8_t BadLoc = 8; // its locator is no locator
 constexpr std::uint8_t Self = 16; // the log's own call
 constexpr std::uint8_t BustedCall = 32; // paired with a station near the call it logged
 constexpr std::uint8_t Filtered = 64; // a call the rules' call filter leaves out
+constexpr std::uint8_t Slip = 128; // its time is off its partner's where its log's serials say
 } // namespace RecordFact
 
 // One QSO record, packed: texts are ids in the contest's text pool.

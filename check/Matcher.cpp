@@ -785,6 +785,8 @@ void TMatcher::FindSerialSlips()
                 FSlips.push_back(i);
     }
     std::sort(FSlips.begin(), FSlips.end());
+    for (const std::uint32_t i : FSlips)
+        FC.Records[i].Facts |= RecordFact::Slip;
     // Each log's slips that are its alone (a partner's log that shows the same is no help).
     for (std::size_t k = 0; k < FSlips.size();) {
         const std::uint32_t x = FC.Records[FSlips[k]].Log;
@@ -990,7 +992,7 @@ bool TMatcher::TimeRight(const TRecord &r, const TRecord &p) const
 
 bool TMatcher::Slip(std::uint32_t record) const
 {
-    return !FSlips.empty() && std::binary_search(FSlips.begin(), FSlips.end(), record);
+    return FC.Records[record].Facts & RecordFact::Slip;
 }
 
 std::int32_t TMatcher::LoggedMinute(std::uint32_t record) const

@@ -122,7 +122,7 @@ private:
     void NoteMergedExchanges();
     // r's time against its partner p's, within the tolerance.
     bool TimeRight(const TRecord &r, const TRecord &p) const;
-    // Whether a record is a slip its own log's serial order shows (FSlips).
+    // Whether a record is a slip its own log's serial order shows (RecordFact::Slip).
     bool Slip(std::uint32_t record) const;
     // Whether a record of class c earns its points.
     bool Earns(TQsoClass c) const;
@@ -150,7 +150,7 @@ private:
     };
     std::vector<double> FKm; // per record, its distance; -1 when it has none (ScoreAll)
     std::vector<std::int32_t> FBasePoints; // per record, its points before the band's figure
-    std::vector<TCandidate> FPairs;
+    std::vector<TCandidate> FPairs; // PairByCandidates' list, kept for its capacity
     struct TShift
     {
         std::uint32_t First, Last; // records [First, Last] of one log
@@ -158,6 +158,6 @@ private:
     };
     std::vector<TShift> FShifts; // in record order
     std::vector<std::uint32_t> FCrossBand; // sorted: records read as another band's QSOs
-    std::vector<std::uint32_t> FSlips; // sorted: records whose log's serial order convicts them //
-                                       // PairByCandidates' list, kept for its capacity
+    // Sorted: the records whose log's serial order convicts them (marked RecordFact::Slip too).
+    std::vector<std::uint32_t> FSlips;
 };
