@@ -18,11 +18,13 @@ class TMatcher
 {
 public:
     TMatcher(const TCheckOptions &options, TContest &contest);
-    // Eleven steps over the packed records, in this order, each reading what the earlier ones
+    // The steps over the packed records, in this order, each reading what the earlier ones
     // set: AdoptLoggedSuffixes and BuildIndex (each active log's records sorted by worked call
-    // and time), MoveMisbandedLogs and IndexBands, PairLogs (records paired across logs, the
-    // smallest time difference first), PairBustedCalls, SwapSerialColumns and
-    // NoteEmptySentSerials, CountWorked, Classify (each record's class by Ladder, and the dupes)
+    // and time), MoveMisbandedLogs and IndexBands; then, while a second thread works out the
+    // distances (ScoreAll), PairLogs (records paired across logs, the smallest time difference
+    // first), PairBustedCalls, ShiftClocks (and the pairing again when a clock was read
+    // shifted), PairAcrossBands, FindSerialSlips, SwapSerialColumns, NoteEmptySentSerials and
+    // NoteMergedExchanges, CountWorked, Classify (each record's class by Ladder, and the dupes)
     // and Total (points and ranks).
     void Run();
 
