@@ -99,7 +99,7 @@ int TCheckOptions::PeriodOf(std::int64_t minute, int band) const
 TCheckOptions ParseCheckOptions(const std::vector<std::string> &args)
 {
     TCheckOptions o;
-    bool optionsEnded = false, multiplierGiven = false;
+    bool optionsEnded = false, multiplierGiven = false, callFilterGiven = false;
     std::string rulesPath;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string &arg = args[i];
@@ -158,6 +158,7 @@ TCheckOptions ParseCheckOptions(const std::vector<std::string> &args)
             if (value != "qsos" && value != "ranking")
                 throw EUsageError("--call-filter '" + value + "': give qsos or ranking");
             o.CallFilterRanksOnly = value == "ranking";
+            callFilterGiven = true;
         } else if (name == "--rule") {
             if (value != "iaru" && value != "vestrel")
                 throw EUsageError(
@@ -190,6 +191,9 @@ TCheckOptions ParseCheckOptions(const std::vector<std::string> &args)
         throw EUsageError("--tolerance is longer than --window");
     if (o.Start && o.End && *o.End <= *o.Start)
         throw EUsageError("--end is not after --start");
+    if (callFilterGiven && rulesPath.empty())
+        throw EUsageError("--call-filter says what the callregexp of --rules FILE decides; give "
+                          "--rules");
     // The rules file says what the options do not.
     if (!rulesPath.empty()) {
         o.Rules = LoadContestRules(rulesPath);

@@ -922,6 +922,10 @@ void TestCheck::refusalsWriteNothing_data()
     QTest::newRow("multiplier of no band") << QStringList { "--multiplier", "28=2", "logs" }
                                            << QByteArray("--multiplier: '28=2' is not BAND=N");
     QTest::newRow("no paths") << QStringList {} << QByteArray("give the EDI files or folders");
+    QTest::newRow("call filter without rules") << QStringList { "--call-filter", "ranking",
+        "logs" } << QByteArray("--call-filter says what the callregexp of --rules FILE decides");
+    QTest::newRow("call filter of no meaning") << QStringList { "--call-filter", "all",
+        "logs" } << QByteArray("--call-filter 'all': give qsos or ranking");
     QTest::newRow("out is a file") << QStringList { "--out", "logs/a.edi", "logs" }
                                    << QByteArray("logs/a.edi is not a folder");
     // The folder is replaced whole: the logs in it would go with the earlier set.
