@@ -99,7 +99,7 @@ int TCheckOptions::PeriodOf(std::int64_t minute, int band) const
 TCheckOptions ParseCheckOptions(const std::vector<std::string> &args)
 {
     TCheckOptions o;
-    bool optionsEnded = false, multiplierGiven = false;
+    bool optionsEnded = false, multiplierGiven = false, callFilterGiven = false;
     std::string rulesPath;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string &arg = args[i];
@@ -123,9 +123,9 @@ TCheckOptions ParseCheckOptions(const std::vector<std::string> &args)
             name = arg.substr(0, eq);
             value = arg.substr(eq + 1);
         } else {
-            static const char *const Valued[]
-                = { "--out", "--window", "--tolerance", "--start", "--end", "--unique", "--nolog",
-                      "--rule", "--multiplier", "--ppk", "--rules", "--checklog", "--use" };
+            static const char *const Valued[] = { "--out", "--window", "--tolerance", "--start",
+                "--end", "--unique", "--nolog", "--rule", "--multiplier", "--ppk", "--rules",
+                "--checklog", "--use", "--call-filter" };
             bool known = false;
             for (const char *v : Valued)
                 known = known || name == v;
@@ -154,6 +154,11 @@ TCheckOptions ParseCheckOptions(const std::vector<std::string> &args)
             if (value != "drop" && value != "keep")
                 throw EUsageError(name + " '" + value + "': give drop or keep");
             (name == "--unique" ? o.UniqueDrop : o.NologDrop) = value == "drop";
+        } else if (name == "--call-filter") {
+            if (value != "qsos" && value != "ranking")
+                throw EUsageError("--call-filter '" + value + "': give qsos or ranking");
+            o.CallFilterRanksOnly = value == "ranking";
+            callFilterGiven = true;
         } else if (name == "--rule") {
             if (value != "iaru" && value != "vestrel")
                 throw EUsageError(
@@ -186,6 +191,9 @@ TCheckOptions ParseCheckOptions(const std::vector<std::string> &args)
         throw EUsageError("--tolerance is longer than --window");
     if (o.Start && o.End && *o.End <= *o.Start)
         throw EUsageError("--end is not after --start");
+    if (callFilterGiven && rulesPath.empty())
+        throw EUsageError("--call-filter says what the callregexp of --rules FILE decides; give "
+                          "--rules");
     // The rules file says what the options do not.
     if (!rulesPath.empty()) {
         o.Rules = LoadContestRules(rulesPath);

@@ -36,6 +36,9 @@ struct TCheckOptions
     std::vector<std::string> UseFiles; // --use: the file that counts for its (call, band)
     bool CheckRst = false, CheckMode = false, IgnoreSuffix = false;
     bool UniqueDrop = false, NologDrop = false;
+    // --call-filter ranking: the rules' callregexp decides only who is ranked; by default
+    // (qsos) a QSO with a call it does not match scores nothing too.
+    bool CallFilterRanksOnly = false;
     TPointsRule Rule = TPointsRule::Iaru;
     std::map<int, std::int32_t> Multiplier; // band key -> multiplier (iaru), default 1
     std::map<int, std::int32_t> Ppk; // band key -> points per km (vestrel), default 1

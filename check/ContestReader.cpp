@@ -174,16 +174,35 @@ void TContestReader::Header(const TEdiHeader &header)
     log.Operators = Utf8Text(header.Operators);
     log.Band = FOpt.Rules ? FOpt.Rules->BandOf(header.Band) : EdiBandKey(header.Band);
     // Cyrillic in UTF-8 upper-cased as in Windows-1251: one category whatever the code page.
-    log.Category = FoldCyrillic(EdiUpperText(header.Sect));
-    if (FOpt.Rules && log.Band) {
-        if (const TContestRules::TCategory *c = FOpt.Rules->CategoryOf(log.Category, log.Band)) {
+    log.Sect = FoldCyrillic(EdiUpperText(header.Sect));
+    log.Category = log.Sect;
+    if (FOpt.Rules && log.Band && !FOpt.Rules->Categories.empty()) {
+        std::vector<const TContestRules::TCategory *> others;
+        if (const TContestRules::TCategory *c
+            = FOpt.Rules->CategoryOf(log.Category, log.Band, &others)) {
+            if (!others.empty()) {
+                std::string names;
+                for (const TContestRules::TCategory *o : others)
+                    names += (names.empty() ? "'" : ", '") + o->Name + "'";
+                log.Warnings.push_back("PSect '" + log.Sect + "' matches the categories '" + c->Name
+                    + "' and " + names + ": counted in the most specific, '" + c->Name + "'");
+            }
             log.Category = c->Name;
             if (c->Bands.size() > 1)
                 log.CategoryBands = c->Bands;
+        } else if (log.Status == TLogStatus::Ranked) {
+            // Never ranked under a category the rules do not have.
+            log.Status = TLogStatus::Unranked;
+            log.Reason = "PSect '" + log.Sect + "' matches no category of the rules on "
+                + std::to_string(log.Band) + " MHz";
+            log.Category.clear();
         }
     }
-    if (FOpt.Rules && log.Status == TLogStatus::Ranked && !FOpt.Rules->Ranked(header.Call))
+    if (FOpt.Rules && log.Status == TLogStatus::Ranked && !FOpt.Rules->Ranked(header.Call)) {
         log.Status = TLogStatus::Unranked;
+        log.Reason = "callregexp '" + FOpt.Rules->CallPatternText + "' does not match PCall "
+            + UpperTrim(header.Call);
+    }
 }
 
 void TContestReader::Problem(TEdiProblem problem, std::size_t line, std::string_view text)
@@ -254,22 +273,25 @@ void TContestReader::Settle()
         if (log.Status == TLogStatus::Rejected)
             continue;
         const std::string_view call = FContest.Pool.Text(log.Call);
+        std::string why; // a fault of the whole log: it is rejected
         if (call.empty())
-            log.Reason = "no PCall";
+            why = "no PCall";
         else if (log.Wwl.size() != 6 || !IsMaidenheadLocator(log.Wwl))
-            log.Reason
-                = log.Wwl.empty() ? "no PWWLo" : "PWWLo '" + log.Wwl + "' is not AA00AA..RR99XX";
+            why = log.Wwl.empty() ? "no PWWLo" : "PWWLo '" + log.Wwl + "' is not AA00AA..RR99XX";
         else if (log.Band == 0 && FOpt.Rules && !log.PBand.empty())
-            log.Reason = "band: PBand '" + log.PBand + "' is none of the bands of the rules";
+            why = "band: PBand '" + log.PBand + "' is none of the bands of the rules";
         else if (log.Band == 0)
-            log.Reason = log.PBand.empty() ? "no PBand" : "PBand '" + log.PBand + "' names no band";
-        if (!log.Reason.empty()) {
+            why = log.PBand.empty() ? "no PBand" : "PBand '" + log.PBand + "' names no band";
+        if (!why.empty()) {
             log.Status = TLogStatus::Rejected;
+            log.Reason = why;
             continue;
         }
         log.Own = *DecodeLocator(log.Wwl);
-        if (log.ChecklogFile || log.Category.find("CHECK") != std::string::npos)
+        if (log.ChecklogFile || log.Sect.find("CHECK") != std::string::npos) {
             log.Status = TLogStatus::Checklog;
+            log.Reason.clear();
+        }
         // Each record's period, by the log's band: outside when it falls in none.
         for (std::uint32_t r = log.First; r < log.First + log.Count; ++r) {
             TRecord &rec = FContest.Records[r];
@@ -299,6 +321,28 @@ void TContestReader::Settle()
             old.Reason = "superseded by " + winner.Path + (winner.Used ? " (--use)" : "");
         }
         FContest.LogIndex.emplace(key, counts);
+    }
+    // One station in two categories on two bands (single on 144 MHz, multi on 432 MHz): each
+    // log is ranked in its own, and the committee is told.
+    std::map<std::uint32_t, std::vector<std::uint32_t>> byCall;
+    for (std::uint32_t i = 0; i < FContest.Logs.size(); ++i)
+        if (FContest.Logs[i].Status == TLogStatus::Ranked)
+            byCall[FContest.Logs[i].Call].push_back(i);
+    for (const auto &[call, logs] : byCall) {
+        for (const std::uint32_t l : logs) {
+            TLog &log = FContest.Logs[l];
+            std::string others;
+            for (const std::uint32_t o : logs) {
+                const TLog &other = FContest.Logs[o];
+                if (other.Category != log.Category)
+                    others += (others.empty() ? "" : ", ") + std::string("'") + other.Category
+                        + "' on " + std::to_string(other.Band) + " MHz";
+            }
+            if (!others.empty())
+                log.Warnings.push_back(std::string(FContest.Pool.Text(call)) + " is in category '"
+                    + log.Category + "' on " + std::to_string(log.Band) + " MHz and in " + others
+                    + ": each log is ranked in its own category");
+        }
     }
     for (const TLog &log : FContest.Logs) {
         if (log.Status == TLogStatus::Rejected)

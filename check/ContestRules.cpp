@@ -192,16 +192,36 @@ int TContestRules::BandOf(std::string_view pband) const
     return 0;
 }
 
-const TContestRules::TCategory *TContestRules::CategoryOf(std::string_view psect, int band) const
+const TContestRules::TCategory *TContestRules::CategoryOf(
+    std::string_view psect, int band, std::vector<const TCategory *> *others) const
 {
     const std::string folded = FoldCyrillic(EdiTrim(psect));
-    for (const TCategory &category : Categories)
-        if ((category.Bands.empty()
-                || std::find(category.Bands.begin(), category.Bands.end(), band)
-                    != category.Bands.end())
-            && MatchesFromStart(category.Pattern, folded))
-            return &category;
-    return nullptr;
+    const TCategory *best = nullptr;
+    bool bestWhole = false;
+    std::size_t bestLength = 0;
+    std::vector<const TCategory *> matching;
+    for (const TCategory &category : Categories) {
+        if (!category.Bands.empty()
+            && std::find(category.Bands.begin(), category.Bands.end(), band)
+                == category.Bands.end())
+            continue;
+        std::smatch m;
+        if (!std::regex_search(folded, m, category.Pattern, std::regex_constants::match_continuous))
+            continue;
+        matching.push_back(&category);
+        const bool whole = std::regex_match(folded, category.Pattern);
+        const auto length = static_cast<std::size_t>(m.length(0));
+        if (!best || (whole && !bestWhole) || (whole == bestWhole && length > bestLength)) {
+            best = &category;
+            bestWhole = whole;
+            bestLength = length;
+        }
+    }
+    if (others)
+        for (const TCategory *c : matching)
+            if (c != best)
+                others->push_back(c);
+    return best;
 }
 
 bool TContestRules::Ranked(std::string_view pcall) const
@@ -278,7 +298,9 @@ TContestRules LoadContestRules(const std::string &path)
         category.Bands = file.BandList(section, bandKeys);
         rules.Categories.push_back(std::move(category));
     }
-    if (!file.Value("extra", "callregexp").empty())
+    if (!file.Value("extra", "callregexp").empty()) {
         rules.CallPattern = file.Pattern("extra", "callregexp");
+        rules.CallPatternText = file.Value("extra", "callregexp");
+    }
     return rules;
 }

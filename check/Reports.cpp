@@ -34,8 +34,8 @@ std::string StatusText(const TLog &log)
         return "ranked";
     case TLogStatus::Checklog:
         return "checklog";
-    case TLogStatus::Unranked:
-        return "unranked";
+    case TLogStatus::Unranked: // "unranked:WHY"
+        return log.Reason.empty() ? "unranked" : "unranked:" + SafeField(log.Reason);
     case TLogStatus::Superseded: // "superseded:by FILE", the file that counts
         return "superseded:" + SafeField(std::string_view(log.Reason).substr(11));
     case TLogStatus::Rejected:
@@ -146,11 +146,26 @@ std::vector<std::uint32_t> TReports::Order() const
     return order;
 }
 
+std::string TReports::CallFilterText() const
+{
+    if (!FOpt.Rules || !FOpt.Rules->CallPattern)
+        return {};
+    return "callregexp '" + FOpt.Rules->CallPatternText + "' of " + FOpt.Rules->Path
+        + (FOpt.CallFilterRanksOnly
+                ? ": only the calls it matches are ranked; QSOs with other calls count "
+                  "(--call-filter ranking)"
+                : ": only the calls it matches are ranked, and QSOs with other calls score "
+                  "nothing (filtered)");
+}
+
 std::string TReports::Results() const
 {
-    std::string out
-        = "#BAND\tCATEGORY\tRANK\tCALL\tWWL\tSTATUS\tRECORDS\tCONFIRMED\tPOINTS\tCLAIMED"
-          "\tODX\tODX_KM\tERROR_PCT";
+    std::string out;
+    // Which meaning of the call filter applies, above the column names.
+    if (const std::string filter = CallFilterText(); !filter.empty())
+        out += "#" + SafeField(filter) + "\n";
+    out += "#BAND\tCATEGORY\tRANK\tCALL\tWWL\tSTATUS\tRECORDS\tCONFIRMED\tPOINTS\tCLAIMED"
+           "\tODX\tODX_KM\tERROR_PCT";
     for (std::size_t c = 0; c < ClassCount; ++c) {
         out += '\t';
         out += ClassName(static_cast<TQsoClass>(c));
@@ -275,9 +290,10 @@ void TReports::QsoLine(std::string &out, std::uint32_t i) const
         out += '-';
     out += '\t';
     if (r.Facts & RecordFact::Timed) {
-        out += DateOf(r.Minute);
+        const std::int32_t logged = FC.Active(log) ? FM.LoggedMinute(i) : r.Minute;
+        out += DateOf(logged);
         out += '\t';
-        out += Clock(r.Minute);
+        out += Clock(logged);
     } else {
         out += "-\t-";
     }
@@ -312,8 +328,7 @@ void TReports::Report(std::uint32_t l, std::string &out, const std::function<voi
     if (log.Status == TLogStatus::Checklog)
         out += "A checklog: its QSOs confirm the other logs; it is not ranked.\n";
     else if (log.Status == TLogStatus::Unranked)
-        out += "Not ranked: the contest's rules rank other calls; its QSOs confirm the other "
-               "logs.\n";
+        out += "Not ranked: " + SafeField(log.Reason) + "; its QSOs confirm the other logs.\n";
     else if (!log.CategoryBands.empty()) {
         out += "Rank: " + std::to_string(log.Rank) + " of " + std::to_string(log.RankOf) + " in "
             + Field(log.Category) + ", by the sum over its bands (";
@@ -356,10 +371,15 @@ void TReports::Report(std::uint32_t l, std::string &out, const std::function<voi
                 + (FOpt.CheckRst ? ", the report" : "") + (FOpt.CheckMode ? ", the mode" : "")
                 + ")" },
         { TQsoClass::Nil, "Not in log (the station's log has no record of you)" },
-        { TQsoClass::Band, "Wrong band (the station logged you on another band)" },
+        { TQsoClass::Band,
+            "Wrong band (the station logged you on another band, or the QSO is another "
+            "band's)" },
         { TQsoClass::Time, "Time (the station logged you more than " + tolerance + " apart)" },
         { TQsoClass::Dupe, "Dupes (another QSO with the same call counts)" },
         { TQsoClass::BadLoc, "Locators that are no locator" },
+        { TQsoClass::Filtered,
+            "Calls the contest's rules do not score (callregexp '"
+                + (FOpt.Rules ? SafeField(FOpt.Rules->CallPatternText) : std::string()) + "')" },
         { TQsoClass::Self, "Your own call" },
         { TQsoClass::Outside,
             FOpt.Periods.size() > 1 ? "Outside the contest's periods"
@@ -375,7 +395,7 @@ void TReports::Report(std::uint32_t l, std::string &out, const std::function<voi
             const TRecord &r = FC.Records[i];
             if (r.Class != section.Class)
                 continue;
-            out += "  line " + std::to_string(r.Line) + "  " + Clock(r.Minute) + "  "
+            out += "  line " + std::to_string(r.Line) + "  " + Clock(FM.LoggedMinute(i)) + "  "
                 + Field(FC.Pool.Text(r.Worked)) + "  " + Field(FC.Pool.Text(r.Locator));
             double km = 0;
             std::int64_t points = 0;
@@ -397,6 +417,23 @@ void TReports::Report(std::uint32_t l, std::string &out, const std::function<voi
             + " paired QSOs are logged " + std::to_string(hours > 0 ? hours : -hours)
             + (hours == 1 || hours == -1 ? " hour " : " hours ") + (hours > 0 ? "later" : "earlier")
             + " than your partners logged them.\n";
+
+    // The QSOs whose verdict rests on reading the partner's log as its partners saw it.
+    bool ruled = false;
+    for (std::uint32_t i = log.First; i < log.First + log.Count; ++i) {
+        const std::string rule = FM.PartnerRule(i);
+        if (rule.empty())
+            continue;
+        if (!ruled)
+            out += "\nQSOs judged by reading the partner's log as its partners saw it:\n";
+        ruled = true;
+        const TRecord &r = FC.Records[i];
+        out += "  line " + std::to_string(r.Line) + "  " + Clock(FM.LoggedMinute(i)) + "  "
+            + Field(FC.Pool.Text(r.Worked)) + "  " + std::string(ClassName(r.Class)) + ": "
+            + SafeField(rule) + "\n";
+        if (out.size() >= Block)
+            flush();
+    }
 
     bool heading = false;
     for (std::uint32_t i = log.First; i < log.First + log.Count; ++i) {
@@ -536,7 +573,7 @@ std::string TReports::HtmlRow(std::uint32_t l, std::uint32_t rank, bool overall)
                     + "</a></td>")
         + cell(Xml(log.Wwl));
     if (overall || log.Status != TLogStatus::Ranked)
-        out += cell(Xml(log.Category));
+        out += cell(Xml(log.Status == TLogStatus::Unranked ? log.Reason : log.Category));
     out += cell(Xml(log.Operators)) + cell(Xml(log.Club)) + cell(std::to_string(log.Count), true)
         + cell(std::to_string(log.ByClass[Index(TQsoClass::Ok)]), true)
         + cell(std::to_string(log.Claimed), true) + cell(std::to_string(log.Points), true)
@@ -583,6 +620,8 @@ std::string TReports::Html() const
         + Xml(title) + "</h1>\n";
     if (!dates.empty())
         out += "<p>" + Xml(DatesText(dates)) + "</p>\n";
+    if (const std::string filter = CallFilterText(); !filter.empty())
+        out += "<p>" + Xml(filter) + "</p>\n";
 
     auto table = [&](const std::string &heading, bool withCategory) {
         return heading + "<table class=\"sortable\">\n<thead><tr><th>Rank</th><th>Call</th>"
@@ -680,7 +719,7 @@ std::string TReports::Html() const
             if (!any)
                 out += table(status == TLogStatus::Checklog
                         ? "<h2>Checklogs</h2>\n"
-                        : "<h2>Not ranked (calls the rules do not rank)</h2>\n",
+                        : "<h2>Not ranked (the reason in the category's column)</h2>\n",
                     true);
             any = true;
             out += HtmlRow(l, 0, false);

@@ -8,6 +8,9 @@
 
 #include <cerrno>
 #include <cstring>
+#ifdef __linux__
+#include <unistd.h>
+#endif
 
 TResultsFolder::TResultsFolder(const std::string &dir)
     : FDir(dir)
@@ -55,8 +58,15 @@ void TResultsFolder::TFile::Close()
 {
     const int fd = FFd;
     FFd = -1;
+#ifdef __linux__
+    // The files are flushed together when the set is committed (one syncfs for the whole
+    // folder, checked): a sync per file took most of the run for 100,000 reports.
+    if (::close(fd) != 0)
+        Fail("cannot write", errno);
+#else
     if (const int err = SyncAndClose(fd))
         Fail("cannot write", err);
+#endif
 }
 
 TResultsFolder::TFile TResultsFolder::Created(int fd, const std::string &name) const

@@ -261,7 +261,11 @@ TResultsFolder::TFile TResultsFolder::Create(const std::string &name)
 
 void TResultsFolder::Commit()
 {
-    // The folders' entries reach the disk before the folder takes DIR's place.
+    // Every file's data (closed without a sync of its own, see TFile::Close) and the folders'
+    // entries reach the disk before the folder takes DIR's place; syncfs reports a write that
+    // failed in any file of the file system since the folder was opened.
+    if (::syncfs(FNewFd) != 0)
+        Fail("cannot write " + FDir, errno);
     for (const std::string &name : FFolders) {
         const int fd
             = ::openat(FNewFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);

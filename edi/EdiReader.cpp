@@ -221,6 +221,7 @@ void ReadEdiFile(TEdiReader &reader, int fd, std::function<void()> beforeRead,
     const std::function<void()> &afterLine)
 {
     LineReader in(fd, std::move(beforeRead), LineReader::TLineEnd::CrToo);
+    in.DetectUtf16();
     while (!reader.Stopped()) {
         std::string_view line;
         const LineReader::Result r = in.Next(line);

@@ -65,7 +65,8 @@ public:
 // The reading of EDI (REG1TEST) contest logs that vestrel-qrb --edi and vestrel-check share, fed
 // line by line. The header is every KEY=VALUE line before "[QSORecords", whatever the section
 // line above it says ("[REG1TEST;1]", the misspelt "[REGITEST;1]", another one or none); a
-// UTF-8 byte-order mark before the first line is skipped; keys are matched in any case. A
+// UTF-8 byte-order mark before the first line is skipped (ReadEdiFile reads a file with a
+// UTF-16 byte-order mark, little or big endian, as its UTF-8); keys are matched in any case. A
 // record needs its first MinFields fields (up to the locator). A "[REG1TEST" line after the
 // records starts a second log: the file is two logs, and nothing after it is read.
 class TEdiReader

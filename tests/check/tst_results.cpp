@@ -416,8 +416,9 @@ void TestResults::writeFaults_data()
     QTest::newRow("EIO writing a report")
         << 3 << EIO << false << false
         << QByteArray("cannot write out/ubn/OK1AAA_144.txt: Input/output error");
+    // The files are flushed together, by one syncfs of the folder at the commit.
     QTest::newRow("EIO on fsync") << -1 << 0 << true << false
-                                  << QByteArray("cannot write out/results.tsv: Input/output error");
+                                  << QByteArray("cannot write out: Input/output error");
     QTest::newRow("EIO on close") << -1 << 0 << false << true
                                   << QByteArray("cannot write out/results.tsv: Input/output error");
 }
