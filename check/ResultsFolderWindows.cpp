@@ -208,6 +208,7 @@ void TResultsFolder::Open()
     if (!IsFolder(FParent))
         throw EResultsError("cannot open the folder " + FParent + ": " + Errno(ENOENT));
 
+    CheckInputs();
     CheckDir();
     // The lock file; a link in its place is refused, never followed.
     const std::string lockName = "." + FBase + ".lock";
@@ -226,11 +227,7 @@ void TResultsFolder::Open()
         throw EResultsError("the lock file " + lockName + " in " + FParent
             + " is not a regular file of this user; remove it");
     // Waits for another run; the lock goes with the handle (also when the program is killed).
-    OVERLAPPED whole {};
-    if (!::LockFileEx(reinterpret_cast<HANDLE>(::_get_osfhandle(FLockFd)), LOCKFILE_EXCLUSIVE_LOCK,
-            0, 1, 0, &whole))
-        throw EResultsError(
-            "cannot lock " + lockName + " in " + FParent + ": " + Errno(LastErrno()));
+    Lock(lockName);
 
     // Under the lock, a new or old folder of an earlier run is one that run left behind.
     for (const char *tag : { ".new-", ".old-" }) {
@@ -283,6 +280,24 @@ void TResultsFolder::CheckDir()
         FExisted = true;
         FOldDev = id.Volume;
         FOldIno = id.Index;
+        std::vector<std::string> names;
+        bool marked = false;
+        WIN32_FIND_DATAA found {};
+        const HANDLE find = ::FindFirstFileA(Join(path, "*").c_str(), &found);
+        if (find != INVALID_HANDLE_VALUE) {
+            do {
+                const std::string n = found.cFileName;
+                if (n == "." || n == "..")
+                    continue;
+                if (n == Marker
+                    && !(found.dwFileAttributes
+                        & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+                    marked = true;
+                names.push_back(n);
+            } while (::FindNextFileA(find, &found));
+            ::FindClose(find);
+        }
+        CheckContents(names, marked);
     } else if (const DWORD error = ::GetLastError();
                error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
         throw EResultsError("cannot look at " + FDir + ": " + Errno(ErrnoOf(error)));
@@ -335,8 +350,21 @@ TResultsFolder::TFile TResultsFolder::Create(const std::string &name)
     return Created(fd, name);
 }
 
+bool TResultsFolder::TryLock()
+{
+    OVERLAPPED whole {};
+    if (::LockFileEx(reinterpret_cast<HANDLE>(::_get_osfhandle(FLockFd)),
+            LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &whole))
+        return true;
+    if (::GetLastError() == ERROR_LOCK_VIOLATION || ::GetLastError() == ERROR_IO_PENDING)
+        return false;
+    throw EResultsError(
+        "cannot lock ." + FBase + ".lock in " + FParent + ": " + Errno(LastErrno()));
+}
+
 void TResultsFolder::Commit()
 {
+    WriteMarker();
     const std::string dirPath = Join(FParent, FBase);
     const std::string newPath = Join(FParent, FNew);
     if (const int err = InheritAccess(newPath))
