@@ -53,7 +53,7 @@ std::string SerialText(std::string_view field)
 std::string Utf8Text(std::string_view value)
 {
     const std::string_view t = EdiTrim(value);
-    return SafeField(t) == t ? std::string(t) : Cp1251ToUtf8(t);
+    return IsUtf8(t) ? std::string(t) : Cp1251ToUtf8(t);
 }
 
 } // namespace
@@ -203,6 +203,10 @@ void TContestReader::Problem(TEdiProblem problem, std::size_t line, std::string_
             + SafeField(text) + "\n";
         return;
     }
+    if (problem == TEdiProblem::RepeatedHeader) {
+        log.Warnings.push_back("line " + std::to_string(line) + ": " + std::string(text));
+        return;
+    }
     log.Status = TLogStatus::Rejected;
     log.Reason = text;
     if (line)
@@ -244,7 +248,10 @@ void TContestReader::Record(const TEdiRecord &record)
         const int year = y ? Digits(date.substr(0, 4)) : 2000 + Digits(date.substr(0, 2));
         const int month = Digits(date.substr(2 + y, 2)), day = Digits(date.substr(4 + y, 2));
         const int hour = Digits(time.substr(0, 2)), minute = Digits(time.substr(2, 2));
-        valid = ValidDate(year, month, day) && hour < 24 && minute < 60;
+        // Years 1900 to 2099: a minute count that stays far within 32 bits, differences too
+        // (9999-12-31 was shown as 1833).
+        valid = year >= 1900 && year <= 2099 && ValidDate(year, month, day) && hour < 24
+            && minute < 60;
         if (valid)
             rec.Minute = static_cast<std::int32_t>(MinutesOf(year, month, day, hour, minute));
     }

@@ -32,7 +32,7 @@ std::string Lower(std::string_view text)
 // A text of the file as UTF-8: kept when it is UTF-8, else read as Windows-1251.
 std::string Utf8Text(std::string_view text)
 {
-    return SafeField(text) == text ? std::string(text) : Cp1251ToUtf8(text);
+    return IsUtf8(text) ? std::string(text) : Cp1251ToUtf8(text);
 }
 
 class TRulesFile
