@@ -103,6 +103,21 @@ HANDLE OpenHandle(const std::string &path, bool reparsePoint)
         FILE_FLAG_BACKUP_SEMANTICS | (reparsePoint ? FILE_FLAG_OPEN_REPARSE_POINT : 0), nullptr);
 }
 
+// Whether the opened file is a link: a reparse point of a symbolic link, a junction or a WSL
+// link. Other reparse points (a file that a cloud service keeps, a deduplicated one) are the
+// files themselves and are read as such.
+bool IsLink(HANDLE handle, const BY_HANDLE_FILE_INFORMATION &info)
+{
+    if (!(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return false;
+    FILE_ATTRIBUTE_TAG_INFO tag {};
+    if (!::GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag))
+        return true; // unknown: taken for a link, never followed unchecked
+    constexpr DWORD WslLink = 0xA000001D; // IO_REPARSE_TAG_LX_SYMLINK
+    return tag.ReparseTag == IO_REPARSE_TAG_SYMLINK || tag.ReparseTag == IO_REPARSE_TAG_MOUNT_POINT
+        || tag.ReparseTag == WslLink;
+}
+
 // Why a file could not be opened, as the errno the POSIX build would see.
 int OpenFailure()
 {
@@ -139,26 +154,31 @@ TInput OpenWindowsInput(const std::string &path, bool folderAllowed, TLinks link
         ::CloseHandle(handle);
         return in;
     }
-    if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-        if (links == TLinks::Refuse) {
-            in.Why = "a symbolic link in a folder, never followed";
+    // The file the path stands for, opened anew through the link or reparse point.
+    auto reopen = [&] {
+        ::CloseHandle(handle);
+        handle = OpenHandle(path, false);
+        if (handle != INVALID_HANDLE_VALUE && ::GetFileInformationByHandle(handle, &info))
+            return true;
+        in.Error = OpenFailure();
+        in.Why = std::strerror(in.Error);
+        if (handle != INVALID_HANDLE_VALUE)
+            ::CloseHandle(handle);
+        return false;
+    };
+    if (IsLink(handle, info)) {
+        if (links == TLinks::Refuse || !OwnedByUserOrAdministrators(handle)) {
+            in.Why = links == TLinks::Refuse ? "a symbolic link in a folder, never followed"
+                                             : "a symbolic link of another user, not followed";
             ::CloseHandle(handle);
             return in;
         }
-        const bool trusted = OwnedByUserOrAdministrators(handle);
-        ::CloseHandle(handle);
-        if (!trusted) {
-            in.Why = "a symbolic link of another user, not followed";
+        if (!reopen())
             return in;
-        }
-        handle = OpenHandle(path, false);
-        if (handle == INVALID_HANDLE_VALUE || !::GetFileInformationByHandle(handle, &info)) {
-            in.Error = OpenFailure();
-            in.Why = std::strerror(in.Error);
-            if (handle != INVALID_HANDLE_VALUE)
-                ::CloseHandle(handle);
+    } else if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        // A file of a cloud service and the like: read as the file it stands for.
+        if (!reopen())
             return in;
-        }
     }
     const bool folder = info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
     if (folder || ::GetFileType(handle) != FILE_TYPE_DISK) {
