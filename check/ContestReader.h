@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 
-// Reads the EDI files of a contest into a TContest: the paths expanded (a folder's regular files,
-// not recursive) and sorted by bytes, every file read once with the shared EDI reader (one file
-// under two names too), then the logs that lack PCall, a locator or a band rejected and the older
-// copies of a log superseded. A file of two logs (a second header after the records) is rejected.
+// Reads the EDI files of a contest into a TContest: the paths expanded (a folder's files, not
+// recursive) and sorted by bytes, every file opened as an input (core/File.h: never through a
+// link found in a folder or another user's link, never blocking) and read once with the shared
+// EDI reader (one file under two names too), then the logs that lack PCall, a locator or a band
+// rejected and the older copies of a log superseded. A file of two logs (a second header after
+// the records, or two PCall lines) is rejected.
 class TContestReader : private TEdiSink
 {
 public:
