@@ -604,7 +604,7 @@ std::string TReports::Html() const
           "table { border-collapse: collapse; margin-bottom: 2em; font-size: 0.9em; }\n"
           "th, td { border: 1px solid #999; padding: 0.2em 0.4em; }\n"
           "td.n { text-align: right; }\n"
-          "td.t { overflow-wrap: anywhere; }\n"
+          "td.t, h1, h2, h3, p, li { overflow-wrap: anywhere; }\n"
           "th { background: #eee; cursor: pointer; }\n"
           "th[aria-sort=ascending]::after { content: \" \\25B2\"; }\n"
           "th[aria-sort=descending]::after { content: \" \\25BC\"; }\n"
