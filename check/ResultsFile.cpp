@@ -82,17 +82,26 @@ void TResultsFolder::CheckInputs() const
             + FOptions.RulesFile + "); give a folder of its own");
 }
 
-void TResultsFolder::CheckContents(const std::vector<std::string> &names, bool marked) const
+void TResultsFolder::CheckContents(const std::vector<std::string> &names) const
 {
-    if (marked || names.empty() || FOptions.Force)
+    if (names.empty() || FOptions.Force)
         return;
-    // A set written before sets were marked holds these names only.
+    const std::string stamp = DirStamp(false);
+    if (!stamp.empty() && ReadLockText() == "set " + stamp + "\n")
+        return;
+    // An earlier set holds the set's own files and nothing else, results.tsv and qso.tsv at
+    // least (a set is put in place whole, never in part).
     static const char *const SetNames[]
         = { "results.tsv", "qso.tsv", "missing.tsv", "results.html", "ubn" };
     std::vector<std::string> others;
     for (const std::string &n : names)
         if (std::find(std::begin(SetNames), std::end(SetNames), n) == std::end(SetNames))
             others.push_back(n);
+    for (const char *needed : { "qso.tsv", "results.tsv" })
+        if (others.empty() && std::find(names.begin(), names.end(), needed) == names.end())
+            throw EResultsError("--out " + FDir + " holds no " + needed
+                + ", no earlier result set, and would be replaced whole; give an empty or new "
+                + "folder, or --force");
     if (others.empty())
         return;
     std::sort(others.begin(), others.end());
@@ -118,12 +127,6 @@ void TResultsFolder::Lock(const std::string &lockName)
     }
     throw EResultsError("another run into " + FDir + " still holds the lock " + lockName + " in "
         + FParent + " after " + std::to_string(wait) + " s; try again later, or give --wait");
-}
-
-void TResultsFolder::WriteMarker()
-{
-    WriteFile(Marker,
-        "This folder is a result set of vestrel-check: the next run into it replaces it whole.\n");
 }
 
 void TResultsFolder::WriteFile(const std::string &name, std::string_view text)

@@ -42,9 +42,6 @@ struct TResultsFolderOptions
 class TResultsFolder
 {
 public:
-    // The file that marks a result set as one, written into every set.
-    static constexpr const char *Marker = ".vestrel-check";
-
     // Checks DIR and prepares the new folder: refuses a DIR that is a symbolic link, that is
     // no folder, that belongs to another user than this one or root, that holds an input, or
     // that holds anything but an earlier result set (unless Force), and a parent folder that
@@ -96,12 +93,19 @@ private:
     void Open();
     void CheckDir(); // refuses DIR or notes what it is
     void CheckInputs() const; // refuses a DIR that holds an input
-    // Refuses an existing DIR whose entries (names) are not those of a result set.
-    void CheckContents(const std::vector<std::string> &names, bool marked) const;
+    // Refuses an existing DIR that is no earlier result set: one that the lock file beside it
+    // names as the set it put in place (whatever was planted in it since), or one whose entries
+    // (names) are a set's files.
+    void CheckContents(const std::vector<std::string> &names) const;
+    // What identifies DIR (now, or the new set once committed) for the lock file to record:
+    // device, file number and birth time on POSIX, volume and file index on Windows; empty
+    // when it cannot be learnt.
+    std::string DirStamp(bool committed) const;
+    std::string ReadLockText() const; // the lock file's text, when it is this user's file
+    void WriteLockText(const std::string &text); // records it; a failure changes nothing
     // The lock: taken at once, else after telling Waiting, trying until WaitSeconds passed.
     void Lock(const std::string &lockName);
     bool TryLock(); // POSIX flock, Windows LockFileEx, without waiting
-    void WriteMarker();
     void Release();
     [[noreturn]] void Fail(const std::string &what, int err) const;
     std::string Shown(const std::string &name) const;

@@ -214,21 +214,13 @@ void TResultsFolder::CheckDir()
             throw EResultsError("cannot look at " + FDir + ": " + Errno(err));
         }
         std::vector<std::string> names;
-        bool marked = false;
         while (const dirent *e = ::readdir(dir)) {
             const std::string n = e->d_name;
-            if (n == "." || n == "..")
-                continue;
-            struct stat ms
-            {
-            };
-            if (n == Marker && ::fstatat(::dirfd(dir), e->d_name, &ms, AT_SYMLINK_NOFOLLOW) == 0
-                && S_ISREG(ms.st_mode) && (ms.st_uid == ::geteuid() || ms.st_uid == 0))
-                marked = true;
-            names.push_back(n);
+            if (n != "." && n != "..")
+                names.push_back(n);
         }
         ::closedir(dir);
-        CheckContents(names, marked);
+        CheckContents(names);
     } else if (errno != ENOENT) {
         throw EResultsError("cannot look at " + FDir + ": " + Errno(errno));
     }
@@ -292,6 +284,49 @@ TResultsFolder::TFile TResultsFolder::Create(const std::string &name)
     return Created(fd, name);
 }
 
+std::string TResultsFolder::DirStamp(bool committed) const
+{
+    struct statx st
+    {
+    };
+    const int done = committed
+        ? ::statx(FNewFd, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &st)
+        : ::statx(FParentFd, FBase.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &st);
+    if (done != 0)
+        return {};
+    std::string stamp = std::to_string(st.stx_dev_major) + ":" + std::to_string(st.stx_dev_minor)
+        + " " + std::to_string(st.stx_ino);
+    // The birth time tells a folder made later under a reused file number from the set.
+    if (st.stx_mask & STATX_BTIME)
+        stamp += " " + std::to_string(st.stx_btime.tv_sec) + "."
+            + std::to_string(st.stx_btime.tv_nsec);
+    return stamp;
+}
+
+std::string TResultsFolder::ReadLockText() const
+{
+    const std::string lockName = "." + FBase + ".lock";
+    const int fd = ::openat(
+        FParentFd, lockName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return {};
+    struct stat st
+    {
+    };
+    char text[256];
+    ssize_t n = -1;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+        n = ::pread(fd, text, sizeof text, 0);
+    ::close(fd);
+    return n > 0 ? std::string(text, static_cast<std::size_t>(n)) : std::string();
+}
+
+void TResultsFolder::WriteLockText(const std::string &text)
+{
+    if (FLockFd >= 0 && ::ftruncate(FLockFd, 0) == 0)
+        (void)!::pwrite(FLockFd, text.data(), text.size(), 0);
+}
+
 bool TResultsFolder::TryLock()
 {
     for (;;) {
@@ -307,7 +342,6 @@ bool TResultsFolder::TryLock()
 
 void TResultsFolder::Commit()
 {
-    WriteMarker();
     // The folders' entries reach the disk before the folder takes DIR's place.
     for (const std::string &name : FFolders) {
         const int fd
@@ -366,6 +400,8 @@ void TResultsFolder::Commit()
     }
     FCommitted = true;
     ::fsync(FParentFd); // the rename is done; a failing flush of the parent changes nothing
+    // The lock file names the set now in place, so that the next run knows it for one.
+    WriteLockText("set " + DirStamp(true) + "\n");
     // FNew now names the earlier set, which the destructor removes.
     ::close(FNewFd);
     FNewFd = -1;

@@ -281,23 +281,17 @@ void TResultsFolder::CheckDir()
         FOldDev = id.Volume;
         FOldIno = id.Index;
         std::vector<std::string> names;
-        bool marked = false;
         WIN32_FIND_DATAA found {};
         const HANDLE find = ::FindFirstFileA(Join(path, "*").c_str(), &found);
         if (find != INVALID_HANDLE_VALUE) {
             do {
                 const std::string n = found.cFileName;
-                if (n == "." || n == "..")
-                    continue;
-                if (n == Marker
-                    && !(found.dwFileAttributes
-                        & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
-                    marked = true;
-                names.push_back(n);
+                if (n != "." && n != "..")
+                    names.push_back(n);
             } while (::FindNextFileA(find, &found));
             ::FindClose(find);
         }
-        CheckContents(names, marked);
+        CheckContents(names);
     } else if (const DWORD error = ::GetLastError();
                error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
         throw EResultsError("cannot look at " + FDir + ": " + Errno(ErrnoOf(error)));
@@ -350,9 +344,43 @@ TResultsFolder::TFile TResultsFolder::Create(const std::string &name)
     return Created(fd, name);
 }
 
+std::string TResultsFolder::DirStamp(bool) const
+{
+    // The set, once committed, is DIR; NTFS's file index carries a sequence number, so a
+    // folder made later under the same name has another one.
+    TFileIdentity id;
+    if (!IdentityOfPath(Join(FParent, FBase), id))
+        return {};
+    return std::to_string(id.Volume) + " " + std::to_string(id.Index);
+}
+
+std::string TResultsFolder::ReadLockText() const
+{
+    const std::string lockPath = Join(FParent, "." + FBase + ".lock");
+    const DWORD a = ::GetFileAttributesA(lockPath.c_str());
+    if (a == INVALID_FILE_ATTRIBUTES
+        || (a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+        return {};
+    TInput in = OpenInput(lockPath, false);
+    std::string text;
+    if (in.Kind == TInput::TKind::File)
+        ReadAll(in.Fd, text, 256);
+    CloseInput(in);
+    return text;
+}
+
+void TResultsFolder::WriteLockText(const std::string &text)
+{
+    if (FLockFd >= 0 && ::_chsize(FLockFd, 0) == 0 && ::_lseek(FLockFd, 0, SEEK_SET) == 0)
+        (void)!::_write(FLockFd, text.data(), static_cast<unsigned>(text.size()));
+}
+
 bool TResultsFolder::TryLock()
 {
+    // One byte far past the text the file records (Windows' locks keep other handles from
+    // reading what they cover).
     OVERLAPPED whole {};
+    whole.OffsetHigh = 1;
     if (::LockFileEx(reinterpret_cast<HANDLE>(::_get_osfhandle(FLockFd)),
             LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &whole))
         return true;
@@ -364,7 +392,6 @@ bool TResultsFolder::TryLock()
 
 void TResultsFolder::Commit()
 {
-    WriteMarker();
     const std::string dirPath = Join(FParent, FBase);
     const std::string newPath = Join(FParent, FNew);
     if (const int err = InheritAccess(newPath))
@@ -403,5 +430,7 @@ void TResultsFolder::Commit()
         FNew.clear();
     }
     FCommitted = true;
+    // The lock file names the set now in place, so that the next run knows it for one.
+    WriteLockText("set " + DirStamp(true) + "\n");
     // FNew now names the earlier set, which the destructor removes.
 }

@@ -253,10 +253,12 @@ void TestInputs::swappedInputNeverHangsNorLeaks()
     swapper.waitForFinished(5000);
 }
 
-// What --out DIR may replace: only an earlier result set (or an empty folder, or none), unless
-// --force; nothing the run reads. A refused run leaves DIR and no lock file behind.
+// What --out DIR may replace: only an earlier result set, known by its files (or an empty
+// folder, or none), unless --force; nothing the run reads. A refused run leaves DIR and no lock
+// file behind.
 void TestInputs::outFolderContents_data()
 {
+    QTest::addColumn<bool>("earlier"); // a run into out before the setup
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("status");
@@ -264,39 +266,58 @@ void TestInputs::outFolderContents_data()
 
     // A folder holding .git was replaced whole.
     QTest::newRow("a folder of other files: refused")
-        << "mkdir -p out/.git && echo notes > out/notes.txt"
+        << false << "mkdir -p out/.git && echo notes > out/notes.txt"
         << QStringList { "--out", "out", "logs" } << 2
         << QByteArray("vestrel-check: --out out holds .git and 1 more, no earlier result set, "
                       "and would be replaced whole; give an empty or new folder, or --force\n");
     QTest::newRow("a folder of other files with --force: replaced")
-        << "mkdir -p out/.git && echo notes > out/notes.txt"
+        << false << "mkdir -p out/.git && echo notes > out/notes.txt"
         << QStringList { "--force", "--out", "out", "logs" } << 0 << QByteArray();
     QTest::newRow("an empty folder: taken")
-        << "mkdir out" << QStringList { "--out", "out", "logs" } << 0 << QByteArray();
-    QTest::newRow("a set written before sets were marked: replaced")
-        << "mkdir -p out/ubn && touch out/results.tsv out/qso.tsv out/ubn/OK1AAA_144.txt"
+        << false << "mkdir out" << QStringList { "--out", "out", "logs" } << 0 << QByteArray();
+    QTest::newRow("an earlier set: replaced")
+        << false
+        << "mkdir -p out/ubn && touch out/results.tsv out/qso.tsv out/missing.tsv "
+           "out/results.html out/ubn/OK1AAA_144.txt"
         << QStringList { "--out", "out", "logs" } << 0 << QByteArray();
-    QTest::newRow("a marker that is a link: no set")
-        << "mkdir out && ln -s /etc/passwd out/.vestrel-check && touch out/keep"
+    // A web folder with a page of its own.
+    QTest::newRow("a folder of a results.html alone: no set, refused")
+        << false << "mkdir out && echo '<p>mine</p>' > out/results.html"
         << QStringList { "--out", "out", "logs" } << 2
-        << QByteArray("vestrel-check: --out out holds .vestrel-check and 1 more, no earlier");
+        << QByteArray("vestrel-check: --out out holds no qso.tsv, no earlier result set");
+    QTest::newRow("a hidden file beside a set: refused")
+        << false << "mkdir -p out/ubn && touch out/results.tsv out/qso.tsv out/.htaccess"
+        << QStringList { "--out", "out", "logs" } << 2
+        << QByteArray("vestrel-check: --out out holds .htaccess, no earlier result set");
     // The rules file went with the earlier set.
     QTest::newRow("--rules inside DIR: refused, the file kept")
-        << "mkdir out && cp rules.ini out/rules.ini"
+        << false << "mkdir out && cp rules.ini out/rules.ini"
         << QStringList { "--out", "out", "--rules", "out/rules.ini", "logs" } << 2
         << QByteArray("vestrel-check: --out out holds the rules file given (out/rules.ini)");
+    // The lock file beside it names the set it put there, whatever others planted in it since.
+    QTest::newRow("an earlier set with a file planted since: replaced")
+        << true << "echo planted > out/planted.txt" << QStringList { "--out", "out", "logs" } << 0
+        << QByteArray();
+    QTest::newRow("a folder made by hand where an earlier set was: refused")
+        << true << "rm -rf out && mkdir out && echo notes > out/notes.txt"
+        << QStringList { "--out", "out", "logs" } << 2
+        << QByteArray("vestrel-check: --out out holds notes.txt, no earlier result set");
     QTest::newRow("--checklog inside DIR: refused")
-        << "mkdir out && cp logs/a.edi out/c.edi"
+        << false << "mkdir out && cp logs/a.edi out/c.edi"
         << QStringList { "--out", "out", "--checklog", "out/c.edi", "logs" } << 2
         << QByteArray("vestrel-check: --out out holds the logs given (out/c.edi)");
 }
 
 void TestInputs::outFolderContents()
 {
+    QFETCH(bool, earlier);
     QFETCH(QString, setup);
     QFETCH(QStringList, args);
     QFETCH(int, status);
     QFETCH(QByteArray, message);
+    if (earlier)
+        QCOMPARE(Run(VESTREL_CHECK_BINARY, { "--out", "out", "logs" }).Status, 0);
+    const bool locked = QFile::exists(Path(".out.lock"));
     QVERIFY(Shell(setup));
     const QStringList before
         = QDir(Path("out"))
@@ -314,12 +335,11 @@ void TestInputs::outFolderContents()
                   QDir::Name);
     if (status == 2) {
         QCOMPARE(after, before);
-        QVERIFY2(!QFile::exists(Path(".out.lock")), "a refused run left its lock file");
+        QVERIFY2(QFile::exists(Path(".out.lock")) == locked, "a refused run left its lock file");
         QCOMPARE(r.Out, QByteArray());
     } else {
-        QCOMPARE(after,
-            QStringList({ ".vestrel-check", "missing.tsv", "qso.tsv", "results.html", "results.tsv",
-                "ubn" }));
+        QCOMPARE(
+            after, QStringList({ "missing.tsv", "qso.tsv", "results.html", "results.tsv", "ubn" }));
     }
 }
 
@@ -343,7 +363,7 @@ void TestInputs::mountInsideTheOldSetNotCrossed()
     QVERIFY(written);
     QVERIFY2(r.Status == 0, r.Err.constData());
     QCOMPARE(kept, QByteArray("keep\n"));
-    QVERIFY(QFile::exists(Path("out/.vestrel-check")));
+    QVERIFY(QFile::exists(Path("out/qso.tsv")));
 }
 
 // A run waiting on another run's lock says so and gives up after --wait seconds; it waited
@@ -365,7 +385,7 @@ void TestInputs::lockWaitIsBounded()
                               "vestrel-check: another run into out still holds the lock "),
         r.Err.constData());
     QCOMPARE(r.Out, QByteArray());
-    QVERIFY(QFile::exists(Path("out/.vestrel-check")));
+    QVERIFY(QFile::exists(Path("out/qso.tsv")));
 }
 
 // A second value of an option that takes one is refused: the last one won silently, and an

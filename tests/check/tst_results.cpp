@@ -374,8 +374,7 @@ void TestResults::oddInputs()
     else
         QVERIFY2(r.Err.startsWith(message), r.Err.constData());
     QCOMPARE(QDir(Path("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-        QStringList(
-            { ".vestrel-check", "missing.tsv", "qso.tsv", "results.html", "results.tsv", "ubn" }));
+        QStringList({ "missing.tsv", "qso.tsv", "results.html", "results.tsv", "ubn" }));
     const QStringList names = QDir(Path("out/ubn")).entryList(QDir::Files, QDir::Name);
     QCOMPARE(names.size(), reports.size());
     for (int i = 0; i < names.size(); ++i) {
