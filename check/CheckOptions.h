@@ -27,6 +27,9 @@ struct TCheckOptions
 {
     std::vector<std::string> Paths; // EDI files and folders, as given
     std::optional<std::string> OutDir;
+    int WaitSeconds = 60; // --wait: how long to wait for another run into OutDir
+    bool Force = false; // --force: replace an OutDir that holds no earlier result set
+    std::string RulesPath; // --rules, as given
     int WindowMinutes = 180; // records further apart are never paired
     int ToleranceMinutes = 5; // paired records further apart are both "time"
     std::optional<std::int64_t> Start, End; // minutes since 1970-01-01 00:00 UTC; End excluded

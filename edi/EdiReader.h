@@ -44,6 +44,10 @@ struct TEdiRecord
 enum class TEdiProblem {
     OverlongHeader, // a header line too long to read: it is skipped, the rest is read
     SecondHeader, // a header after the QSO records: two logs in one file; nothing more is read
+    // PCall, PWWLo, PBand or PSect twice with different values: which log the file is cannot be
+    // told; nothing more is read
+    ConflictingHeader,
+    RepeatedHeader, // a second header line before the QSO records: read as one header
     NotEdi, // the file ended without a QSO records section
     ReadError, // a read failed; nothing more is read
 };
@@ -97,6 +101,9 @@ private:
     TEdiRecord FRecord;
     std::string FFault;
     std::size_t FLineNo = 0;
+    std::string FRCall; // RCall, the operator when no MOpe line names one
+    std::size_t FHeaderLine = 0; // the line of the first "[REG1TEST" line
+    std::array<std::size_t, 4> FKeyLine {}; // where PCall, PWWLo, PBand, PSect were given
     bool FRecordsSeen = false, FHeaderSent = false, FStopped = false;
 };
 

@@ -1010,8 +1010,10 @@ void TestCheck::reportsAndWellFormedPage()
     QCOMPARE(columns,
         QStringList({ "Rank", "Call", "Locator", "Category", "Operators", "Club", "QSOs",
             "Confirmed", "Claimed", "Points", "Errors %", "ODX", "ODX locator", "km" }));
+    // Every call links to its report, in the table of all categories too.
     QCOMPARE(links,
         QStringList({ "ubn/OK1AAA-P_144.txt", "ubn/OK1BBB_144.txt", "ubn/OK1DDD_144.txt",
+            "ubn/OK1AAA-P_144.txt", "ubn/OK1BBB_144.txt", "ubn/OK1DDD_144.txt",
             "ubn/OK1CCC_144.txt" }));
 }
 

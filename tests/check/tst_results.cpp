@@ -388,8 +388,9 @@ void TestResults::oddInputs()
     QFile page(Path("out/results.html"));
     QVERIFY(page.open(QIODevice::ReadOnly));
     const QByteArray html = page.readAll();
+    // Each from the table of all categories and from its category's.
     for (const QString &name : names)
-        QCOMPARE(html.count("href=\"ubn/" + name.toUtf8() + "\""), qsizetype(1));
+        QCOMPARE(html.count("href=\"ubn/" + name.toUtf8() + "\""), qsizetype(2));
     QFile results(Path("out/results.tsv"));
     QVERIFY(results.open(QIODevice::ReadOnly));
     QCOMPARE(results.readAll(), r.Out);
