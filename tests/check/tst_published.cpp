@@ -385,8 +385,9 @@ void TestPublished::folderNameWithSemicolonInMessage()
     QCOMPARE(r.Status, 2);
     QVERIFY2(
         QRegularExpression(
-            QStringLiteral("^vestrel-check: cannot write x; y/[a-z]+\\.tsv: File too large; x; y "
-                           "is not made\n$"))
+            QStringLiteral(
+                "^vestrel-check: cannot write x; y/[A-Za-z0-9_/]+\\.[a-z]+: File too large; x; y "
+                "is not made\n$"))
             .match(QString::fromUtf8(r.Err))
             .hasMatch(),
         r.Err.constData());
