@@ -32,15 +32,14 @@ WIN_PKGS  := g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 ninja-build 
 # clang for the sanitizer tree and its fuzz targets, clang-format and clang-tidy for the
 # sources' checks, and what checks the package, its metadata and manual pages (the package's
 # own dependencies included, so that installing it in a test adds nothing else), and the Windows
-# edition's compilers and wine for the stage that compares its programs (one apt-get run); for
-# the robot's browser test, headless Chromium driven through Selenium (ROBOT_TEST_PKGS).
-ROBOT_TEST_PKGS := chromium chromium-driver python3-selenium
+# edition's compilers and wine for the stage that compares its programs (one apt-get run);
+# Chromium driven by Selenium lays out vestrel-check's page and drives the robot's pages.
 TEST_PKGS := $(RUN_PKGS) $(WIN_PKGS) xvfb xauth xdotool x11-xkb-utils x11-utils imagemagick \
+             chromium chromium-driver python3-selenium \
              xclip openbox at-spi2-core python3-pyatspi dbus libxtst-dev locales clang \
              libclang-rt-14-dev clang-format clang-tidy \
              $(DEB_PKGS) lintian appstream desktop-file-utils man-db groff-base libqt6svg6 \
-             libmicrohttpd12 libsqlite3-0 libsodium23 libcurl4 \
-             $(ROBOT_TEST_PKGS)
+             libmicrohttpd12 libsqlite3-0 libsodium23 libcurl4
 
 # Every configure names every option the target relies on, so that nothing one target sets
 # stays in a tree's cache for another (make run after make test builds without -Werror and
