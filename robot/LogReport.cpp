@@ -118,18 +118,21 @@ TLogReport TLogChecker::Check(const std::string &path) const
     r.Accepted = true;
     r.Checklog = log.Status == TLogStatus::Checklog;
     r.Ranked = log.Status == TLogStatus::Ranked;
+    // The category and the call filter as the reader decides them (a log may miss both).
     const TContestRules &rules = *opt.Rules;
     r.CategoryFound
-        = rules.CategoryOf(FoldCyrillic(EdiUpperText(h.Sect)), log.Band) != nullptr || r.Checklog;
+        = r.Checklog || rules.Categories.empty() || rules.CategoryOf(log.Sect, log.Band) != nullptr;
+    if (log.Category.empty())
+        r.Category = log.Sect;
     if (!r.CategoryFound)
         r.Problems.push_back({ 0, "category",
             (r.PSect.empty() ? std::string("no PSect") : "PSect '" + r.PSect + "'")
-                + " names no category of the rules for " + r.BandName });
-    if (log.Status == TLogStatus::Unranked)
+                + " names no category of the rules on " + r.BandName
+                + ": the log confirms the others' QSOs but is not ranked" });
+    if (!rules.Ranked(h.Call))
         r.Problems.push_back({ 0, "call",
-            "PCall '" + r.Call
-                + "' is not among the calls the rules rank (callregexp): the log confirms the "
-                  "others' QSOs but is not ranked" });
+            "callregexp '" + rules.CallPatternText + "' does not match PCall " + r.Call
+                + ": the log confirms the others' QSOs but is not ranked" });
 
     r.Computed = log.Points;
     for (std::uint32_t i = log.First; i < log.First + log.Count; ++i) {
@@ -172,6 +175,10 @@ TLogReport TLogChecker::Check(const std::string &path) const
             break;
         case TQsoClass::Dupe:
             text = q.Call + " worked again in the same period";
+            break;
+        case TQsoClass::Filtered:
+            text = "callregexp '" + rules.CallPatternText + "' does not match " + q.Call
+                + ": the QSO scores nothing";
             break;
         default:
             break;

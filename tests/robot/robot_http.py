@@ -399,6 +399,9 @@ def test_public_and_api(args, r):
     unr = r.upload(edi("DL1AAA", records=["260502;1401;OK1AAA;1;59;001;59;001;;JO70AA;;;;;"]))
     check(unr.status == 201 and unr.json()["ranked"] is False
           and any(p["class"] == "call" for p in unr.json()["problems"]), "a call outside callregexp")
+    flt = r.upload(edi("OK1FLT", records=["260502;1401;DL1ABC;1;59;001;59;001;;JO60AA;100;;;;"]))
+    check(any(p["class"] == "filtered" and p["line"] == 8 for p in flt.json()["problems"])
+          and flt.json()["computed"] == 0, f"a QSO outside callregexp: {flt.body[:400]}")
     cat = r.upload(edi("OK1QQQ", sect="Nonsense"))
     check(any(p["class"] == "category" for p in cat.json()["problems"]), "a PSect of no category")
     return first, jb["id"]
