@@ -5,7 +5,8 @@ upload, full database), the hostile logs of the fuzz corpus, the mail confirmati
 takes it and one that is down), and the cross-check against vestrel-check on the export, byte
 for byte. Each server listens on an ephemeral port of 127.0.0.1 and is stopped at the end.
 
-    robot_http.py --robot BIN --check BIN --rules INI --data-dir DIR --corpus DIR --work DIR
+    robot_http.py --robot BIN --check BIN --rules INI --data-dir DIR --corpus DIR --source DIR
+                  --work DIR
 """
 
 import argparse
@@ -412,6 +413,9 @@ def test_hostile(args, r):
     well-formed and escaped."""
     files = sorted(glob.glob(os.path.join(args.corpus, "*", "*")))
     check(files, "the fuzz corpus is there")
+    # Every EDI file the sources hold, the examples and the tests' own.
+    files += sorted(f for f in glob.glob(os.path.join(args.source, "**", "*.edi"), recursive=True)
+                    if "/build" not in os.path.relpath(f, args.source) and not os.path.islink(f))
     hostile = [open(f, "rb").read() for f in files]
     hostile += [
         edi("<script>alert(1)</script>", sect='"><img src=x onerror=alert(1)>',
@@ -776,10 +780,10 @@ def test_passwd_and_restart(args, r):
 
 def main():
     p = argparse.ArgumentParser()
-    for name in ("robot", "check", "rules", "data-dir", "corpus", "work"):
+    for name in ("robot", "check", "rules", "data-dir", "corpus", "source", "work"):
         p.add_argument("--" + name, required=True)
     args = p.parse_args()
-    for name in ("robot", "check", "rules", "data_dir", "corpus", "work"):
+    for name in ("robot", "check", "rules", "data_dir", "corpus", "source", "work"):
         setattr(args, name, os.path.abspath(getattr(args, name)))
     os.makedirs(args.work, exist_ok=True)
     r = Robot(args, "main", ["--rate", "0", "--max-log", "65536"])
