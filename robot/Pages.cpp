@@ -42,6 +42,11 @@ std::string MinuteText(std::int64_t minute)
     return IsoTime(minute * 60).substr(0, 16).replace(10, 1, " ") + " UTC";
 }
 
+std::string RecordsText(std::int64_t records)
+{
+    return std::to_string(records) + (records == 1 ? " record" : " records");
+}
+
 std::string BandText(int band) { return band ? BandName(band) : std::string("-"); }
 
 std::string_view Style()
@@ -338,7 +343,7 @@ std::string UploadReportPage(
             + Both("This upload replaces the one of", "Эта загрузка заменяет загрузку от") + " "
             + "<a href=\"" + std::string(committee ? "/committee" : "") + "/logs/"
             + std::to_string(replaced->Id) + "\">" + H(TimeText(replaced->Received) + " UTC")
-            + "</a> (" + H(std::to_string(replaced->Records) + " records") + ").</p>\n";
+            + "</a> (" + H(RecordsText(replaced->Records)) + ").</p>\n";
     o += u.ReportHtml;
     return Page("Log report " + u.Call, o, committee);
 }

@@ -47,5 +47,7 @@ std::string TimeText(std::int64_t seconds);
 // Minutes since 1970 as "2026-05-02 14:00 UTC".
 std::string MinuteText(std::int64_t minute);
 std::string BandText(int band);
+// "1 record", "5 records".
+std::string RecordsText(std::int64_t records);
 
 } // namespace Pages

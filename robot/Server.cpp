@@ -982,20 +982,26 @@ TResponse TServer::Committee(MHD_Connection *c, TRequest &req)
             if (v.CallKey == u->CallKey && v.Band == u->Band && !u->CallKey.empty())
                 extra += "<li><a href=\"/committee/logs/" + std::to_string(v.Id) + "\">"
                     + std::to_string(v.Id) + "</a> " + H(Pages::TimeText(v.Received)) + " "
-                    + H(std::to_string(v.Records) + " records, " + v.Sha256.substr(0, 16))
+                    + H(Pages::RecordsText(v.Records) + ", " + v.Sha256.substr(0, 16))
                     + (v.Counts           ? " <strong>counts</strong>"
                             : !v.Accepted ? " refused"
                                           : " replaced")
                     + "</li>\n";
         extra += "</ul>\n<h3>" + Pages::Both("History", "История") + "</h3>\n<ul id=\"history\">\n";
-        for (const THistoryEntry &h : FStore.History(u->CallKey, u->Band))
+        const std::vector<THistoryEntry> history = FStore.History(u->CallKey, u->Band);
+        if (history.empty())
+            extra += "<li>" + Pages::Both("No changes.", "Изменений нет.") + "</li>\n";
+        for (const THistoryEntry &h : history)
             extra += "<li>"
                 + H(Pages::TimeText(h.At) + " " + h.Member + ": " + h.Change + " = "
                     + (h.Value.empty() ? "(none)" : h.Value) + " (upload "
                     + std::to_string(h.Upload) + ")" + (h.Reason.empty() ? "" : ": " + h.Reason))
                 + "</li>\n";
         extra += "</ul>\n</section>\n";
-        const std::size_t at = r.Body.rfind("</main>");
+        // The committee's tools above the report, where they are seen first.
+        std::size_t at = r.Body.find("<section id=\"report\">");
+        if (at == std::string::npos)
+            at = r.Body.rfind("</main>");
         r.Body.insert(at, extra);
         return r;
     }
