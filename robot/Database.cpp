@@ -266,6 +266,8 @@ void TStore::Migrate()
         // 2: each run's result set in a folder named before the run is stored, so that a run
         // in the table always has its files.
         "ALTER TABLE runs ADD COLUMN folder TEXT NOT NULL DEFAULT '';",
+        // 3: a report's page is made from the original when shown, not stored a second time.
+        "ALTER TABLE uploads DROP COLUMN report_html;",
     };
     constexpr int Latest = static_cast<int>(sizeof Steps / sizeof Steps[0]);
     TStatement version(FDb, "PRAGMA user_version");
@@ -299,17 +301,17 @@ void TStore::AddUpload(
     }
     TStatement s(FDb,
         "INSERT INTO uploads (received, address, email, sha256, size, original, call, callkey, "
-        "band, category, records, claimed, computed, accepted, report_json, report_html, "
-        "replaces) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        "band, category, records, claimed, computed, accepted, report_json, replaces) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     s.Bind(1, u.Received).Bind(2, u.Address).Bind(3, u.Email).Bind(4, u.Sha256);
     s.Bind(5, u.Size).BindBlob(6, original);
     s.Bind(7, u.Call).Bind(8, u.CallKey).Bind(9, std::int64_t(u.Band)).Bind(10, u.Category);
     s.Bind(11, u.Records).Bind(12, u.Claimed).Bind(13, u.Computed);
-    s.Bind(14, std::int64_t(u.Accepted)).Bind(15, u.ReportJson).Bind(16, u.ReportHtml);
+    s.Bind(14, std::int64_t(u.Accepted)).Bind(15, u.ReportJson);
     if (u.Replaces)
-        s.Bind(17, *u.Replaces);
+        s.Bind(16, *u.Replaces);
     else
-        s.BindNull(17);
+        s.BindNull(16);
     s.Run();
     u.Id = sqlite3_last_insert_rowid(FDb);
     if (!mailTo.empty()) {
@@ -327,7 +329,7 @@ std::optional<TUpload> TStore::Upload(std::int64_t id)
     std::lock_guard lock(FLock);
     TStatement s(FDb,
         (std::string("SELECT ") + UploadColumns
-            + ", report_json, report_html FROM uploads "
+            + ", report_json FROM uploads "
               "WHERE id = ?")
             .c_str());
     s.Bind(1, id);
@@ -335,7 +337,6 @@ std::optional<TUpload> TStore::Upload(std::int64_t id)
         return std::nullopt;
     TUpload u = UploadRow(s);
     u.ReportJson = s.Text(15);
-    u.ReportHtml = s.Text(16);
     if (u.Accepted) {
         const std::optional<std::int64_t> c = Counting(u.CallKey, u.Band);
         u.Counts = c && *c == u.Id;

@@ -40,7 +40,7 @@ struct TUpload
     std::string Category;
     std::int64_t Records = 0, Claimed = 0, Computed = 0;
     bool Accepted = false; // false: refused as no log (422); it never counts
-    std::string ReportJson, ReportHtml; // the report as answered
+    std::string ReportJson; // the report as answered (the fields of a JSON object)
     std::optional<std::int64_t> Replaces; // the upload of the same (call, band) it replaced
     bool Counts = false; // the last accepted upload of its (call, band) (filled by queries)
 };

@@ -319,8 +319,8 @@ std::string UploadPage(const std::string &csrf, bool open, std::optional<std::in
     return Page("Upload a log", o);
 }
 
-std::string UploadReportPage(
-    const TUpload &u, const std::optional<TUpload> &replaced, bool committee)
+std::string UploadReportPage(const TUpload &u, const std::string &reportHtml,
+    const std::optional<TUpload> &replaced, bool committee)
 {
     std::string o = "<h1>" + Both("Log report", "Отчёт о проверке") + ": "
         + H(u.Call.empty() ? "?" : u.Call) + " " + H(BandText(u.Band)) + "</h1>\n";
@@ -344,7 +344,7 @@ std::string UploadReportPage(
             + "<a href=\"" + std::string(committee ? "/committee" : "") + "/logs/"
             + std::to_string(replaced->Id) + "\">" + H(TimeText(replaced->Received) + " UTC")
             + "</a> (" + H(RecordsText(replaced->Records)) + ").</p>\n";
-    o += u.ReportHtml;
+    o += reportHtml;
     return Page("Log report " + u.Call, o, committee);
 }
 

@@ -24,7 +24,7 @@ std::string ErrorPage(
 // The stylesheet.
 std::string_view Style();
 
-// The report of an upload as HTML (the section id=report), made at its upload.
+// The report of an upload as HTML (the section id=report).
 std::string ReportHtml(const TLogReport &report);
 // The report as the fields of a JSON object (without braces), made at its upload.
 std::string ReportJson(const TLogReport &report);
@@ -34,9 +34,9 @@ std::string ContestPage(const TContestRules &rules, bool open, std::optional<std
     std::size_t maxLog);
 // The upload form.
 std::string UploadPage(const std::string &csrf, bool open, std::optional<std::int64_t> deadline);
-// An upload's page: its report, what it replaced.
-std::string UploadReportPage(
-    const TUpload &upload, const std::optional<TUpload> &replaced, bool committee);
+// An upload's page: its report (reportHtml, ReportHtml's), what it replaced.
+std::string UploadReportPage(const TUpload &upload, const std::string &reportHtml,
+    const std::optional<TUpload> &replaced, bool committee);
 // The logs received.
 std::string ReceivedPage(const std::vector<TUpload> &uploads);
 // The published results are not there yet.

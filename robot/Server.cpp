@@ -501,7 +501,7 @@ TResponse TServer::Handle(MHD_Connection *c, TRequest &req)
     }
     if (get && url.rfind("/logs/", 0) == 0)
         if (const auto id = Id(url.substr(6)))
-            return ReportPage(*id, false);
+            return ReportPage(req, *id, false);
     if (get && (url == "/results" || url == "/committee")) {
         r.Status = 301;
         r.Headers.emplace_back("Location", url + "/");
@@ -523,6 +523,34 @@ TResponse TServer::UploadPage(MHD_Connection *c, TRequest &req)
     if (!open)
         r.Status = 403;
     return r;
+}
+
+std::optional<TResponse> TServer::CheckBytes(
+    const TRequest &req, const std::string &bytes, TLogReport &report)
+{
+    // The log is read from a file of its own that only the robot can open, then removed.
+    std::string path = FTmpDir + "/upload-XXXXXX";
+    const int fd = ::mkstemp(path.data());
+    if (fd < 0)
+        return errno == ENOSPC || errno == EDQUOT
+            ? Error(req, 507, "The disk is full", "Диск заполнен", "nothing was stored")
+            : Error(req, 503, "Cannot take logs now", "Сервер занят", std::strerror(errno));
+    const int werr = WriteAll(fd, bytes);
+    ::close(fd);
+    if (werr) {
+        ::unlink(path.c_str());
+        return werr == ENOSPC || werr == EDQUOT
+            ? Error(req, 507, "The disk is full", "Диск заполнен", "nothing was stored")
+            : Error(req, 503, "Cannot take logs now", "Сервер занят", std::strerror(werr));
+    }
+    try {
+        report = FChecker.Check(path);
+    } catch (...) {
+        ::unlink(path.c_str());
+        throw;
+    }
+    ::unlink(path.c_str());
+    return std::nullopt;
 }
 
 TResponse TServer::Upload(TRequest &req, bool json)
@@ -552,29 +580,9 @@ TResponse TServer::Upload(TRequest &req, bool json)
             deadline ? "the deadline was " + Pages::MinuteText(*deadline)
                      : std::string("the committee has closed the uploads"));
 
-    // The log is read from a file of its own that only the robot can open, then removed.
-    std::string path = FTmpDir + "/upload-XXXXXX";
-    const int fd = ::mkstemp(path.data());
-    if (fd < 0)
-        return errno == ENOSPC || errno == EDQUOT
-            ? Error(req, 507, "The disk is full", "Диск заполнен", "nothing was stored")
-            : Error(req, 503, "Cannot take logs now", "Сервер занят", std::strerror(errno));
-    const int werr = WriteAll(fd, req.Log);
-    ::close(fd);
-    if (werr) {
-        ::unlink(path.c_str());
-        return werr == ENOSPC || werr == EDQUOT
-            ? Error(req, 507, "The disk is full", "Диск заполнен", "nothing was stored")
-            : Error(req, 503, "Cannot take logs now", "Сервер занят", std::strerror(werr));
-    }
     TLogReport report;
-    try {
-        report = FChecker.Check(path);
-    } catch (...) {
-        ::unlink(path.c_str());
-        throw;
-    }
-    ::unlink(path.c_str());
+    if (std::optional<TResponse> refusal = CheckBytes(req, req.Log, report))
+        return std::move(*refusal);
 
     TUpload u;
     u.Received = now;
@@ -591,7 +599,6 @@ TResponse TServer::Upload(TRequest &req, bool json)
     u.Computed = report.Computed;
     u.Accepted = report.Accepted;
     u.ReportJson = Pages::ReportJson(report);
-    u.ReportHtml = Pages::ReportHtml(report);
     const bool mail = FMailer && !email.empty();
     FStore.AddUpload(u, req.Log, mail ? email : std::string(), now);
     if (mail)
@@ -611,7 +618,7 @@ TResponse TServer::Upload(TRequest &req, bool json)
         r.Body = Pages::Page("Log received", "<p><a href=\"" + link + "\">" + link + "</a></p>");
         return r;
     }
-    r = ReportPage(u.Id, false);
+    r = ReportPage(req, u.Id, false);
     r.Status = 422;
     return r;
 }
@@ -652,7 +659,7 @@ TResponse TServer::ApiList()
     return r;
 }
 
-TResponse TServer::ReportPage(std::int64_t id, bool committee)
+TResponse TServer::ReportPage(const TRequest &req, std::int64_t id, bool committee)
 {
     TResponse r;
     const std::optional<TUpload> u = FStore.Upload(id);
@@ -664,7 +671,12 @@ TResponse TServer::ReportPage(std::int64_t id, bool committee)
     std::optional<TUpload> replaced;
     if (u->Replaces)
         replaced = FStore.Upload(*u->Replaces);
-    r.Body = Pages::UploadReportPage(*u, replaced, committee);
+    // The page is the stored original read again, by the same code and rules as at its
+    // upload: the database keeps the answer (JSON) and the bytes, not a second copy as HTML.
+    TLogReport report;
+    if (std::optional<TResponse> refusal = CheckBytes(req, FStore.Original(id), report))
+        return std::move(*refusal);
+    r.Body = Pages::UploadReportPage(*u, Pages::ReportHtml(report), replaced, committee);
     return r;
 }
 
@@ -943,7 +955,7 @@ TResponse TServer::Committee(MHD_Connection *c, TRequest &req)
         }
         if (!get || !action.empty())
             return Error(req, 404, "Not found", "Не найдено", "no such page");
-        r = ReportPage(u->Id, true);
+        r = ReportPage(req, u->Id, true);
         const TOverride o = FStore.Override(u->CallKey, u->Band);
         std::string extra = "<section id=\"committee\">\n<h2>"
             + Pages::Both("Committee", "Судейская коллегия")

@@ -63,7 +63,10 @@ private:
     TResponse ApiList();
     TResponse ApiUpload(std::int64_t id);
     TResponse UploadPage(MHD_Connection *c, TRequest &req);
-    TResponse ReportPage(std::int64_t id, bool committee);
+    TResponse ReportPage(const TRequest &req, std::int64_t id, bool committee);
+    // The report of a log's bytes; an answer instead when they cannot be read now (507, 503).
+    std::optional<TResponse> CheckBytes(
+        const TRequest &req, const std::string &bytes, TLogReport &report);
     TResponse ResultFile(std::optional<std::int64_t> run, const std::string &name, bool committee);
     TResponse LoginPage(
         MHD_Connection *c, TRequest &req, const std::string &message, unsigned status = 200);

@@ -755,7 +755,7 @@ def test_passwd_and_restart(args, r):
     check(d.returncode == 1 and "robot.db" in d.stderr, f"a damaged database: {d.returncode} {d.stderr}")
     # The schema's version moves forward only: a database of a newer robot is refused.
     db = sqlite3.connect(os.path.join(r.data, "robot.db"))
-    check(db.execute("PRAGMA user_version").fetchone()[0] == 2, "the database at version 2")
+    check(db.execute("PRAGMA user_version").fetchone()[0] == 3, "the database at version 3")
     db.close()
     newer = os.path.join(r.work, "newer")
     shutil.rmtree(newer, ignore_errors=True)
