@@ -215,6 +215,33 @@ std::string CsrfField(const std::string &token)
 
 } // namespace
 
+std::string TReportCache::Find(std::int64_t id)
+{
+    std::lock_guard lock(FLock);
+    const auto it = FIndex.find(id);
+    if (it == FIndex.end())
+        return {};
+    FPages.splice(FPages.begin(), FPages, it->second);
+    return it->second->second;
+}
+
+void TReportCache::Keep(std::int64_t id, const std::string &html)
+{
+    if (html.size() > MaxBytes / 4)
+        return;
+    std::lock_guard lock(FLock);
+    if (FIndex.count(id))
+        return;
+    FPages.emplace_front(id, html);
+    FIndex[id] = FPages.begin();
+    FBytes += html.size();
+    while (FBytes > MaxBytes) {
+        FBytes -= FPages.back().second.size();
+        FIndex.erase(FPages.back().first);
+        FPages.pop_back();
+    }
+}
+
 TServer::TServer(const TRobotOptions &options, TStore &store, const TLogChecker &checker,
     TCrossCheck &crossCheck, const TContestRules &rules, TMailer *mailer)
     : FOpt(options)
@@ -673,10 +700,16 @@ TResponse TServer::ReportPage(const TRequest &req, std::int64_t id, bool committ
         replaced = FStore.Upload(*u->Replaces);
     // The page is the stored original read again, by the same code and rules as at its
     // upload: the database keeps the answer (JSON) and the bytes, not a second copy as HTML.
-    TLogReport report;
-    if (std::optional<TResponse> refusal = CheckBytes(req, FStore.Original(id), report))
-        return std::move(*refusal);
-    r.Body = Pages::UploadReportPage(*u, Pages::ReportHtml(report), replaced, committee);
+    // The pages asked for again are kept a while: a large log is not read anew for each view.
+    std::string html = FReportCache.Find(id);
+    if (html.empty()) {
+        TLogReport report;
+        if (std::optional<TResponse> refusal = CheckBytes(req, FStore.Original(id), report))
+            return std::move(*refusal);
+        html = Pages::ReportHtml(report);
+        FReportCache.Keep(id, html);
+    }
+    r.Body = Pages::UploadReportPage(*u, html, replaced, committee);
     return r;
 }
 

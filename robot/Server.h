@@ -10,7 +10,9 @@
 #include "robot/Security.h"
 
 #include <cstdint>
+#include <list>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -32,6 +34,23 @@ struct TResponse
 };
 
 struct TRequest;
+
+// The report pages made last (their HTML by upload id), up to a total size: an upload's page
+// never changes while the robot runs (its bytes and the rules are fixed).
+class TReportCache
+{
+public:
+    static constexpr std::size_t MaxBytes = 16 << 20;
+    // The page's HTML, empty when it is not kept.
+    std::string Find(std::int64_t id);
+    void Keep(std::int64_t id, const std::string &html);
+
+private:
+    std::mutex FLock;
+    std::list<std::pair<std::int64_t, std::string>> FPages; // the last used first
+    std::map<std::int64_t, std::list<std::pair<std::int64_t, std::string>>::iterator> FIndex;
+    std::size_t FBytes = 0;
+};
 
 // The robot's web server: libmicrohttpd with explicit limits (connections, per address, time
 // per connection, memory per connection), a pool of threads, form fields streamed through its
@@ -90,6 +109,7 @@ private:
     TRateLimiter FRate;
     TLoginThrottle FLogins;
     TPasswordChecker FPasswords;
+    TReportCache FReportCache;
     TSessions FSessions;
     std::vector<std::string> FProxies;
     MHD_Daemon *FDaemon = nullptr;

@@ -6,6 +6,7 @@
 #include "robot/CrossCheck.h"
 #include "robot/Escape.h"
 #include "robot/Security.h"
+#include "robot/Server.h"
 
 #include <QTest>
 
@@ -21,6 +22,7 @@ private slots:
     void loginLockedAndReleased();
     void psect_data();
     void psect();
+    void reportCacheBounded();
 };
 
 void TestRobot::escapes_data()
@@ -140,6 +142,22 @@ void TestRobot::psect()
     QFETCH(QByteArray, log);
     QFETCH(QByteArray, written);
     QCOMPARE(QByteArray::fromStdString(WithPSect(log.toStdString(), "Multi")), written);
+}
+
+void TestRobot::reportCacheBounded()
+{
+    TReportCache cache;
+    QVERIFY(cache.Find(1).empty());
+    const std::string page(TReportCache::MaxBytes / 8, 'x');
+    for (std::int64_t id = 1; id <= 8; ++id)
+        cache.Keep(id, page);
+    QCOMPARE(cache.Find(1), page); // 1 is now the last used
+    cache.Keep(9, page); // over the limit: the least recently used (2) goes
+    QVERIFY(cache.Find(2).empty());
+    QCOMPARE(cache.Find(1), page);
+    QCOMPARE(cache.Find(9), page);
+    cache.Keep(10, std::string(TReportCache::MaxBytes / 2, 'y')); // too large to keep
+    QVERIFY(cache.Find(10).empty());
 }
 
 QTEST_GUILESS_MAIN(TestRobot)
