@@ -4,6 +4,7 @@
 #include "check/CheckOptions.h"
 #include "check/Reports.h"
 #include "core/File.h"
+#include "core/SafeText.h"
 #include "core/WriteAll.h"
 #include "edi/EdiReader.h"
 #include "robot/Escape.h"
@@ -628,6 +629,13 @@ TResponse TServer::Upload(TRequest &req, bool json)
     u.ReportJson = Pages::ReportJson(report);
     const bool mail = FMailer && !email.empty();
     FStore.AddUpload(u, req.Log, mail ? email : std::string(), now);
+    // One line for the service's journal, every outside text made safe (no e-mail address).
+    WriteAll(STDERR_FILENO,
+        "vestrel-robot: upload " + std::to_string(u.Id) + " from " + SafeField(req.Address) + ": "
+            + (u.Accepted ? SafeField(u.Call) + " " + Pages::BandText(u.Band) + ", "
+                        + std::to_string(u.Records) + " records"
+                          : "refused: " + SafeField(report.Reason))
+            + (u.Replaces ? ", replaces " + std::to_string(*u.Replaces) : std::string()) + "\n");
     if (mail)
         FMailer->Wake();
 
@@ -798,6 +806,9 @@ TResponse TServer::Login(MHD_Connection *c, TRequest &req)
         = user.empty() || user.size() > 64 ? std::nullopt : FStore.PasswordHash(user);
     if (!FPasswords.Matches(hash, password)) {
         FLogins.Failed(user, req.Address, now);
+        WriteAll(STDERR_FILENO,
+            "vestrel-robot: login refused for " + SafeField(user) + " from "
+                + SafeField(req.Address) + "\n");
         return LoginPage(c, req, "Wrong name or password.", 403);
     }
     FLogins.Succeeded(user, req.Address);
