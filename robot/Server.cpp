@@ -902,7 +902,18 @@ TResponse TServer::Committee(MHD_Connection *c, TRequest &req)
     }
     if (!get && path == "/crosscheck") {
         bool busy = false;
-        FCrossCheck.Run(session->Member, now, busy);
+        try {
+            FCrossCheck.Run(session->Member, now, busy);
+        } catch (const EDatabaseError &) {
+            throw;
+        } catch (const EVestrelError &e) {
+            // The result set could not be written: nothing of it is kept.
+            const bool full
+                = std::string(e.what()).find(std::strerror(ENOSPC)) != std::string::npos;
+            return full
+                ? Error(req, 507, "The disk is full", "Диск заполнен", e.what())
+                : Error(req, 500, "The cross-check failed", "Проверка не удалась", e.what());
+        }
         if (busy)
             return Error(req, 503, "A cross-check is running", "Проверка уже идёт",
                 "try again when it has finished");
