@@ -6,6 +6,7 @@
 #include "check/ContestRules.h"
 #include "check/Matcher.h"
 #include "check/Reports.h"
+#include "core/Cp1251.h"
 #include "core/File.h"
 #include "core/SafeText.h"
 #include "edi/EdiReader.h"
@@ -46,6 +47,14 @@ public:
                 std::string(text) + " (the line is skipped)" });
     }
 };
+
+// A header text as the log writes it, in UTF-8: kept when it is UTF-8, else read as
+// Windows-1251 (as the reader reads such texts), trimmed.
+std::string AsWritten(std::string_view value)
+{
+    const std::string_view t = EdiTrim(value);
+    return SafeField(t) == t ? std::string(t) : Cp1251ToUtf8(t);
+}
 
 // A minute since 1970 as "2026-05-02 14:00".
 std::string Stamp(std::int32_t minute)
@@ -92,8 +101,8 @@ TLogReport TLogChecker::Check(const std::string &path) const
     r.Call = std::string(contest.Pool.Text(log.Call));
     r.CallKey = std::string(contest.Pool.Text(log.CallKey));
     r.Wwl = log.Wwl;
-    r.PBand = EdiUpperText(h.Band);
-    r.PSect = EdiUpperText(h.Sect);
+    r.PBand = AsWritten(h.Band);
+    r.PSect = AsWritten(h.Sect);
     r.Contest = log.Contest;
     r.Dates = log.Dates;
     r.Club = log.Club;

@@ -78,6 +78,7 @@ std::string_view Style()
            "dt { font-weight: bold; }\n"
            "dd { margin: 0; overflow-wrap: anywhere; }\n"
            "td, code { overflow-wrap: anywhere; word-break: break-word; }\n"
+           "@media print { nav, form, #committee { display: none; } body { max-width: none; } }\n"
            "@media (max-width: 40em) { body { padding: 0 0.5em 1em; } th, td { padding: 0.2em"
            " 0.3em; } dl { grid-template-columns: 1fr; } }\n";
 }
