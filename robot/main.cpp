@@ -63,14 +63,17 @@ std::string ReadFile(const std::string &path)
     return out;
 }
 
-// Makes a folder of the robot's own (mode 0700) unless it is there; refuses a link.
-void OwnFolder(const std::string &path)
+// Makes a folder of the robot's own (mode 0700) unless it is there. DIR itself may be a link
+// (systemd's state folder of a service with a user of its own is one); the robot's folders in
+// it may not.
+void OwnFolder(const std::string &path, bool linkAllowed = false)
 {
     const int err = MakeFolder(path, 0700);
     struct stat st
     {
     };
-    if ((err != 0 && err != EEXIST) || ::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    const int rc = linkAllowed ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
+    if ((err != 0 && err != EEXIST) || rc != 0 || !S_ISDIR(st.st_mode))
         Failure.Refuse(path + ": not a folder the robot can use"
             + (err && err != EEXIST ? std::string(": ") + std::strerror(err) : std::string()));
 }
@@ -158,7 +161,7 @@ int Passwd(const TRobotOptions &opt)
 {
     ::umask(077); // the database holds the password hashes
     BecomeOwner(opt.DataDir);
-    OwnFolder(opt.DataDir);
+    OwnFolder(opt.DataDir, true);
     const std::unique_ptr<TStore> store = OpenStore(opt, Absolute(opt.DataDir));
     const std::string password = ReadPassword();
     if (password.size() < 8)
@@ -194,7 +197,7 @@ int Serve(const TRobotOptions &opt)
 {
     // The database, the logs and the e-mail addresses are the robot's alone.
     ::umask(077);
-    OwnFolder(opt.DataDir);
+    OwnFolder(opt.DataDir, true);
     const std::string dir = Absolute(opt.DataDir);
     const std::string rules = ReadFile(opt.RulesFile);
     std::unique_ptr<TLogChecker> checker;

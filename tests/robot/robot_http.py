@@ -766,6 +766,26 @@ def test_passwd_and_restart(args, r):
     n = subprocess.run([args.robot, "--data", newer, "--rules", args.rules, "--listen", "127.0.0.1:0"],
                        capture_output=True, text=True, timeout=60)
     check(n.returncode == 1 and "newer version" in n.stderr, f"a newer database: {n.returncode} {n.stderr}")
+    # DIR may be a link (systemd's state folder of a service with a user of its own is one); a
+    # folder of the robot's inside it may not.
+    real = os.path.join(r.work, "real-data")
+    link = os.path.join(r.work, "linked-data")
+    shutil.rmtree(real, ignore_errors=True)
+    os.makedirs(real)
+    if os.path.lexists(link):
+        os.unlink(link)
+    os.symlink(real, link)
+    lk = Robot(args, "linked", ["--rate", "0"])
+    lk.data = link
+    lk.start()
+    check(lk.upload(edi("OK1LNK")).status == 201, "a linked DIR serves")
+    lk.stop()
+    shutil.rmtree(os.path.join(real, "work"))
+    os.makedirs(os.path.join(r.work, "elsewhere"), exist_ok=True)
+    os.symlink(os.path.join(r.work, "elsewhere"), os.path.join(real, "work"))
+    w = subprocess.run([args.robot, "--data", link, "--rules", args.rules, "--listen", "127.0.0.1:0"],
+                       capture_output=True, text=True, timeout=60)
+    check(w.returncode == 1 and "not a folder the robot can use" in w.stderr, f"a linked work/: {w.stderr}")
     # Usage errors.
     for argv in ([], ["--data", r.data], ["--data", r.data, "--rules", "/nonexistent"],
                  ["--data", r.data, "--rules", args.rules, "--listen", "nowhere"],
