@@ -346,23 +346,20 @@ int TServer::Access(MHD_Connection *c, const char *url, const char *method, cons
     if (*size) {
         if (!req->Answered) {
             req->BodyBytes += *size;
-            if (req->Post) {
+            if (req->BodyBytes > req->MaxBody)
+                req->TooLarge = true;
+            if (req->TooLarge) {
+            } else if (req->Post) {
                 if (MHD_post_process(req->Post, data, *size) != MHD_YES)
                     req->BadForm = true;
             } else
                 req->BadForm = true;
-            if (req->BodyBytes > req->MaxBody)
-                req->TooLarge = true;
-            // Refused as soon as it is over the limit, when libmicrohttpd lets an answer go
-            // before the body's end; else the rest is read and dropped.
-            if (req->TooLarge) {
-                TResponse r = Error(*req, 413, "Log too large", "Лог слишком большой",
-                    "a log may have at most " + std::to_string(FOpt.MaxLog) + " bytes");
-                *size = 0;
-                if (Queue(c, *req, std::move(r)) == MHD_YES)
-                    return MHD_YES;
-                req->Answered = false;
-            }
+            // libmicrohttpd (0.9.75) sends no answer before the body's end: a body over the
+            // limit is read and dropped, never kept, and answered 413 at its end; one that goes
+            // on past four times the limit (a body without a length, sent without end) has its
+            // connection closed.
+            if (req->TooLarge && req->BodyBytes > 4 * req->MaxBody)
+                return MHD_NO;
         }
         *size = 0;
         return MHD_YES;

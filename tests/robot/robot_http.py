@@ -396,6 +396,21 @@ def test_public_and_api(args, r):
     t413c = r.request("POST", "/api/logs", body,
                       {"Content-Type": f"multipart/form-data; boundary={BOUNDARY}"}, chunked=True)
     check(t413c.status == 413, f"413 without a length: {t413c.status}")
+    # A body without a length that never ends: its connection is closed, the robot goes on.
+    endless = socket.create_connection(("127.0.0.1", r.port), timeout=10)
+    endless.sendall(f"POST /api/logs HTTP/1.1\r\nHost: x\r\nContent-Type: multipart/form-data; "
+                    f"boundary={BOUNDARY}\r\nTransfer-Encoding: chunked\r\n\r\n".encode())
+    sent, cut = 0, False
+    part = b"%x\r\n" % 65536 + b"x" * 65536 + b"\r\n"
+    while sent < 64 << 20 and not cut:
+        try:
+            endless.sendall(part)
+            sent += 65536
+        except OSError:
+            cut = True
+    endless.close()
+    check(cut and sent < 16 << 20, f"an endless body cut after {sent} bytes")
+    check(r.get("/").status == 200, "served after an endless body")
     # Outside: the call filter and the category.
     unr = r.upload(edi("DL1AAA", records=["260502;1401;OK1AAA;1;59;001;59;001;;JO70AA;;;;;"]))
     check(unr.status == 201 and unr.json()["ranked"] is False
