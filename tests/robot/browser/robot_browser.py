@@ -10,7 +10,7 @@ log uploaded again (its report says it replaces the first), and the logs receive
 upload listed as replaced). As the committee: the login, uploads closed (a participant's
 upload then refused), the cross-check run, previewed and published; the public then reads the
 results. Every page is also drawn at a phone's width, where nothing may stick out sideways
-(the cross-check's own pages are only listed when they do).
+(each station's plain-text report is only listed when it does).
 Screenshots (the whole page) at 1280 and 390 px go to DIR/shots, with the first report and
 the results printed to PDF. The browser's console must
 stay free of errors (a page that breaks its own Content-Security-Policy shows one there).
@@ -26,16 +26,16 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import traceback
 
 sys.dont_write_bytecode = True  # nothing written beside the sources
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "load"))
 from robot_server import Robot  # noqa: E402
 
 SKIP = 77
-# The cross-check's own pages (the committee's preview, the published results and each
-# station's report), served as vestrel-check writes them: not yet laid out for a phone, so a
-# page there wider than 390 px is listed, not failed. Every other page must fit.
-CROSS_CHECK_PAGES = ("/committee/preview/", "/results/")
+# Each station's report from the cross-check is plain text, which a phone's browser lays out
+# 980 px wide: listed when wider than 390 px, not failed. Every other page must fit.
+TEXT_PAGES = ("/committee/preview/ubn/", "/results/ubn/")
 
 # Two stations of the rules' contest (144 MHz, 4 July 2026) that work each other. OK1AAA's first
 # log has two faults: a QSO outside the period (a day late) and a locator that is none.
@@ -81,10 +81,10 @@ def main():
     args = ap.parse_args()
     try:
         from selenium import webdriver
-        from selenium.common.exceptions import WebDriverException
+        from selenium.common.exceptions import (StaleElementReferenceException,
+                                                WebDriverException)
         from selenium.webdriver.chrome.service import Service
         from selenium.webdriver.common.by import By
-        from selenium.webdriver.support import expected_conditions
         from selenium.webdriver.support.ui import Select, WebDriverWait
     except ImportError:
         print("SKIP: python3-selenium is not installed")
@@ -126,7 +126,7 @@ def main():
         options.add_argument("--no-sandbox")  # Chromium will not start as root without it
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     failures = Failures()
-    # The cross-check's pages wider than a phone's screen at 390 px.
+    # The plain-text pages wider than a phone's screen at 390 px.
     wide = []
     driver = None
     try:
@@ -158,7 +158,7 @@ def main():
                 driver.save_screenshot(os.path.join(shots, f"{name}-{width}.png"))
                 if width == 390 and int(size["width"]) > width + 1:
                     where = driver.current_url[len(base):]
-                    if where.startswith(CROSS_CHECK_PAGES):
+                    if where.startswith(TEXT_PAGES):
                         wide.append(f"{name} ({int(size['width'])} px)")
                     else:
                         failures.check(False, f"{name}: at 390 px the page {where} is "
@@ -190,13 +190,26 @@ def main():
                 field.clear()
                 field.send_keys(value)
 
+        def gone(element):
+            """Whether the element's page has been left. ChromeDriver tells it as a stale
+            element, or now and then as a node that no longer belongs to the document."""
+            try:
+                element.is_enabled()
+                return False
+            except StaleElementReferenceException:
+                return True
+            except WebDriverException as e:
+                if "does not belong to the document" in str(e):
+                    return True
+                raise
+
         def submit(f):
             buttons = f.find_elements(
                 By.CSS_SELECTOR, 'button[type="submit"], input[type="submit"], button:not([type])')
             if failures.check(bool(buttons), f"{driver.current_url}: a form without a button"):
                 buttons[0].click()
                 # The answer is the next page: wait until this one is gone.
-                WebDriverWait(driver, 20).until(expected_conditions.staleness_of(f))
+                WebDriverWait(driver, 20).until(lambda _: gone(f))
 
         def upload(path, email=None):
             driver.get(base + "/upload")
@@ -369,6 +382,7 @@ def main():
             with open(os.path.join(shots, f"{name}.pdf"), "wb") as out:
                 out.write(base64.b64decode(printed["data"]))
     except (WebDriverException, AssertionError) as e:
+        traceback.print_exc()
         failures.check(False, f"{type(e).__name__}: {e}")
         if driver:
             try:
@@ -385,7 +399,7 @@ def main():
 
     print(f"screenshots in {shots}")
     if wide:
-        print("the cross-check's pages wider than a phone at 390 px:", ", ".join(wide))
+        print("plain-text pages wider than a phone at 390 px:", ", ".join(wide))
     if failures:
         print(f"{len(failures)} failure(s)")
         return 1
