@@ -479,7 +479,9 @@ std::optional<TResponse> TServer::Begin(MHD_Connection *c, TRequest &req)
 std::string TServer::Cookie(
     const std::string &name, const std::string &value, bool https, std::int64_t maxAge) const
 {
-    std::string c = name + "=" + value + "; Path=/; HttpOnly; SameSite=Strict";
+    // The session goes to the committee's pages only; the visitor's token to every form.
+    std::string c = name + "=" + value + "; Path=" + (name == SessionCookie ? "/committee/" : "/")
+        + "; HttpOnly; SameSite=Strict";
     if (https)
         c += "; Secure";
     if (maxAge >= 0)

@@ -491,7 +491,8 @@ def test_committee(args, r, first, second):
     r.cookies["vestrel_session"] = "a" * 64  # planted before the login
     ok = r.login()
     session = [c for c in ok.cookies() if c.startswith("vestrel_session=")]
-    check(ok.status == 303 and session and "HttpOnly" in session[0] and "SameSite=Strict" in session[0],
+    check(ok.status == 303 and session and "HttpOnly" in session[0] and "SameSite=Strict" in session[0]
+          and "Path=/committee/" in session[0] and "Max-Age" not in session[0],
           f"login: {ok.status} {session}")
     check(r.cookies.get("vestrel_session") != "a" * 64, "a new session at login")
     dash = r.get("/committee/")
