@@ -98,6 +98,8 @@ void TEdiReader::SendHeader()
 {
     if (!FHeaderSent) {
         FHeaderSent = true;
+        if (FHeader.Operators.empty())
+            FHeader.Operators = FRCall;
         FSink.Header(FHeader);
     }
 }
@@ -154,8 +156,8 @@ void TEdiReader::Line(std::string_view line)
         else if (EqualNoCase(key, "MOpe1") || EqualNoCase(key, "MOpe2")) {
             if (!value.empty())
                 FHeader.Operators += (FHeader.Operators.empty() ? "" : " ") + std::string(value);
-        } else if (EqualNoCase(key, "RCall") && FHeader.Operators.empty())
-            FHeader.Operators = value;
+        } else if (EqualNoCase(key, "RCall"))
+            FRCall = value; // the operators when no MOpe line names one (SendHeader)
         return;
     }
     if (FSection != TSection::Records)

@@ -93,6 +93,7 @@ private:
     TEdiSink &FSink;
     TSection FSection = TSection::Header;
     TEdiHeader FHeader;
+    std::string FRCall; // RCall, wherever it stands among the MOpe lines
     TEdiRecord FRecord;
     std::string FFault;
     std::size_t FLineNo = 0;
