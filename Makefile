@@ -59,7 +59,7 @@ help:
 	@echo "make test       install what is missing, build, run every test (as root on Debian 12)"
 	@echo "make deb        build the Debian package $(DEB_BUILD)/vestrel_*.deb"
 	@echo "make fuzz       run the fuzz targets for a few seconds each"
-	@echo "make tidy       run clang-tidy's checks (.clang-tidy) over the Qt-free code"
+	@echo "make tidy       run clang-tidy's checks (.clang-tidy) over every source"
 	@echo "make build      build into $(BUILD)/ (programs in $(BUILD)/bin)"
 	@echo "make debug      build everything unoptimised with debug information into $(DEBUG_BUILD)/"
 	@echo "make deps-run   install the packages make run needs"
@@ -173,12 +173,17 @@ fuzz-run:
 	for t in $(FUZZ_TARGETS); do echo "== fuzz_$$t"; cat $(FUZZ_DIR)/fuzz_$$t.log; done; \
 	exit $$status
 
-# clang-tidy over the Qt-free code with .clang-tidy's checks and the flags of $(BUILD) (made by
-# a configure only when it has none yet). About a minute of processor time: not a stage of
-# make test.
+# clang-tidy over every source with .clang-tidy's checks (tests/sources/tidy_check.sh), each
+# with the flags of the tree that compiles it: the test tree, the Windows command-line tree (the
+# Qt-free code's Windows sources) and the sanitizer tree (the fuzz targets), each made first
+# where it is missing. About five minutes of processor time, a minute of wall time on six free
+# cores and well over two on two: not a stage of make test.
 tidy: deps-test
-	[ -f $(TEST_BUILD)/compile_commands.json ] || cmake --preset test
-	tests/sources/tidy_check.sh . $(TEST_BUILD)
+	$(call configure,test,$(TEST_BUILD))
+	cmake --build --preset test -j $(JOBS)
+	[ -f $(WIN_CLI_BUILD)/compile_commands.json ] || $(MAKE) --no-print-directory windows-cli
+	[ -f $(ASAN_BUILD)/compile_commands.json ] || cmake --preset asan
+	JOBS=$(JOBS) tests/sources/tidy_check.sh . $(TEST_BUILD) $(WIN_CLI_BUILD) $(ASAN_BUILD)
 
 # The package is built without the tests, for /usr, with Debian's hardening flags as debhelper
 # passes them: CMake reads no CPPFLAGS (-D_FORTIFY_SOURCE=2), so they go in front of CXXFLAGS.

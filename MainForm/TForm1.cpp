@@ -351,7 +351,7 @@ void TForm1::BindEvents()
     connect(LMDEdit1, &QLineEdit::returnPressed, this,
         [this] { Dispatch(this, [this] { Edit1InputLocator(); }); });
     // Keyboard reach for the controls left out of the Tab order.
-    const auto shortcut = [this](QKeySequence keys, QAbstractButton *button) {
+    const auto shortcut = [this](const QKeySequence &keys, QAbstractButton *button) {
         connect(new QShortcut(keys, this), &QShortcut::activated, button, &QAbstractButton::click);
     };
     shortcut(QKeySequence(Qt::Key_F1), BitBtn2);

@@ -644,8 +644,7 @@ bool TMatcher::Score(std::uint32_t record, double &km, std::int64_t &points) con
 
 void TMatcher::Total()
 {
-    for (std::uint32_t l = 0; l < FC.Logs.size(); ++l) {
-        TLog &log = FC.Logs[l];
+    for (TLog &log : FC.Logs) {
         if (!FC.Active(log))
             continue;
         for (std::uint32_t i = log.First; i < log.First + log.Count; ++i) {

@@ -542,6 +542,7 @@ void TestCheck::rulesFileOfTheManual()
             "144 Single operator - DL1FFF unranked 1 143",
             "144 Single operator - OK1GGG checklog 0 0",
             "432 Multi operator, two bands 1 OK1CCC ranked 0 10",
+            // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one row, split for width
             "- SINGLE - OK1EEE rejected:band: PBand '1296 MHz' is none of the bands of the rules - "
             "-" }));
     QFile qso(Path("out/qso.tsv"));
@@ -623,7 +624,7 @@ void TestCheck::generatedContestClassedExactly()
             + QByteArray::number(minute % 1440 / 60 + 100).right(2)
             + QByteArray::number(minute % 60 + 100).right(2);
     };
-    auto add = [&](int log, int minute, const QByteArray &call, int received, QByteArray wwl,
+    auto add = [&](int log, int minute, const QByteArray &call, int received, const QByteArray &wwl,
                    const QString &cls, bool shortRecord = false) {
         const QByteArray sent = QByteArray::number(++serial[log]);
         records[log] << (shortRecord ? stamp(minute) + ";" + call + ";1"
