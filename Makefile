@@ -41,14 +41,15 @@ TEST_PKGS := $(RUN_PKGS) $(WIN_PKGS) xvfb xauth xdotool x11-xkb-utils x11-utils 
              $(DEB_PKGS) lintian appstream desktop-file-utils man-db groff-base libqt6svg6
 
 # configure(PRESET, DIR): CMake into the preset's tree DIR with its options (CMakePresets.json:
-# run, test, asan, debug), each of which names every option the tree relies on. A tree that an
-# earlier version of this Makefile configured with another generator is configured anew (CMake
-# refuses to switch).
+# run, test, asan, debug), each of which names every option the tree relies on; DIR must be the
+# preset's binaryDir. A tree that an earlier version of this Makefile configured with another
+# generator is configured anew (CMake refuses to switch).
 define configure
 	@if [ -f $(2)/CMakeCache.txt ] \
 	  && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$$' $(2)/CMakeCache.txt; \
 	then rm -rf $(2)/CMakeCache.txt $(2)/CMakeFiles; fi
 	cmake --preset $(1)
+	@[ -f $(2)/CMakeCache.txt ] || { echo "CMakePresets.json's $(1) tree is not $(2)/"; exit 1; }
 endef
 
 .DEFAULT_GOAL := help
