@@ -177,14 +177,16 @@ fuzz-run:
 # clang-tidy over every source with .clang-tidy's checks (tests/sources/tidy_check.sh), each
 # with the flags of the tree that compiles it: the test tree, the Windows command-line tree (the
 # Qt-free code's Windows sources) and the sanitizer tree (the fuzz targets), each made first
-# where it is missing. About five minutes of processor time, a minute of wall time on six free
+# where it is missing, and the Windows window tree where make windows has made it (the
+# window's Windows sources; named as not checked without it). About five minutes of processor time, a minute of wall time on six free
 # cores and well over two on two: not a stage of make test.
 tidy: deps-test
 	$(call configure,test,$(TEST_BUILD))
 	cmake --build --preset test -j $(JOBS)
 	[ -f $(WIN_CLI_BUILD)/compile_commands.json ] || $(MAKE) --no-print-directory windows-cli
 	[ -f $(ASAN_BUILD)/compile_commands.json ] || cmake --preset asan
-	JOBS=$(JOBS) tests/sources/tidy_check.sh . $(TEST_BUILD) $(WIN_CLI_BUILD) $(ASAN_BUILD)
+	JOBS=$(JOBS) tests/sources/tidy_check.sh . $(TEST_BUILD) $(WIN_CLI_BUILD) $(ASAN_BUILD) \
+	  $(WIN_BUILD)
 
 # The package is built without the tests, for /usr, with Debian's hardening flags as debhelper
 # passes them: CMake reads no CPPFLAGS (-D_FORTIFY_SOURCE=2), so they go in front of CXXFLAGS.

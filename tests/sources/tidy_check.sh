@@ -7,16 +7,18 @@
 #    moc generates there);
 #  - WINDOWS_CLI_BUILD (optional): the Windows-only sources of the Qt-free code (…Windows.cpp),
 #    with MinGW's headers;
-#  - ASAN_BUILD (optional): the fuzz targets, built only by clang.
-# The Windows-only sources of the window (platform/…Windows.cpp) are built only in the
-# Windows window tree, whose Qt is MinGW's: they are named as not checked.
-#   tidy_check.sh <source folder> <LINUX_BUILD> [WINDOWS_CLI_BUILD [ASAN_BUILD]]
+#  - ASAN_BUILD (optional): the fuzz targets, built only by clang;
+#  - WINDOWS_BUILD (optional): the Windows-only sources of the window (platform/…Windows.cpp),
+#    with the flags of the Windows window tree and its Qt for MinGW.
+# Without WINDOWS_BUILD these are named as not checked.
+#   tidy_check.sh <source folder> <LINUX_BUILD> [WINDOWS_CLI_BUILD [ASAN_BUILD [WINDOWS_BUILD]]]
 # CLANG_TIDY names the program (clang-tidy), JOBS the files checked at a time (all processors).
 set -u
-SRC=$(cd "${1:?usage: tidy_check.sh <source folder> <LINUX_BUILD> [WINDOWS_CLI_BUILD [ASAN_BUILD]]}" && pwd) || exit 1
+SRC=$(cd "${1:?usage: tidy_check.sh <source folder> <LINUX_BUILD> [WINDOWS_CLI_BUILD [ASAN_BUILD [WINDOWS_BUILD]]]}" && pwd) || exit 1
 LINUX=${2:?}
 WINCLI=${3:-}
 ASAN=${4:-}
+WIN=${5:-}
 TIDY=${CLANG_TIDY:-clang-tidy}
 JOBS=${JOBS:-$(nproc)}
 cd "$SRC" || exit 1
@@ -51,12 +53,14 @@ flags "$LINUX" linux
 sources "$LINUX" >"$tmp/linux.list"
 run linux "$tmp/linux.list"
 
-if [ -n "$WINCLI" ] && [ -f "$WINCLI/compile_commands.json" ]; then
-    flags "$WINCLI" wincli
-    sources "$WINCLI" | comm -23 - "$tmp/linux.list" >"$tmp/wincli.list"
-    # MinGW's C++ and C headers, for clang's own MinGW target (GCC's builtin headers are its
-    # own, not clang's).
-    gxx=$(grep -o '"command": "[^ "]*g++[^ "]*' "$WINCLI/compile_commands.json" | head -n 1 \
+# run_mingw NAME TREE: the sources of a MinGW tree that no tree before has checked, with
+# MinGW's C++ and C headers for clang's own MinGW target (GCC's builtin headers are its own,
+# not clang's).
+run_mingw() {
+    name=$1 tree=$2
+    flags "$tree" "$name"
+    sources "$tree" | comm -23 - "$tmp/checked.list" >"$tmp/$name.list"
+    gxx=$(grep -o '"command": "[^ "]*g++[^ "]*' "$tree/compile_commands.json" | head -n 1 \
         | sed 's/^"command": "//')
     set --
     for dir in $("$gxx" -E -x c++ -v - </dev/null 2>&1 \
@@ -65,10 +69,19 @@ if [ -n "$WINCLI" ] && [ -f "$WINCLI/compile_commands.json" ]; then
         set -- "$@" "--extra-arg=-isystem$dir"
     done
     sysroot=$(dirname "$(dirname "$gxx")")/$(basename "$gxx" | sed 's/-g++.*//')/include
-    run wincli "$tmp/wincli.list" "$@" "--extra-arg=-isystem$sysroot" \
+    run "$name" "$tmp/$name.list" "$@" "--extra-arg=-isystem$sysroot" \
         --extra-arg=--target=x86_64-w64-mingw32
+    sort -u "$tmp/checked.list" "$tmp/$name.list" -o "$tmp/checked.list"
+}
+cp "$tmp/linux.list" "$tmp/checked.list"
+
+if [ -n "$WINCLI" ] && [ -f "$WINCLI/compile_commands.json" ]; then
+    run_mingw wincli "$WINCLI"
 else
     echo "clang-tidy: no Windows command-line tree given: core/…Windows.cpp and check/…Windows.cpp not checked"
+fi
+if [ -n "$WIN" ] && [ -f "$WIN/compile_commands.json" ]; then
+    run_mingw win "$WIN"
 fi
 
 if [ -n "$ASAN" ] && [ -f "$ASAN/compile_commands.json" ]; then
@@ -83,7 +96,7 @@ fi
 cat "$tmp"/*.list | sort -u >"$tmp/all.list"
 find . -path './build*' -prune -o -path ./.git -prune -o -name '*.cpp' -print | sed 's|^\./||' \
     | grep -v '^platform/pch\.cpp$' | sort | comm -23 - "$tmp/all.list" \
-    | sed 's/^/clang-tidy: not checked (built only in the Windows window tree): /'
+    | sed 's/^/clang-tidy: not checked (no tree given builds it): /'
 
 if [ "$status" != 0 ]; then
     cat "$tmp"/*.err | grep -v '^[0-9]* warnings\? \(and [0-9]* errors\? \)\?generated\.$' \
