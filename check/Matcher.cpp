@@ -777,7 +777,7 @@ void TMatcher::FindSerialSlips()
             const TRecord &r = FC.Records[i];
             const std::int64_t v = SerialValue(FC.Pool.Text(r.SentNumber));
             if (v >= 0 && (r.Facts & RecordFact::Timed))
-                bySerial.push_back({ v, i });
+                bySerial.emplace_back(v, i);
         }
         std::sort(bySerial.begin(), bySerial.end());
         for (const std::uint32_t i : suspects)
@@ -1170,7 +1170,8 @@ bool TMatcher::Score(std::uint32_t record, double &km, std::int64_t &points) con
 
 void TMatcher::Total()
 {
-    for (TLog &log : FC.Logs) {
+    for (std::uint32_t l = 0; l < FC.Logs.size(); ++l) {
+        TLog &log = FC.Logs[l];
         if (!FC.Active(log))
             continue;
         for (std::uint32_t i = log.First; i < log.First + log.Count; ++i) {

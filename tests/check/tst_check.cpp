@@ -527,7 +527,6 @@ void TestCheck::rulesFileOfTheManual()
             "1 143",
             "144 Single operator - OK1GGG checklog 0 0",
             "432 Multi operator, two bands 1 OK1CCC ranked 0 10",
-            // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one row, split for width
             "- SINGLE - OK1EEE rejected:band: PBand '1296 MHz' is none of the bands of the rules - "
             "-" }));
     QFile qso(Path("out/qso.tsv"));
