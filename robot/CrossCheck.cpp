@@ -35,7 +35,7 @@ void EmptyFolder(const std::string &dir)
     std::vector<std::string> names;
     while (const dirent *e = ::readdir(d))
         if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-            names.push_back(e->d_name);
+            names.emplace_back(e->d_name);
     ::closedir(d);
     for (const std::string &name : names)
         if (::unlink((dir + "/" + name).c_str()) != 0)

@@ -431,7 +431,7 @@ TOverride TStore::Override(const std::string &callKey, int band)
 }
 
 void TStore::SetOverride(
-    const std::string &callKey, int band, const TOverride &value, const THistoryEntry &h)
+    const std::string &callKey, int band, const TOverride &value, const THistoryEntry &entry)
 {
     std::lock_guard lock(FLock);
     TTransaction t(FDb);
@@ -443,8 +443,8 @@ void TStore::SetOverride(
     TStatement a(FDb,
         "INSERT INTO history (at, member, callkey, band, upload, change, value, reason) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-    a.Bind(1, h.At).Bind(2, h.Member).Bind(3, callKey).Bind(4, std::int64_t(band));
-    a.Bind(5, h.Upload).Bind(6, h.Change).Bind(7, h.Value).Bind(8, h.Reason);
+    a.Bind(1, entry.At).Bind(2, entry.Member).Bind(3, callKey).Bind(4, std::int64_t(band));
+    a.Bind(5, entry.Upload).Bind(6, entry.Change).Bind(7, entry.Value).Bind(8, entry.Reason);
     a.Run();
     t.Commit();
 }

@@ -21,7 +21,7 @@ std::size_t ReadPayload(char *buf, std::size_t size, std::size_t n, void *user)
 {
     auto *p = static_cast<TPayload *>(user);
     const std::size_t len = std::min(size * n, p->Text.size() - p->At);
-    std::memcpy(buf, p->Text.data() + p->At, len);
+    p->Text.copy(buf, len, p->At);
     p->At += len;
     return len;
 }

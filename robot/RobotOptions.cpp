@@ -50,7 +50,7 @@ TRobotOptions ParseRobotOptions(const std::vector<std::string> &args)
         else if (a == "--rules" && serve)
             o.RulesFile = value();
         else if (a == "--listen" && serve) {
-            const std::string v = value();
+            const std::string &v = value();
             std::string host, port;
             if (!v.empty() && v[0] == '[') {
                 const std::size_t close = v.find("]:");
@@ -70,7 +70,7 @@ TRobotOptions ParseRobotOptions(const std::vector<std::string> &args)
             o.ListenAddress = host;
             o.ListenPort = static_cast<std::uint16_t>(Number("--listen", port, 0, 65535));
         } else if (a == "--proxy" && serve) {
-            const std::string v = value();
+            const std::string &v = value();
             if (!IpAddress(v))
                 throw ERobotUsage("--proxy: '" + v + "' is not an IP address");
             o.Proxies.push_back(v);
@@ -87,7 +87,7 @@ TRobotOptions ParseRobotOptions(const std::vector<std::string> &args)
         } else if (a == "--url" && serve)
             o.PublicUrl = value();
         else if (a == "--deadline" && serve) {
-            const std::string v = value();
+            const std::string &v = value();
             o.Deadline = ParseStamp(v);
             if (!o.Deadline)
                 throw ERobotUsage("--deadline: '" + v + "' is not YYYYMMDDhhmm");

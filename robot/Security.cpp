@@ -52,9 +52,10 @@ bool TPasswordChecker::Matches(const std::optional<std::string> &hash, std::stri
         if (FStandIn.empty())
             FStandIn = HashPassword(RandomToken());
         // Its answer is thrown away: there is no member of that name.
-        const bool same
-            = crypto_pwhash_str_verify(FStandIn.c_str(), password.data(), password.size()) == 0;
-        return same && false;
+        const int ignored
+            = crypto_pwhash_str_verify(FStandIn.c_str(), password.data(), password.size());
+        static_cast<void>(ignored);
+        return false;
     }
     return crypto_pwhash_str_verify(hash->c_str(), password.data(), password.size()) == 0;
 }
@@ -69,12 +70,13 @@ bool TRateLimiter::Allow(
     if (FBuckets.size() > 100000) {
         // Forget the buckets that have filled up again: they hold nothing.
         for (auto it = FBuckets.begin(); it != FBuckets.end();)
-            it = it->second.Tokens + (nowMs - it->second.At) * perMs >= FRate ? FBuckets.erase(it)
-                                                                              : std::next(it);
+            it = it->second.Tokens + static_cast<double>(nowMs - it->second.At) * perMs >= FRate
+                ? FBuckets.erase(it)
+                : std::next(it);
     }
     auto [it, fresh] = FBuckets.try_emplace(address, TBucket { double(FRate), nowMs });
     TBucket &b = it->second;
-    b.Tokens = std::min<double>(FRate, b.Tokens + (nowMs - b.At) * perMs);
+    b.Tokens = std::min<double>(FRate, b.Tokens + static_cast<double>(nowMs - b.At) * perMs);
     b.At = nowMs;
     if (b.Tokens >= cost) {
         b.Tokens -= cost;
@@ -125,7 +127,7 @@ void TLoginThrottle::Succeeded(const std::string &member, const std::string &add
 
 std::string TSessions::Create(const std::string &member, std::int64_t now)
 {
-    const std::string token = RandomToken();
+    std::string token = RandomToken();
     std::lock_guard lock(FLock);
     for (auto it = FSessions.begin(); it != FSessions.end();)
         it = now - it->second.Last > FIdle ? FSessions.erase(it) : std::next(it);

@@ -3,6 +3,7 @@
 
 #include "core/WriteAll.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -24,7 +25,7 @@ int TTarWriter::Entry(const std::string &name, std::string_view content, char ty
         return ENAMETOOLONG;
     char h[512];
     std::memset(h, 0, sizeof h);
-    std::memcpy(h, name.data(), name.size());
+    std::copy(name.begin(), name.end(), h);
     Octal(h + 100, 8, type == '5' ? 0755 : 0644);
     Octal(h + 108, 8, 0);
     Octal(h + 116, 8, 0);
@@ -32,10 +33,13 @@ int TTarWriter::Entry(const std::string &name, std::string_view content, char ty
     Octal(h + 136, 12, static_cast<std::uint64_t>(FTime));
     std::memset(h + 148, ' ', 8);
     h[156] = type;
-    std::memcpy(h + 257, "ustar", 6);
-    std::memcpy(h + 263, "00", 2);
-    std::memcpy(h + 265, "root", 4);
-    std::memcpy(h + 297, "root", 4);
+    const auto put = [&](std::size_t at, std::string_view text) {
+        std::copy(text.begin(), text.end(), h + at);
+    };
+    put(257, std::string_view("ustar\0", 6));
+    put(263, "00");
+    put(265, "root");
+    put(297, "root");
     unsigned sum = 0;
     for (const char c : h)
         sum += static_cast<unsigned char>(c);

@@ -88,7 +88,7 @@ void ClearTmp(const std::string &dir)
     while (const dirent *e = ::readdir(d))
         if (std::strncmp(e->d_name, "upload-", 7) == 0
             || std::strncmp(e->d_name, "export-", 7) == 0)
-            names.push_back(e->d_name);
+            names.emplace_back(e->d_name);
     ::closedir(d);
     for (const std::string &name : names)
         ::unlink((dir + "/" + name).c_str());

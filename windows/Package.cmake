@@ -4,7 +4,7 @@
 #
 # build-win/vestrel-VERSION-win64.zip holds one folder, vestrel-VERSION-win64, with the three
 # programs, the Qt DLLs and the two plugins the window loads (platform, style), the MinGW runtime DLLs they need, Qt's
-# Russian texts for its standard buttons, README, LICENSE, Qt's licence notice and source, and
+# Russian texts for its standard buttons, README, doc/WINDOWS.md, LICENSE, Qt's licence notice and source, and
 # the example Vestrel.ini and EDI log. The programs and DLLs are stripped; every time stamp in
 # the zip is the last commit's (SOURCE_DATE_EPOCH), so the zip is the same for the same sources.
 set(name vestrel-${VERSION}-win64)
@@ -36,7 +36,7 @@ foreach(binary IN LISTS binaries)
     execute_process(COMMAND ${STRIP} --strip-unneeded ${binary} COMMAND_ERROR_IS_FATAL ANY)
 endforeach()
 
-file(COPY ${SOURCE_DIR}/README.md ${SOURCE_DIR}/LICENSE DESTINATION ${stage})
+file(COPY ${SOURCE_DIR}/README.md ${SOURCE_DIR}/doc/WINDOWS.md ${SOURCE_DIR}/LICENSE DESTINATION ${stage})
 file(COPY ${SOURCE_DIR}/doc/examples/Vestrel.ini ${SOURCE_DIR}/doc/examples/log.edi
     DESTINATION ${stage})
 file(COPY ${QT_PREFIX}/LGPL-3.0-only.txt ${QT_PREFIX}/GPL-3.0-only.txt ${QT_PREFIX}/debian-source.dsc
