@@ -399,12 +399,23 @@ std::vector<TUpload> TStore::CountingUploads()
 
 std::optional<std::string> TStore::Setting(const std::string &key)
 {
+    // Every upload asks whether uploads are open: the settings are kept in memory too (this
+    // connection alone writes them), so that the question never waits for another upload's
+    // commit.
+    {
+        std::lock_guard cached(FSettingsLock);
+        if (const auto it = FSettings.find(key); it != FSettings.end())
+            return it->second;
+    }
     std::lock_guard lock(FLock);
     TStatement s(FDb, "SELECT value FROM settings WHERE key = ?");
     s.Bind(1, key);
+    std::optional<std::string> value;
     if (s.Step())
-        return s.Text(0);
-    return std::nullopt;
+        value = s.Text(0);
+    std::lock_guard cached(FSettingsLock);
+    FSettings[key] = value;
+    return value;
 }
 
 void TStore::SetSetting(const std::string &key, const std::string &value)
@@ -415,6 +426,8 @@ void TStore::SetSetting(const std::string &key, const std::string &value)
     s.Bind(1, key).Bind(2, value);
     s.Run();
     t.Commit();
+    std::lock_guard cached(FSettingsLock);
+    FSettings[key] = value;
 }
 
 TOverride TStore::Override(const std::string &callKey, int band)

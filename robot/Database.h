@@ -4,6 +4,7 @@
 #include "core/Errors.h"
 
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -138,6 +139,8 @@ private:
     void Migrate();
     std::recursive_mutex FLock;
     sqlite3 *FDb = nullptr;
+    std::mutex FSettingsLock; // taken after FLock, never before it
+    std::map<std::string, std::optional<std::string>> FSettings; // as stored; none: not there
 };
 
 // Seconds since 1970 as "2026-05-02T14:00:00Z" (UTC).
