@@ -22,6 +22,8 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -32,7 +34,6 @@
 #include <map>
 #include <netinet/in.h>
 #include <sched.h>
-#include <signal.h>
 #include <sstream>
 #include <string>
 #include <sys/socket.h>
@@ -307,7 +308,7 @@ double Percentile(std::vector<double> v, double p)
     if (v.empty())
         return 0;
     std::sort(v.begin(), v.end());
-    const std::size_t i = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
+    const auto i = static_cast<std::size_t>(std::lround(p * static_cast<double>(v.size() - 1)));
     return v[std::min(i, v.size() - 1)];
 }
 
@@ -422,7 +423,7 @@ int main(int argc, char **argv)
     // The server on two processors, the clients on the rest (on a machine of two, on the same).
     const std::vector<int> cpus = Processors();
     const std::vector<int> serverCpus(
-        cpus.begin(), cpus.begin() + std::min<std::size_t>(2, cpus.size()));
+        cpus.begin(), cpus.begin() + std::min<long>(2, std::ssize(cpus)));
     if (cpus.size() > 2)
         Pin(std::vector<int>(cpus.begin() + 2, cpus.end()));
 
