@@ -214,6 +214,17 @@ std::string CsrfField(const std::string &token)
     return "<input type=\"hidden\" name=\"csrf\" value=\"" + H(token) + "\">";
 }
 
+// An upload and its report as the API answers it.
+std::string UploadJson(const TUpload &u)
+{
+    return "{\"id\":" + std::to_string(u.Id) + ",\"url\":\"/logs/" + std::to_string(u.Id)
+        + "\",\"received\":" + JsonString(IsoTime(u.Received))
+        + ",\"sha256\":" + JsonString(u.Sha256) + ",\"bytes\":" + std::to_string(u.Size)
+        + ",\"counts\":" + (u.Counts ? "true" : "false")
+        + ",\"replaces\":" + (u.Replaces ? std::to_string(*u.Replaces) : std::string("null")) + ","
+        + u.ReportJson + "}\n";
+}
+
 } // namespace
 
 std::string TReportCache::Find(std::int64_t id)
@@ -641,7 +652,10 @@ TResponse TServer::Upload(TRequest &req, bool json)
     TResponse r;
     const std::string link = "/logs/" + std::to_string(u.Id);
     if (json) {
-        r = ApiUpload(u.Id);
+        // The upload just stored is the one that counts for its call and band.
+        u.Counts = u.Accepted;
+        r.Type = "application/json";
+        r.Body = UploadJson(u);
         r.Status = u.Accepted ? 201 : 422;
         r.Headers.emplace_back("Location", link);
         return r;
@@ -667,12 +681,7 @@ TResponse TServer::ApiUpload(std::int64_t id)
         r.Body = Json(404, "no such log");
         return r;
     }
-    r.Body = "{\"id\":" + std::to_string(u->Id) + ",\"url\":\"/logs/" + std::to_string(u->Id)
-        + "\",\"received\":" + JsonString(IsoTime(u->Received))
-        + ",\"sha256\":" + JsonString(u->Sha256) + ",\"bytes\":" + std::to_string(u->Size)
-        + ",\"counts\":" + (u->Counts ? "true" : "false")
-        + ",\"replaces\":" + (u->Replaces ? std::to_string(*u->Replaces) : std::string("null"))
-        + "," + u->ReportJson + "}\n";
+    r.Body = UploadJson(*u);
     return r;
 }
 
