@@ -430,7 +430,7 @@ def test_hostile(args, r):
     check(files, "the fuzz corpus is there")
     # Every EDI file the sources hold, the examples and the tests' own.
     files += sorted(f for f in glob.glob(os.path.join(args.source, "**", "*.edi"), recursive=True)
-                    if "/build" not in os.path.relpath(f, args.source) and not os.path.islink(f))
+                    if not os.path.relpath(f, args.source).startswith(("build", ".")) and not os.path.islink(f))
     hostile = [open(f, "rb").read() for f in files]
     hostile += [
         edi("<script>alert(1)</script>", sect='"><img src=x onerror=alert(1)>',
@@ -701,6 +701,50 @@ def test_connections(args):
         r.stop()
 
 
+def test_generated_contest(args):
+    """A generated contest of 200 logs uploaded through the API: the robot's cross-check equals
+    vestrel-check's on the export, byte for byte (every file of the result set)."""
+    if not args.generator:
+        return
+    out = subprocess.run([args.generator, "200", "100"], env=dict(os.environ, BENCH_CHECK_KEEP="1"),
+                         capture_output=True, text=True, timeout=120).stdout
+    folder = re.search(r"logs kept in (.+)", out).group(1).strip()
+    r = Robot(args, "generated", ["--rate", "0"])
+    r.args = argparse.Namespace(**vars(args))
+    r.args.rules = args.generated_rules
+    r.passwd("test", PASSWORD)
+    r.start()
+    try:
+        codes = []
+        for name in sorted(os.listdir(folder)):
+            with open(os.path.join(folder, name), "rb") as f:
+                codes.append(r.upload(f.read(), filename=name).status)
+        check(codes == [201] * len(codes) and len(codes) == 200, f"generated contest: {set(codes)}")
+        r.login()
+        token = r.csrf()
+        check(r.form("/committee/crosscheck", {"csrf": token}).status == 303, "generated: cross-check")
+        tar = r.get("/committee/export.tar")
+        out_dir = os.path.join(r.work, "export")
+        shutil.rmtree(out_dir, ignore_errors=True)
+        with tarfile.open(fileobj=io.BytesIO(tar.body)) as t:
+            t.extractall(out_dir)
+        export = os.path.join(out_dir, "vestrel-export")
+        readme = open(os.path.join(export, "README")).read()
+        command = re.search(r"^    (vestrel-check .*)$", readme, re.M).group(1).split()
+        run = subprocess.run([args.check] + command[1:], cwd=export, capture_output=True, timeout=120)
+        results = os.path.join(export, "results")
+        names = sorted(os.path.relpath(os.path.join(d, f), results)
+                       for d, _, fs in os.walk(results) for f in fs)
+        check(len(names) > 200, f"generated: result set of {len(names)} files")
+        differ = [n for n in names
+                  if r.get(f"/committee/preview/{n}").body != open(os.path.join(results, n), "rb").read()]
+        check(not differ, f"generated: the robot's cross-check differs from vestrel-check's in {differ[:5]}")
+        check(run.stdout == open(os.path.join(results, "results.tsv"), "rb").read(), "generated: stdout")
+    finally:
+        r.stop()
+        shutil.rmtree(os.path.dirname(folder), ignore_errors=True)
+
+
 def test_mail(args):
     relay = Relay()
     try:
@@ -818,9 +862,13 @@ def main():
     p = argparse.ArgumentParser()
     for name in ("robot", "check", "rules", "data-dir", "corpus", "source", "work"):
         p.add_argument("--" + name, required=True)
+    p.add_argument("--generator", help="bench_check, for a generated contest (optional)")
+    p.add_argument("--generated-rules", help="the generated contest's rules")
     args = p.parse_args()
-    for name in ("robot", "check", "rules", "data_dir", "corpus", "source", "work"):
-        setattr(args, name, os.path.abspath(getattr(args, name)))
+    for name in ("robot", "check", "rules", "data_dir", "corpus", "source", "work", "generator",
+                 "generated_rules"):
+        if getattr(args, name):
+            setattr(args, name, os.path.abspath(getattr(args, name)))
     os.makedirs(args.work, exist_ok=True)
     r = Robot(args, "main", ["--rate", "0", "--max-log", "65536"])
     r.passwd("test", PASSWORD)
@@ -848,6 +896,7 @@ def main():
     test_connections(args)
     test_mail(args)
     test_huge(args)
+    test_generated_contest(args)
     if FAILURES:
         print(f"{len(FAILURES)} failures", flush=True)
         return 1
