@@ -90,5 +90,11 @@ LineReader::Result LineReader::Next(std::string_view &line)
         FLen = static_cast<std::size_t>(n);
         if (n == 0)
             FEnded = true;
+        // Ctrl-Z ends the data wherever it stands, as in DOS and Windows text files: nothing
+        // from it on is read, and the input is not read any further.
+        if (const void *eof = std::memchr(FBlock.data(), '\x1A', FLen)) {
+            FLen = static_cast<std::size_t>(static_cast<const char *>(eof) - FBlock.data());
+            FEnded = true;
+        }
     }
 }
