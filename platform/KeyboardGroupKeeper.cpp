@@ -34,11 +34,19 @@ void TKeyboardGroupKeeper::FollowFocus()
 {
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this,
         &TKeyboardGroupKeeper::FocusWindowChanged);
+    // However the program ends normally, the user's group is back before the event loop ends:
+    // the main window's destruction comes too late, its native window gone by then.
+    connect(qGuiApp, &QCoreApplication::aboutToQuit, this, [this] {
+        FEnding = true;
+        Release();
+    });
     FMainWindow->installEventFilter(this);
 }
 
 void TKeyboardGroupKeeper::HoldUSEnglish()
 {
+    if (FEnding)
+        return;
     if (!FPainted) {
         FHoldPending = true;
         return;
@@ -49,6 +57,8 @@ void TKeyboardGroupKeeper::HoldUSEnglish()
 
 void TKeyboardGroupKeeper::FocusWindowChanged(QWindow *window)
 {
+    if (FEnding)
+        return;
     if (!window) {
         // The focus went to another program.
         FHoldPending = false;
@@ -72,8 +82,22 @@ void TKeyboardGroupKeeper::FocusWindowChanged(QWindow *window)
 
 bool TKeyboardGroupKeeper::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == FMainWindow && event->type() == QEvent::Paint) {
-        FMainWindow->removeEventFilter(this);
+    if (watched != FMainWindow)
+        return QObject::eventFilter(watched, event);
+    // The main window closing (the close button, Ctrl+Q, the window manager's close) or
+    // hidden by the program: the group goes back while the window still has the keyboard (on
+    // Windows only the program that has it may switch it), and no other window of the
+    // program (an About window the focus passes to) takes it again.
+    if (event->type() == QEvent::Close
+        || (event->type() == QEvent::Hide && !event->spontaneous())) {
+        FHoldPending = false;
+        FEnding = true;
+        Release();
+    } else if (event->type() == QEvent::Show && !event->spontaneous()) {
+        FEnding = false;
+    }
+    if (event->type() == QEvent::Paint && !FPainted && !FPaintSeen) {
+        FPaintSeen = true;
         // Once the events that came with the first paint are handled, the focus-in among them.
         QTimer::singleShot(0, this, [this] {
             FPainted = true;
