@@ -413,6 +413,9 @@ void TForm1::FormActivate()
 
 void TForm1::ChangeINIFile()
 {
+    // The prompts offer what the file holds now, which another editor may have changed since
+    // it was read, so that Cancel keeps the file as it is; the window counts with it at once.
+    ReadSettingsAgain();
     // Nothing on disk changes until all four answers are in; a file that cannot be written
     // is reported before the first prompt. The user's configuration folder is made here, for
     // the first save; a folder named by --ini must be there.
@@ -448,6 +451,22 @@ void TForm1::ChangeINIFile()
         EvaluateCorrespondent(umEdit2->text());
     ShowPoints();
     LMDEdit1->setFocus();
+}
+
+void TForm1::ReadSettingsAgain()
+{
+    // A file gone meanwhile changes nothing: the prompts offer the values in force.
+    if (!LoadSettings())
+        return;
+    ShowMyPosition();
+    // A figure that is no integer is left to the prompts, which accept none other; its error
+    // box would end the handler before them.
+    const int band = RadioGroup1->ItemIndex();
+    if (band >= 0 && band <= 2 && TryStrToInt(Settings.Points(band)))
+        TakeTickedBandFigure();
+    if (!umEdit2->text().isEmpty())
+        EvaluateCorrespondent(umEdit2->text());
+    ShowPoints();
 }
 
 QString TForm1::AskFigure(int band)
