@@ -81,10 +81,17 @@ std::vector<std::string> TContestReader::ExpandPaths(
         DIR *dir = ::opendir(path.c_str());
         if (!dir) {
             unreadable.push_back(
-                SafeField(path) + ": cannot read the folder: " + std::strerror(errno));
+                SafePath(path) + ": cannot read the folder: " + std::strerror(errno));
             continue;
         }
+        // The folder's files named as the user named the folder, joined with the system's
+        // separator.
+#ifdef _WIN32
+        const bool separated = path.back() == '/' || path.back() == '\\';
+        const std::string prefix = separated ? path : path + '\\';
+#else
         const std::string prefix = path.back() == '/' ? path : path + '/';
+#endif
         while (const dirent *e = ::readdir(dir)) {
             const std::string name = e->d_name;
             if (name == "." || name == "..")
@@ -190,7 +197,7 @@ void TContestReader::Problem(TEdiProblem problem, std::size_t line, std::string_
 {
     TLog &log = Current();
     if (problem == TEdiProblem::OverlongHeader) {
-        FErrors += "vestrel-check: " + SafeField(log.Path) + ":" + std::to_string(line) + ": "
+        FErrors += "vestrel-check: " + SafePath(log.Path) + ":" + std::to_string(line) + ": "
             + SafeField(text) + "\n";
         return;
     }
@@ -302,11 +309,10 @@ void TContestReader::Settle()
     }
     for (const TLog &log : FContest.Logs) {
         if (log.Status == TLogStatus::Rejected)
-            FErrors += "vestrel-check: " + SafeField(log.Path)
+            FErrors += "vestrel-check: " + SafePath(log.Path)
                 + ": rejected: " + SafeField(log.Reason) + "\n";
         else if (log.Status == TLogStatus::Superseded)
-            FErrors
-                += "vestrel-check: " + SafeField(log.Path) + ": " + SafeField(log.Reason) + "\n";
+            FErrors += "vestrel-check: " + SafePath(log.Path) + ": " + SafeField(log.Reason) + "\n";
     }
     for (const std::string &use : FOpt.UseFiles)
         if (!FUsedFound.count(use))

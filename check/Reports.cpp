@@ -51,10 +51,11 @@ std::string Percent(std::uint32_t part, std::uint32_t whole)
     return std::to_string(tenths / 10) + '.' + static_cast<char>('0' + tenths % 10);
 }
 
-std::string Xml(std::string_view text)
+// Text made safe (a file name with SafePath when path), then escaped for HTML.
+std::string Xml(std::string_view text, bool path = false)
 {
     std::string out;
-    for (const char c : SafeField(text)) {
+    for (const char c : path ? SafePath(text) : SafeField(text)) {
         switch (c) {
         case '&':
             out += "&amp;";
@@ -205,7 +206,7 @@ std::string TReports::Results() const
         if (log.Warnings.empty())
             out += '-';
         out += '\t';
-        out += SafeField(log.Path);
+        out += SafePath(log.Path);
         out += '\n';
     }
     return out;
@@ -216,14 +217,14 @@ std::string TReports::Warnings() const
     std::string out;
     for (const TLog &log : FC.Logs)
         for (const std::string &w : log.Warnings)
-            out += "vestrel-check: " + SafeField(log.Path) + ": warning: " + SafeField(w) + "\n";
+            out += "vestrel-check: " + SafePath(log.Path) + ": warning: " + SafeField(w) + "\n";
     return out;
 }
 
 std::string TReports::RecordPlace(std::uint32_t record) const
 {
     const TRecord &r = FC.Records[record];
-    return SafeField(FC.Logs[r.Log].Path) + ':' + std::to_string(r.Line);
+    return SafePath(FC.Logs[r.Log].Path) + ':' + std::to_string(r.Line);
 }
 
 // RecordPlace() appended in place: a line of qso.tsv names two places, and a million lines
@@ -231,7 +232,7 @@ std::string TReports::RecordPlace(std::uint32_t record) const
 void TReports::AppendRecordPlace(std::string &out, std::uint32_t record) const
 {
     const TRecord &r = FC.Records[record];
-    AppendSafeField(out, FC.Logs[r.Log].Path);
+    AppendSafePath(out, FC.Logs[r.Log].Path);
     out += ':';
     out += std::to_string(r.Line);
 }
@@ -303,7 +304,7 @@ void TReports::Report(std::uint32_t l, std::string &out, const std::function<voi
     const std::string call = SafeField(FC.Pool.Text(log.Call));
     out += "Contest report for " + call + ", " + BandName(log.Band) + ", category "
         + Field(log.Category) + "\n";
-    out += "Log: " + SafeField(log.Path) + "\n\n";
+    out += "Log: " + SafePath(log.Path) + "\n\n";
     out += "QSO records: " + std::to_string(log.Count)
         + ", confirmed: " + std::to_string(log.ByClass[Index(TQsoClass::Ok)]) + ", points: "
         + std::to_string(log.Points) + " (claimed " + std::to_string(log.Claimed) + ")\n";
@@ -694,7 +695,7 @@ std::string TReports::Html() const
         const TLog &log = FC.Logs[l];
         if (FC.Active(log))
             continue;
-        other += "<li>" + Xml(log.Path) + ": "
+        other += "<li>" + Xml(log.Path, true) + ": "
             + Xml(log.Status == TLogStatus::Superseded ? log.Reason : "rejected: " + log.Reason)
             + "</li>\n";
     }

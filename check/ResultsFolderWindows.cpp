@@ -312,7 +312,16 @@ bool TResultsFolder::Holds(const std::string &path) const
 
 TResultsFolder::~TResultsFolder() { Release(); }
 
-std::string TResultsFolder::Shown(const std::string &name) const { return FDir + "/" + name; }
+std::string TResultsFolder::Shown(const std::string &name) const
+{
+    // The folder as the user gave it, then the name with the system's separator.
+    std::string shown = FDir;
+    if (shown.empty() || !IsSeparator(shown.back()))
+        shown += '\\';
+    for (const char c : name)
+        shown += c == '/' ? '\\' : c;
+    return shown;
+}
 
 void TResultsFolder::Fail(const std::string &what, int err) const
 {

@@ -50,16 +50,14 @@ std::size_t Utf8SequenceLength(std::string_view s)
     return len;
 }
 
-} // namespace
-
-void AppendSafeField(std::string &out, std::string_view text)
+void AppendSafe(std::string &out, std::string_view text, bool keepBackslash)
 {
     std::size_t i = 0;
     while (i < text.size()) {
         const auto b = static_cast<unsigned char>(text[i]);
         if (b < 0x80) {
             if (b == '\\')
-                out += "\\\\";
+                out += keepBackslash ? "\\" : "\\\\";
             else if (b < 0x20 || b == 0x7F)
                 AppendHex(out, b);
             else
@@ -81,6 +79,27 @@ void AppendSafeField(std::string &out, std::string_view text)
             i += len;
         }
     }
+}
+
+} // namespace
+
+void AppendSafeField(std::string &out, std::string_view text) { AppendSafe(out, text, false); }
+
+void AppendSafePath(std::string &out, std::string_view path)
+{
+#ifdef _WIN32
+    AppendSafe(out, path, true);
+#else
+    AppendSafe(out, path, false);
+#endif
+}
+
+std::string SafePath(std::string_view path)
+{
+    std::string out;
+    out.reserve(path.size());
+    AppendSafePath(out, path);
+    return out;
 }
 
 std::string SafeField(std::string_view text)

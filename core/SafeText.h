@@ -13,3 +13,10 @@ std::string SafeField(std::string_view text);
 
 // Appends SafeField(text) to out.
 void AppendSafeField(std::string &out, std::string_view text);
+
+// A file name as the user gave it, made safe as SafeField makes a field, except that on
+// Windows a backslash, the system's separator, stays single: a Windows file name holds no
+// control character, so no "\xHH" in it can be mistaken for an escape. Elsewhere it is
+// SafeField.
+std::string SafePath(std::string_view path);
+void AppendSafePath(std::string &out, std::string_view path);

@@ -40,7 +40,7 @@ int BandFromEdi(std::string_view pband)
 
 TEdiLog::TEdiLog(const TEdiOptions &options, std::string_view displayName, std::string &out)
     : FOpt(options)
-    , FName(SafeField(displayName))
+    , FName(SafePath(displayName))
     , FOut(&out)
 { }
 

@@ -129,6 +129,10 @@ CASES = [
     ("check: unknown option", CHECK, ["--bogus", "contest"], None),
     ("check: --out names a file", CHECK, ["--out", "Vestrel.ini", "contest"], None),
     ("check: --help", CHECK, ["--help"], None),
+    # Names as the user gives them: "contest\\" on Windows where Linux has "contest/".
+    ("check: the folder given as contest\\", CHECK, ["--out", "out", "contest\\"], None),
+    ("EDI: a name given with a backslash", QRB, ["--edi", "--ppk", "2", "edi\\worked.edi",
+                                                "edi/crlf.edi"], None),
     ("sine, cosine, distances and bearings bit for bit", TRIG_BITS, [], None),
 ]
 
@@ -182,8 +186,19 @@ def main():
             there = os.path.join(work, f"{number}-windows")
             prepare(here, extra[0] if extra else {})
             prepare(there, extra[0] if extra else {})
-            lin = run([os.path.normpath(os.path.join(linux_bin, program))] + args, here, stdin,
+            # On Windows a file of a folder is named with the system's separator, and a
+            # backslash in a name is the separator, shown as given; on Linux the same names
+            # are given and shown with "/".
+            lin_args = [a.replace("\\", "/") for a in args]
+            lin = run([os.path.normpath(os.path.join(linux_bin, program))] + lin_args, here, stdin,
                       linux_env)
+            windows_names = [(f"{a}/".encode(), f"{a}\\".encode()) for a in args
+                             if a == "contest"]
+            windows_names += [(a.replace("\\", "/").encode(), a.encode()) for a in args
+                              if "\\" in a]
+            for linux_name, windows_name in windows_names:
+                lin = (lin[0], lin[1].replace(linux_name, windows_name),
+                       lin[2].replace(linux_name, windows_name))
             win = run(["wine", os.path.normpath(os.path.join(windows_bin, program + ".exe"))]
                       + args, there, stdin, wine_env)
             problems = []
@@ -196,6 +211,9 @@ def main():
             lin_files, win_files = files_under(here), files_under(there)
             if sorted(lin_files) != sorted(win_files):
                 problems.append(f"files {sorted(set(lin_files) ^ set(win_files))}")
+            for linux_name, windows_name in windows_names:
+                lin_files = {path: data.replace(linux_name, windows_name)
+                             for path, data in lin_files.items()}
             for path in sorted(set(lin_files) & set(win_files)):
                 if lin_files[path] != win_files[path]:
                     problems.append(f"{path}: {first_difference(lin_files[path], win_files[path])}")
