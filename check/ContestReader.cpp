@@ -3,6 +3,7 @@
 
 #include "check/ContestRules.h"
 #include "core/Cp1251.h"
+#include "core/Errors.h"
 #include "core/File.h"
 #include "core/SafeText.h"
 
@@ -81,7 +82,7 @@ std::vector<std::string> TContestReader::ExpandPaths(
         DIR *dir = ::opendir(path.c_str());
         if (!dir) {
             unreadable.push_back(
-                SafePath(path) + ": cannot read the folder: " + std::strerror(errno));
+                SafePath(path) + ": cannot read the folder: " + SystemErrorText(errno));
             continue;
         }
         // The folder's files named as the user named the folder, joined with the system's
@@ -150,7 +151,7 @@ void TContestReader::ReadFile(const std::string &path)
     log.First = static_cast<std::uint32_t>(FContest.Records.size());
     if (fd < 0) {
         log.Status = TLogStatus::Rejected;
-        log.Reason = std::string("cannot read: ") + std::strerror(openError);
+        log.Reason = std::string("cannot read: ") + SystemErrorText(openError);
         return;
     }
     // --use names a file as the user wrote it: compared as the same file, not the same text.

@@ -3,6 +3,7 @@
 // of the set being written (through core/File.h). The system calls are in ResultsFolder*.cpp.
 #include "check/ResultsFolder.h"
 
+#include "core/Errors.h"
 #include "core/File.h"
 #include "core/WriteAll.h"
 
@@ -41,8 +42,8 @@ TResultsFolder::TFile::~TFile()
 void TResultsFolder::TFile::Fail(const char *what, int err)
 {
     const std::size_t semi = FShown.find("; ");
-    throw EResultsError(std::string(what) + " " + FShown.substr(0, semi) + ": " + std::strerror(err)
-        + FShown.substr(semi));
+    throw EResultsError(std::string(what) + " " + FShown.substr(0, semi) + ": "
+        + SystemErrorText(err) + FShown.substr(semi));
 }
 
 void TResultsFolder::TFile::Write(std::string_view text)

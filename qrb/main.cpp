@@ -247,7 +247,7 @@ int ScorePlain(const TOptions &opt, TOutput &out)
         if (r == LineReader::Result::End)
             break;
         if (r == LineReader::Result::Error)
-            Refuse(std::string("cannot read standard input: ") + std::strerror(in.ErrorNumber()));
+            Refuse(std::string("cannot read standard input: ") + SystemErrorText(in.ErrorNumber()));
         ++lineNo;
         if (r == LineReader::Result::Overlong) {
             out.Warn("line " + std::to_string(lineNo) + ": longer than "
@@ -306,7 +306,7 @@ int ScoreLogs(const TOptions &opt, TOutput &out)
         if (name != "-") {
             fd = OpenForReading(name);
             if (fd < 0) {
-                out.Warn(name + ": cannot open: " + std::strerror(errno) + "; file skipped");
+                out.Warn(name + ": cannot open: " + SystemErrorText(errno) + "; file skipped");
                 status = CombineStatus(status, ExitUnscored);
                 continue;
             }

@@ -233,9 +233,22 @@ def main():
         print(f"{'ok  ' if ok else 'DIFF'} closed pipe ends vestrel-qrb.exe (status {p.returncode},"
               f" {err.strip()[:80]!r})")
         failures += not ok
+        # The system's error texts in the user's language (a Russian Windows), as strerror
+        # follows the locale on Linux; in English (above) they are the Linux ones.
+        ru_env = dict(wine_env, LANG="ru_RU.UTF-8", LC_ALL="ru_RU.UTF-8")
+        p = subprocess.run(["wine", os.path.join(windows_bin, "vestrel-qrb.exe"), "--edi",
+                            "--ppk", "1", "nothere.edi"], stdout=subprocess.PIPE,
+                           stderr=subprocess.PIPE, env=ru_env, cwd=work, timeout=120)
+        text = p.stderr.decode("utf-8", "replace")
+        ok = (p.returncode == 1 and text.startswith("vestrel-qrb: nothere.edi: cannot open: ")
+              and "No such file" not in text
+              and any("\u0400" <= c <= "\u04ff" for c in text))
+        print(f"{'ok  ' if ok else 'DIFF'} system error text in Russian under a Russian locale"
+              f" ({text.strip()!r})")
+        failures += not ok
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    print(f"{len(CASES) + 1 - failures} of {len(CASES) + 1} cases agree")
+    print(f"{len(CASES) + 2 - failures} of {len(CASES) + 2} cases agree")
     return 1 if failures else 0
 
 
