@@ -23,7 +23,7 @@ bool TypeLatinAtKeyPlace(QKeyEvent *event, const std::function<void(QKeyEvent *)
         = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     if (!plain || typed.size() != 1 || typed.front().unicode() <= 127 || !typed.front().isLetter())
         return false;
-    const QChar latin = LatinLetterAtKey(event->nativeScanCode());
+    const QChar latin = LatinLetterAtKey(event->nativeScanCode(), event->nativeVirtualKey());
     if (latin.isNull())
         return false;
     QKeyEvent latinKey(event->type(), Qt::Key_A + (latin.unicode() - u'a'), event->modifiers(),

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <utility>
 
-QChar LatinLetterAtKey(quint32 code)
+QChar LatinLetterAtKey(quint32 code, [[maybe_unused]] quint32 virtualKey)
 {
     // The first key (Q, A, Z) of each letter row of a PC keyboard: on Windows by the scan code
     // it reports (set 1), elsewhere by XKB keycode (evdev code + 8).
@@ -27,6 +27,13 @@ QChar LatinLetterAtKey(quint32 code)
     for (std::size_t i = 0; i < std::size(rows); ++i)
         if (code >= first[i] && code < first[i] + rows[i].size())
             return QLatin1Char(rows[i][code - first[i]]);
+#ifdef Q_OS_WIN
+    // A scan code outside set 1's letter keys (wine reports such codes for some keys under a
+    // Cyrillic layout, 99 for R): the virtual-key code names the key instead. Cyrillic layouts
+    // give the letter keys the US layout's codes, VK_A to VK_Z.
+    if (virtualKey >= 'A' && virtualKey <= 'Z')
+        return QLatin1Char(static_cast<char>(virtualKey - 'A' + 'a'));
+#endif
     return {};
 }
 

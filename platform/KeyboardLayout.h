@@ -10,8 +10,10 @@ class QWidget;
 class QWindow;
 
 // The small Latin letter on the key with the given XKB keycode (the native scan code of a
-// key event on X11 and Wayland) on a US keyboard; QChar() for a key without a letter.
-QChar LatinLetterAtKey(quint32 keycode);
+// key event on X11 and Wayland) on a US keyboard; QChar() for a key without a letter. On
+// Windows keycode is the scan code (set 1), and where it is no letter key's, the virtual-key
+// code virtualKey (VK_A to VK_Z) names the key.
+QChar LatinLetterAtKey(quint32 keycode, quint32 virtualKey = 0);
 
 // Gives the program a keyboard group of its own on X11, where one group is shared by every
 // program: each time the main window (or a modal dialog over it) gains the keyboard focus,
