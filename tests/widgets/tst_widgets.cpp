@@ -106,6 +106,12 @@ void TestWidgets::entryBoxKeyPress()
     QCOMPARE(edit.text(), QStringLiteral("KORR"));
     QTest::keyClick(&edit, Qt::Key_Backspace);
 #endif
+    // Wine under a Cyrillic X layout gives the letter keys no text at all: the key's place
+    // still names the letter.
+    QKeyEvent noText(QEvent::KeyPress, Qt::Key_K, Qt::NoModifier, KeyR, 0x52, 0, QString());
+    QApplication::sendEvent(&edit, &noText);
+    QCOMPARE(edit.text(), QStringLiteral("KORR"));
+    QTest::keyClick(&edit, Qt::Key_Backspace);
     QKeyEvent noPlace(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("ж"));
     QApplication::sendEvent(&edit, &noPlace);
     QCOMPARE(edit.text(), QStringLiteral("KORЖ")); // no key place known: the letter as typed
