@@ -159,8 +159,14 @@ TForm1::TForm1(QWidget *parent)
     : QWidget(parent)
 {
     setWindowTitle(QStringLiteral("Vestrel from Dornap v" VESTREL_VERSION));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-        | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+        | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+#ifdef Q_OS_WIN
+    // A frame without a resize border or maximise box, as the fixed size asks: Windows would
+    // otherwise offer both and leave the grown area unpainted. The client area stays as on X11.
+    flags |= Qt::MSWindowsFixedSizeDialogHint;
+#endif
+    setWindowFlags(flags);
     setFixedSize(478, 226);
     // Centred now, before its X window is made, so that the window is made where it stays. One
     // moved after it is made (as when it is centred on its first show) costs, before its first
