@@ -29,8 +29,10 @@ WIN_PKGS  := g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 ninja-build 
 # clang for the sanitizer tree and its fuzz targets, clang-format and clang-tidy for the
 # sources' checks, and what checks the package, its metadata and manual pages (the package's
 # own dependencies included, so that installing it in a test adds nothing else), and the Windows
-# edition's compilers and wine for the stage that compares its programs (one apt-get run).
+# edition's compilers and wine for the stage that compares its programs (one apt-get run);
+# Chromium driven by Selenium lays out vestrel-check's page.
 TEST_PKGS := $(RUN_PKGS) $(WIN_PKGS) xvfb xauth xdotool x11-xkb-utils x11-utils imagemagick \
+             chromium chromium-driver python3-selenium \
              xclip openbox at-spi2-core python3-pyatspi dbus libxtst-dev locales clang \
              libclang-rt-14-dev clang-format clang-tidy \
              $(DEB_PKGS) lintian appstream desktop-file-utils man-db groff-base libqt6svg6

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 // vestrel-check on a generated contest: LOGS logs of RECORDS QSO records each (1,000 x 1,000
-// by default), every QSO in both logs with a few errors sown in (wrong locators, busted calls,
-// missing records, clocks off), checked with all reports written. Reports the time and the peak
-// memory of the run, and the rate against vestrel-qrb --edi scoring the same files. Then two
-// logs of 8,000 records of each other only (mutual dupes: every record of one may pair with
-// every record of the other). The targets are at most 10 s and 100 MB for the contest, 5 s and
-// 100 MB for the mutual dupes; the exit status is 2 when a run misses one.
+// by default: a million records), every QSO in both logs with a few errors sown in (wrong
+// locators, busted calls, missing records, clocks off), checked with all reports written.
+// Reports the time and the peak memory of the run, and its time against vestrel-qrb --edi
+// reading and scoring the same files. Then two logs of 8,000 records of each other only (mutual
+// dupes: every record of one may pair with every record of the other), and 100,000 one-QSO logs
+// (BENCH_CHECK_ONE=N for another number) with busted calls among them, for the busted-call
+// search. The targets are at most 10 s, 100 MB and twice vestrel-qrb's time for the contest,
+// 5 s and 100 MB for the mutual dupes, 10 s and 300 MB for the one-QSO logs; the exit status
+// is 2 when a run misses one.
 //   bench_check [LOGS [RECORDS]]
 // With BENCH_CHECK_KEEP set in the environment it only writes the logs and keeps them, to run
 // the programs on by hand.
@@ -41,6 +44,7 @@ TRun Run(const std::vector<std::string> &args)
     for (const std::string &a : args)
         argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(nullptr);
+    std::fflush(stdout); // else the child's copy of what is buffered is written again
     const auto t0 = std::chrono::steady_clock::now();
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -90,6 +94,33 @@ TRun MutualDupes(const std::string &dir, std::size_t records)
                 minute / 60, minute % 60, calls[1 - l], n, n, wwls[1 - l]);
             f << rec;
         }
+    }
+    return Run({ VESTREL_CHECK_BINARY, "--out", outDir, logDir });
+}
+
+// logs one-QSO logs: station 2i and 2i+1 work each other, one in fifty with a busted call
+// (one character changed) that the near-call search must resolve; checked with all reports.
+TRun OneQsoLogs(const std::string &dir, std::size_t logs)
+{
+    const std::string logDir = dir + "/one", outDir = dir + "/one-out";
+    ::mkdir(logDir.c_str(), 0777);
+    std::mt19937 random(100000);
+    const std::vector<std::string> locators = RandomLocators(logs);
+    for (std::size_t l = 0; l < logs; ++l) {
+        const std::size_t other = l ^ 1;
+        if (other >= logs)
+            continue;
+        std::string call = Call(other);
+        if (random() % 50 == 0)
+            call[3] = call[3] == 'Z' ? 'Y' : 'Z';
+        const unsigned minute = static_cast<unsigned>((other / 2) % 1440);
+        std::ofstream f(logDir + "/" + Call(l) + ".edi");
+        char rec[160];
+        std::snprintf(rec, sizeof rec, "260704;%02u%02u;%s;1;59;001;59;001;;%s;1;;;;\r\n",
+            minute / 60, minute % 60, call.c_str(), locators[other].c_str());
+        f << "[REG1TEST;1]\r\nTName=Benchmark\r\nPCall=" << Call(l) << "\r\nPWWLo=" << locators[l]
+          << "\r\nPSect=Single\r\nPBand=144 MHz\r\n[QSORecords;1]\r\n"
+          << rec;
     }
     return Run({ VESTREL_CHECK_BINARY, "--out", outDir, logDir });
 }
@@ -188,17 +219,27 @@ int main(int argc, char **argv)
     std::printf("vestrel-qrb --edi:       %.2f s wall, %.2f s CPU, %.1f MB peak, %.0f records/s"
                 " (status %d)\n",
         q.Wall, q.Cpu, q.PeakMb, static_cast<double>(written) / q.Cpu, q.Status);
-    std::printf(
-        "vestrel-check takes %.2f times the CPU time of vestrel-qrb --edi\n", c.Cpu / q.Cpu);
+    std::printf("vestrel-check takes %.2f times the time of vestrel-qrb --edi reading the same "
+                "files (%.2f times its CPU time, on two cores)\n",
+        c.Wall / q.Wall, c.Cpu / q.Cpu);
     const TRun m = MutualDupes(dir, 8000);
     std::printf("mutual dupes, 2 x 8000:  %.2f s wall, %.2f s CPU, %.1f MB peak (status %d)\n",
         m.Wall, m.Cpu, m.PeakMb, m.Status);
+    const std::size_t oneLogs = std::getenv("BENCH_CHECK_ONE")
+        ? std::strtoul(std::getenv("BENCH_CHECK_ONE"), nullptr, 10)
+        : 100000;
+    const TRun o = OneQsoLogs(dir, oneLogs);
+    std::printf("one-QSO logs, %zu:  %.2f s wall, %.2f s CPU, %.1f MB peak (status %d)\n", oneLogs,
+        o.Wall, o.Cpu, o.PeakMb, o.Status);
     std::string rm = "rm -rf '" + dir + "'";
     if (std::system(rm.c_str()) != 0)
         std::fprintf(stderr, "bench_check: could not remove %s\n", dir.c_str());
     const bool met = c.Status == 0 && c.Cpu <= 10.0 && c.PeakMb <= 100.0 && m.Status == 0
-        && m.Cpu <= 5.0 && m.PeakMb <= 100.0;
-    std::printf("targets (contest at most 10 s and 100 MB, mutual dupes 5 s and 100 MB): %s\n",
+        && m.Cpu <= 5.0 && m.PeakMb <= 100.0 && o.Status == 0 && o.Cpu <= 10.0 && o.PeakMb <= 300.0
+        && c.Wall <= 2 * q.Wall;
+    std::printf(
+        "targets (contest at most 10 s, 100 MB and twice vestrel-qrb's time, mutual dupes 5 s "
+        "and 100 MB, one-QSO logs 10 s and 300 MB): %s\n",
         met ? "met" : "MISSED");
     return met ? 0 : 2;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <set>
 
 namespace {
 
@@ -99,8 +100,9 @@ int TCheckOptions::PeriodOf(std::int64_t minute, int band) const
 TCheckOptions ParseCheckOptions(const std::vector<std::string> &args)
 {
     TCheckOptions o;
-    bool optionsEnded = false, multiplierGiven = false;
-    std::string rulesPath;
+    bool optionsEnded = false, multiplierGiven = false, callFilterGiven = false;
+    std::string &rulesPath = o.RulesPath;
+    std::set<std::string> given;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string &arg = args[i];
         if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
@@ -109,6 +111,10 @@ TCheckOptions ParseCheckOptions(const std::vector<std::string> &args)
         }
         if (arg == "--") {
             optionsEnded = true;
+            continue;
+        }
+        if (arg == "--force") {
+            o.Force = true;
             continue;
         }
         if (arg == "--check-rst" || arg == "--check-mode" || arg == "--ignore-suffix") {
@@ -123,9 +129,9 @@ TCheckOptions ParseCheckOptions(const std::vector<std::string> &args)
             name = arg.substr(0, eq);
             value = arg.substr(eq + 1);
         } else {
-            static const char *const Valued[]
-                = { "--out", "--window", "--tolerance", "--start", "--end", "--unique", "--nolog",
-                      "--rule", "--multiplier", "--ppk", "--rules", "--checklog", "--use" };
+            static const char *const Valued[] = { "--out", "--window", "--tolerance", "--start",
+                "--end", "--unique", "--nolog", "--rule", "--multiplier", "--ppk", "--rules",
+                "--checklog", "--use", "--call-filter", "--wait" };
             bool known = false;
             for (const char *v : Valued)
                 known = known || name == v;
@@ -135,6 +141,10 @@ TCheckOptions ParseCheckOptions(const std::vector<std::string> &args)
                 throw EUsageError("option " + name + " needs a value; see vestrel-check --help");
             value = args[++i];
         }
+        // One value each, but --checklog and --use: a second one is refused, never taken
+        // silently (a file named "--out=x" among the logs would move the results).
+        if (name != "--checklog" && name != "--use" && !given.insert(name).second)
+            throw EUsageError(name + " is given twice; give it once");
         if (name == "--out") {
             if (value.empty())
                 throw EUsageError("--out needs a folder");
@@ -154,6 +164,11 @@ TCheckOptions ParseCheckOptions(const std::vector<std::string> &args)
             if (value != "drop" && value != "keep")
                 throw EUsageError(name + " '" + value + "': give drop or keep");
             (name == "--unique" ? o.UniqueDrop : o.NologDrop) = value == "drop";
+        } else if (name == "--call-filter") {
+            if (value != "qsos" && value != "ranking")
+                throw EUsageError("--call-filter '" + value + "': give qsos or ranking");
+            o.CallFilterRanksOnly = value == "ranking";
+            callFilterGiven = true;
         } else if (name == "--rule") {
             if (value != "iaru" && value != "vestrel")
                 throw EUsageError(
@@ -174,6 +189,12 @@ TCheckOptions ParseCheckOptions(const std::vector<std::string> &args)
             if (value.empty())
                 throw EUsageError("--use needs a file");
             o.UseFiles.push_back(value);
+        } else if (name == "--wait") {
+            const std::optional<long long> n = Number(value, 0, 86400);
+            if (!n)
+                throw EUsageError(
+                    "--wait '" + value + "' is not a whole number of seconds 0 to 86400");
+            o.WaitSeconds = static_cast<int>(*n);
         } else if (name == "--ppk") {
             o.Ppk = BandFigures(name, value);
         } else {
@@ -186,6 +207,9 @@ TCheckOptions ParseCheckOptions(const std::vector<std::string> &args)
         throw EUsageError("--tolerance is longer than --window");
     if (o.Start && o.End && *o.End <= *o.Start)
         throw EUsageError("--end is not after --start");
+    if (callFilterGiven && rulesPath.empty())
+        throw EUsageError("--call-filter says what the callregexp of --rules FILE decides; give "
+                          "--rules");
     // The rules file says what the options do not.
     if (!rulesPath.empty()) {
         o.Rules = LoadContestRules(rulesPath);

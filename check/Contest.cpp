@@ -8,8 +8,8 @@
 std::string_view ClassName(TQsoClass c)
 {
     static constexpr std::string_view Names[]
-        = { "malformed", "outside", "self", "badloc", "dupe", "ok", "busted-loc", "busted-exch",
-              "time", "busted-call", "band", "nil", "nolog", "unique", "-" };
+        = { "malformed", "outside", "self", "badloc", "filtered", "dupe", "ok", "busted-loc",
+              "busted-exch", "time", "busted-call", "band", "nil", "nolog", "unique", "-" };
     return Names[static_cast<std::size_t>(c)];
 }
 

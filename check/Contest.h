@@ -18,6 +18,7 @@ enum class TQsoClass : std::uint8_t {
     Outside,
     Self,
     BadLoc,
+    Filtered, // a call the rules' call filter does not score
     Dupe,
     Ok,
     BustedLoc,
@@ -44,6 +45,8 @@ constexpr std::uint8_t Timed = 4; // it has a call and a time: it can be paired
 constexpr std::uint8_t BadLoc = 8; // its locator is no locator
 constexpr std::uint8_t Self = 16; // the log's own call
 constexpr std::uint8_t BustedCall = 32; // paired with a station near the call it logged
+constexpr std::uint8_t Filtered = 64; // a call the rules' call filter leaves out
+constexpr std::uint8_t Slip = 128; // its time is off its partner's where its log's serials say
 } // namespace RecordFact
 
 // One QSO record, packed: texts are ids in the contest's text pool.
@@ -67,7 +70,8 @@ struct TRecord
 // A contest of a million records holds them all; keep them packed.
 static_assert(sizeof(TRecord) <= 48, "a QSO record should stay within 48 bytes");
 
-// Unranked: a log whose call the rules' call filter leaves out; it confirms, it is not ranked.
+// Unranked: a log whose call the rules' call filter leaves out, or whose PSect names no category
+// of the rules (TLog::Reason says which); it confirms, it is not ranked.
 enum class TLogStatus : std::uint8_t { Ranked, Checklog, Unranked, Superseded, Rejected };
 
 // One file read: its header, its status and the range of its records.
@@ -79,14 +83,19 @@ struct TLog
     std::uint32_t WwlId = 0;
     LocatorPosition Own {};
     std::string Category; // the rules' category it falls in, else PSect upper-cased, UTF-8
+    std::string Sect; // PSect upper-cased, UTF-8
     std::vector<int> CategoryBands; // the bands of a multi-band category of the rules
     bool ChecklogFile = false; // found through --checklog
     bool Used = false; // named by --use: it counts for its (call, band)
+    bool SuffixAdopted = false; // counted under the form most partners logged (CallKey)
+    bool SerialsSwapped = false; // its sent and received serials read the other way round
+    bool SentSerialsEmpty = false; // its partners' received serials are not checked
+    int MovedFrom = 0; // the band its PBand names, when it counts on another (Band)
     std::string Contest, Dates, Club, Operators; // TName, TDate, PClub, operators; UTF-8
     std::string PBand; // as written
     int Band = 0; // band key (144, 432, ...), 0 when PBand names none
     TLogStatus Status = TLogStatus::Ranked;
-    std::string Reason; // why rejected, or the file that supersedes it
+    std::string Reason; // why rejected or not ranked, or the file that supersedes it
     // What looks wrong in its header or columns and how it was read instead (UTF-8, not yet
     // made safe), in the order found.
     std::vector<std::string> Warnings;

@@ -10,10 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <map>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -57,7 +54,7 @@ std::string SerialText(std::string_view field)
 std::string Utf8Text(std::string_view value)
 {
     const std::string_view t = EdiTrim(value);
-    return SafeField(t) == t ? std::string(t) : Cp1251ToUtf8(t);
+    return IsUtf8(t) ? std::string(t) : Cp1251ToUtf8(t);
 }
 
 } // namespace
@@ -67,91 +64,96 @@ TContestReader::TContestReader(const TCheckOptions &options, TContest &contest)
     , FContest(contest)
 { }
 
-std::vector<std::string> TContestReader::ExpandPaths(
-    const std::vector<std::string> &paths, std::vector<std::string> &unreadable)
+std::vector<TContestReader::TFound> TContestReader::ExpandPaths()
 {
-    std::vector<std::string> files;
-    for (const std::string &path : paths) {
-        struct stat st
-        {
-        };
-        if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-            files.push_back(path); // a file, or a path whose opening names the fault
-            continue;
+    std::vector<TFound> files;
+    std::vector<std::string> unreadable;
+    auto expand = [&](const std::string &path, bool checklog) {
+        // A folder is opened as one, under the rule for links the user names; anything else is
+        // opened as a file when it is read, which names its fault.
+        if (!IsFolder(path)) {
+            files.push_back({ path, -1, {}, checklog });
+            return;
         }
-        DIR *dir = ::opendir(path.c_str());
-        if (!dir) {
-            unreadable.push_back(
-                SafePath(path) + ": cannot read the folder: " + SystemErrorText(errno));
-            continue;
+        TInput folder = OpenInput(path, true);
+        if (folder.Kind == TInput::TKind::File) {
+            CloseInput(folder); // a folder no more: read as the file it is now
+            files.push_back({ path, -1, {}, checklog });
+            return;
         }
-        // The folder's files named as the user named the folder, joined with the system's
-        // separator.
-#ifdef _WIN32
-        const bool separated = path.back() == '/' || path.back() == '\\';
-        const std::string prefix = separated ? path : path + '\\';
-#else
-        const std::string prefix = path.back() == '/' ? path : path + '/';
-#endif
-        while (const dirent *e = ::readdir(dir)) {
-            const std::string name = e->d_name;
-            if (name == "." || name == "..")
-                continue;
-            struct stat fs
-            {
-            };
-            if (::stat((prefix + name).c_str(), &fs) == 0 && S_ISREG(fs.st_mode))
-                files.push_back(prefix + name);
+        int err = 0;
+        const std::vector<std::string> names = folder.Kind == TInput::TKind::Folder
+            ? InputFolderNames(folder, err)
+            : std::vector<std::string>();
+        if (folder.Kind != TInput::TKind::Folder || err) {
+            unreadable.push_back(SafePath(path)
+                + ": cannot read the folder: " + (err ? SystemErrorText(err) : folder.Why));
+            CloseInput(folder);
+            return;
         }
-        ::closedir(dir);
+        const int index = static_cast<int>(FFolders.size());
+        for (const std::string &name : names)
+            files.push_back({ InputPathIn(folder, name), index, name, checklog });
+        FFolders.push_back(std::move(folder));
+    };
+    for (const std::string &path : FOpt.Paths)
+        expand(path, false);
+    for (const std::string &path : FOpt.ChecklogPaths)
+        expand(path, true);
+    // Byte order, whatever the order of the arguments or of the folder; a file named twice is
+    // read once, as a checklog when a --checklog path names it.
+    std::stable_sort(files.begin(), files.end());
+    std::vector<TFound> unique;
+    for (TFound &f : files) {
+        if (!unique.empty() && unique.back().Path == f.Path)
+            unique.back().Checklog = unique.back().Checklog || f.Checklog;
+        else
+            unique.push_back(std::move(f));
     }
-    // Byte order, whatever the order of the arguments or of the folder.
-    std::sort(files.begin(), files.end());
-    files.erase(std::unique(files.begin(), files.end()), files.end());
     std::sort(unreadable.begin(), unreadable.end());
-    return files;
+    for (const std::string &dir : unreadable)
+        FErrors += "vestrel-check: " + dir + "\n";
+    if (unique.empty() && unreadable.empty())
+        FErrors += "vestrel-check: no files to read in the paths given\n";
+    return unique;
 }
 
 void TContestReader::Read()
 {
-    std::vector<std::string> unreadableDirs;
-    std::vector<std::string> all = FOpt.Paths;
-    all.insert(all.end(), FOpt.ChecklogPaths.begin(), FOpt.ChecklogPaths.end());
-    const std::vector<std::string> files = ExpandPaths(all, unreadableDirs);
-    std::vector<std::string> ignored;
-    const std::vector<std::string> checklogs = ExpandPaths(FOpt.ChecklogPaths, ignored);
-    for (const std::string &dir : unreadableDirs)
-        FErrors += "vestrel-check: " + dir + "\n";
-    if (files.empty() && unreadableDirs.empty())
-        FErrors += "vestrel-check: no files to read in the paths given\n";
-    for (const std::string &path : files) {
+    for (const TFound &file : ExpandPaths()) {
         const std::size_t before = FContest.Logs.size();
-        ReadFile(path);
+        ReadFile(file);
         if (FContest.Logs.size() > before) // not a file read already under another name
-            FContest.Logs.back().ChecklogFile
-                = std::binary_search(checklogs.begin(), checklogs.end(), path);
+            FContest.Logs.back().ChecklogFile = file.Checklog;
     }
+    for (TInput &folder : FFolders)
+        CloseInput(folder);
+    FFolders.clear();
     Settle();
 }
 
-void TContestReader::ReadFile(const std::string &path)
+void TContestReader::ReadFile(const TFound &file)
 {
-    const int fd = OpenForReading(path);
-    const int openError = errno;
+    // Never through a link found in a folder, never blocking on a FIFO or a device.
+    TInput in = file.Folder >= 0 ? OpenInputIn(FFolders[file.Folder], file.Name)
+                                 : OpenInput(file.Path, false);
+    if (in.Kind == TInput::TKind::Folder)
+        return; // a folder in a folder: not read (not recursive)
+    const int fd = in.Fd;
     TFileIdentity id;
     // The same file under a second name (a.edi and ./a.edi, a link) is read once.
     if (fd >= 0 && IdentityOf(fd, id) && !FFilesRead.insert(id).second) {
-        ::close(fd);
+        CloseInput(in);
         return;
     }
     FContest.Logs.emplace_back();
     FLog = static_cast<std::uint32_t>(FContest.Logs.size() - 1);
     TLog &log = Current();
-    log.Path = path;
+    log.Path = file.Path;
     log.First = static_cast<std::uint32_t>(FContest.Records.size());
     if (fd < 0) {
         log.Status = TLogStatus::Rejected;
-        log.Reason = std::string("cannot read: ") + SystemErrorText(openError);
+        log.Reason = "cannot read: " + in.Why;
         return;
     }
     // --use names a file as the user wrote it: compared as the same file, not the same text.
@@ -164,7 +166,7 @@ void TContestReader::ReadFile(const std::string &path)
     }
     TEdiReader reader(*this);
     ReadEdiFile(reader, fd);
-    ::close(fd);
+    CloseInput(in);
     Current().Count = static_cast<std::uint32_t>(FContest.Records.size()) - Current().First;
 }
 
@@ -182,16 +184,35 @@ void TContestReader::Header(const TEdiHeader &header)
     log.Operators = Utf8Text(header.Operators);
     log.Band = FOpt.Rules ? FOpt.Rules->BandOf(header.Band) : EdiBandKey(header.Band);
     // Cyrillic in UTF-8 upper-cased as in Windows-1251: one category whatever the code page.
-    log.Category = FoldCyrillic(EdiUpperText(header.Sect));
-    if (FOpt.Rules && log.Band) {
-        if (const TContestRules::TCategory *c = FOpt.Rules->CategoryOf(log.Category, log.Band)) {
+    log.Sect = FoldCyrillic(EdiUpperText(header.Sect));
+    log.Category = log.Sect;
+    if (FOpt.Rules && log.Band && !FOpt.Rules->Categories.empty()) {
+        std::vector<const TContestRules::TCategory *> others;
+        if (const TContestRules::TCategory *c
+            = FOpt.Rules->CategoryOf(log.Category, log.Band, &others)) {
+            if (!others.empty()) {
+                std::string names;
+                for (const TContestRules::TCategory *o : others)
+                    names += (names.empty() ? "'" : ", '") + o->Name + "'";
+                log.Warnings.push_back("PSect '" + log.Sect + "' matches the categories '" + c->Name
+                    + "' and " + names + ": counted in the most specific, '" + c->Name + "'");
+            }
             log.Category = c->Name;
             if (c->Bands.size() > 1)
                 log.CategoryBands = c->Bands;
+        } else if (log.Status == TLogStatus::Ranked) {
+            // Never ranked under a category the rules do not have.
+            log.Status = TLogStatus::Unranked;
+            log.Reason = "PSect '" + log.Sect + "' matches no category of the rules on "
+                + std::to_string(log.Band) + " MHz";
+            log.Category.clear();
         }
     }
-    if (FOpt.Rules && log.Status == TLogStatus::Ranked && !FOpt.Rules->Ranked(header.Call))
+    if (FOpt.Rules && log.Status == TLogStatus::Ranked && !FOpt.Rules->Ranked(header.Call)) {
         log.Status = TLogStatus::Unranked;
+        log.Reason = "callregexp '" + FOpt.Rules->CallPatternText + "' does not match PCall "
+            + UpperTrim(header.Call);
+    }
 }
 
 void TContestReader::Problem(TEdiProblem problem, std::size_t line, std::string_view text)
@@ -200,6 +221,10 @@ void TContestReader::Problem(TEdiProblem problem, std::size_t line, std::string_
     if (problem == TEdiProblem::OverlongHeader) {
         FErrors += "vestrel-check: " + SafePath(log.Path) + ":" + std::to_string(line) + ": "
             + SafeField(text) + "\n";
+        return;
+    }
+    if (problem == TEdiProblem::RepeatedHeader) {
+        log.Warnings.push_back("line " + std::to_string(line) + ": " + std::string(text));
         return;
     }
     log.Status = TLogStatus::Rejected;
@@ -243,7 +268,10 @@ void TContestReader::Record(const TEdiRecord &record)
         const int year = y ? Digits(date.substr(0, 4)) : 2000 + Digits(date.substr(0, 2));
         const int month = Digits(date.substr(2 + y, 2)), day = Digits(date.substr(4 + y, 2));
         const int hour = Digits(time.substr(0, 2)), minute = Digits(time.substr(2, 2));
-        valid = ValidDate(year, month, day) && hour < 24 && minute < 60;
+        // Years 1900 to 2099: a minute count that stays far within 32 bits, differences too
+        // (9999-12-31 was shown as 1833).
+        valid = year >= 1900 && year <= 2099 && ValidDate(year, month, day) && hour < 24
+            && minute < 60;
         if (valid)
             rec.Minute = static_cast<std::int32_t>(MinutesOf(year, month, day, hour, minute));
     }
@@ -262,22 +290,25 @@ void TContestReader::Settle()
         if (log.Status == TLogStatus::Rejected)
             continue;
         const std::string_view call = FContest.Pool.Text(log.Call);
+        std::string why; // a fault of the whole log: it is rejected
         if (call.empty())
-            log.Reason = "no PCall";
+            why = "no PCall";
         else if (log.Wwl.size() != 6 || !IsMaidenheadLocator(log.Wwl))
-            log.Reason
-                = log.Wwl.empty() ? "no PWWLo" : "PWWLo '" + log.Wwl + "' is not AA00AA..RR99XX";
+            why = log.Wwl.empty() ? "no PWWLo" : "PWWLo '" + log.Wwl + "' is not AA00AA..RR99XX";
         else if (log.Band == 0 && FOpt.Rules && !log.PBand.empty())
-            log.Reason = "band: PBand '" + log.PBand + "' is none of the bands of the rules";
+            why = "band: PBand '" + log.PBand + "' is none of the bands of the rules";
         else if (log.Band == 0)
-            log.Reason = log.PBand.empty() ? "no PBand" : "PBand '" + log.PBand + "' names no band";
-        if (!log.Reason.empty()) {
+            why = log.PBand.empty() ? "no PBand" : "PBand '" + log.PBand + "' names no band";
+        if (!why.empty()) {
             log.Status = TLogStatus::Rejected;
+            log.Reason = why;
             continue;
         }
         log.Own = *DecodeLocator(log.Wwl);
-        if (log.ChecklogFile || log.Category.find("CHECK") != std::string::npos)
+        if (log.ChecklogFile || log.Sect.find("CHECK") != std::string::npos) {
             log.Status = TLogStatus::Checklog;
+            log.Reason.clear();
+        }
         // Each record's period, by the log's band: outside when it falls in none.
         for (std::uint32_t r = log.First; r < log.First + log.Count; ++r) {
             TRecord &rec = FContest.Records[r];
@@ -307,6 +338,28 @@ void TContestReader::Settle()
             old.Reason = "superseded by " + winner.Path + (winner.Used ? " (--use)" : "");
         }
         FContest.LogIndex.emplace(key, counts);
+    }
+    // One station in two categories on two bands (single on 144 MHz, multi on 432 MHz): each
+    // log is ranked in its own, and the committee is told.
+    std::map<std::uint32_t, std::vector<std::uint32_t>> byCall;
+    for (std::uint32_t i = 0; i < FContest.Logs.size(); ++i)
+        if (FContest.Logs[i].Status == TLogStatus::Ranked)
+            byCall[FContest.Logs[i].Call].push_back(i);
+    for (const auto &[call, logs] : byCall) {
+        for (const std::uint32_t l : logs) {
+            TLog &log = FContest.Logs[l];
+            std::string others;
+            for (const std::uint32_t o : logs) {
+                const TLog &other = FContest.Logs[o];
+                if (other.Category != log.Category)
+                    others += (others.empty() ? "" : ", ") + std::string("'") + other.Category
+                        + "' on " + std::to_string(other.Band) + " MHz";
+            }
+            if (!others.empty())
+                log.Warnings.push_back(std::string(FContest.Pool.Text(call)) + " is in category '"
+                    + log.Category + "' on " + std::to_string(log.Band) + " MHz and in " + others
+                    + ": each log is ranked in its own category");
+        }
     }
     for (const TLog &log : FContest.Logs) {
         if (log.Status == TLogStatus::Rejected)

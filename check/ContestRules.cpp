@@ -3,16 +3,21 @@
 
 #include "check/CheckOptions.h"
 #include "core/Cp1251.h"
+#include "core/Errors.h"
 #include "core/SafeText.h"
 #include "edi/EdiReader.h"
 
+#include "core/File.h"
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
-#include <fstream>
+#include <cstring>
 #include <map>
-#include <sstream>
 
 namespace {
+
+constexpr std::size_t MaxRulesFile = std::size_t(16) << 20;
 
 using TSection = std::map<std::string, std::pair<std::string, int>>; // key -> value, line
 
@@ -28,7 +33,7 @@ std::string Lower(std::string_view text)
 // A text of the file as UTF-8: kept when it is UTF-8, else read as Windows-1251.
 std::string Utf8Text(std::string_view text)
 {
-    return SafeField(text) == text ? std::string(text) : Cp1251ToUtf8(text);
+    return IsUtf8(text) ? std::string(text) : Cp1251ToUtf8(text);
 }
 
 class TRulesFile
@@ -45,14 +50,18 @@ public:
 
     void Read()
     {
-        std::ifstream in(FPath, std::ios::binary);
-        if (!in)
-            Fail("cannot read the file");
-        std::stringstream all;
-        all << in.rdbuf();
-        if (in.bad())
-            Fail("cannot read the file");
-        std::string text = all.str();
+        // Never through another user's link, never blocking on a FIFO or a device.
+        TInput in = OpenInput(FPath, false);
+        if (in.Kind != TInput::TKind::File)
+            Fail("cannot read the file: " + in.Why);
+        std::string text;
+        const int err = ReadAll(in.Fd, text, MaxRulesFile);
+        CloseInput(in);
+        if (err == EFBIG)
+            Fail("cannot read the file: larger than " + std::to_string(MaxRulesFile >> 20)
+                + " MiB, not a rules file");
+        if (err)
+            Fail(std::string("cannot read the file: ") + SystemErrorText(err));
         if (text.rfind("\xEF\xBB\xBF", 0) == 0)
             text.erase(0, 3);
         TSection *section = nullptr;
@@ -192,16 +201,36 @@ int TContestRules::BandOf(std::string_view pband) const
     return 0;
 }
 
-const TContestRules::TCategory *TContestRules::CategoryOf(std::string_view psect, int band) const
+const TContestRules::TCategory *TContestRules::CategoryOf(
+    std::string_view psect, int band, std::vector<const TCategory *> *others) const
 {
     const std::string folded = FoldCyrillic(EdiTrim(psect));
-    for (const TCategory &category : Categories)
-        if ((category.Bands.empty()
-                || std::find(category.Bands.begin(), category.Bands.end(), band)
-                    != category.Bands.end())
-            && MatchesFromStart(category.Pattern, folded))
-            return &category;
-    return nullptr;
+    const TCategory *best = nullptr;
+    bool bestWhole = false;
+    std::size_t bestLength = 0;
+    std::vector<const TCategory *> matching;
+    for (const TCategory &category : Categories) {
+        if (!category.Bands.empty()
+            && std::find(category.Bands.begin(), category.Bands.end(), band)
+                == category.Bands.end())
+            continue;
+        std::smatch m;
+        if (!std::regex_search(folded, m, category.Pattern, std::regex_constants::match_continuous))
+            continue;
+        matching.push_back(&category);
+        const bool whole = std::regex_match(folded, category.Pattern);
+        const auto length = static_cast<std::size_t>(m.length(0));
+        if (!best || (whole && !bestWhole) || (whole == bestWhole && length > bestLength)) {
+            best = &category;
+            bestWhole = whole;
+            bestLength = length;
+        }
+    }
+    if (others)
+        for (const TCategory *c : matching)
+            if (c != best)
+                others->push_back(c);
+    return best;
 }
 
 bool TContestRules::Ranked(std::string_view pcall) const
@@ -278,7 +307,9 @@ TContestRules LoadContestRules(const std::string &path)
         category.Bands = file.BandList(section, bandKeys);
         rules.Categories.push_back(std::move(category));
     }
-    if (!file.Value("extra", "callregexp").empty())
+    if (!file.Value("extra", "callregexp").empty()) {
         rules.CallPattern = file.Pattern("extra", "callregexp");
+        rules.CallPatternText = file.Value("extra", "callregexp");
+    }
     return rules;
 }

@@ -43,13 +43,17 @@ struct TContestRules
     std::vector<TPeriod> Periods; // [periodN], else the [contest] dates; empty: no limit
     std::vector<TCategory> Categories;
     std::optional<std::regex> CallPattern; // [extra] callregexp
+    std::string CallPatternText; // as written
 
     // The band key of a PBand text: the first band whose regexp matches from its start; 0 when
     // none does.
     int BandOf(std::string_view pband) const;
-    // The category that a PSect text (trimmed) names for a log of band: the first whose regexp
-    // matches from its start and that covers the band; none when no category does.
-    const TCategory *CategoryOf(std::string_view psect, int band) const;
+    // The category that a PSect text (trimmed) names for a log of band: of those that cover the
+    // band and whose regexp matches from its start, the most specific (one that matches the
+    // whole text, else the longest match, else the first); none when no category does. The
+    // others that match are added to others, when given.
+    const TCategory *CategoryOf(
+        std::string_view psect, int band, std::vector<const TCategory *> *others = nullptr) const;
     // Whether the call filter lets PCall be ranked (true when there is no filter).
     bool Ranked(std::string_view pcall) const;
 };

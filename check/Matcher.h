@@ -5,6 +5,7 @@
 #include "check/Contest.h"
 #include "core/QsoRules.h"
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,11 +18,13 @@ class TMatcher
 {
 public:
     TMatcher(const TCheckOptions &options, TContest &contest);
-    // Eleven steps over the packed records, in this order, each reading what the earlier ones
+    // The steps over the packed records, in this order, each reading what the earlier ones
     // set: AdoptLoggedSuffixes and BuildIndex (each active log's records sorted by worked call
-    // and time), MoveMisbandedLogs and IndexBands, PairLogs (records paired across logs, the
-    // smallest time difference first), PairBustedCalls, SwapSerialColumns and
-    // NoteEmptySentSerials, CountWorked, Classify (each record's class by Ladder, and the dupes)
+    // and time), MoveMisbandedLogs and IndexBands; then, while a second thread works out the
+    // distances (ScoreAll), PairLogs (records paired across logs, the smallest time difference
+    // first), PairBustedCalls, ShiftClocks (and the pairing again when a clock was read
+    // shifted), PairAcrossBands, FindSerialSlips, SwapSerialColumns, NoteEmptySentSerials and
+    // NoteMergedExchanges, CountWorked, Classify (each record's class by Ladder, and the dupes)
     // and Total (points and ranks).
     void Run();
 
@@ -45,9 +48,27 @@ public:
     // The whole-hour clock offset most of a log's pairs share (hours, log minus partner), with
     // the pairs that share it and all pairs; 0 when none.
     int ClockOffset(std::uint32_t log, std::uint32_t &sharing, std::uint32_t &pairs) const;
+    // The hours a record's time was shifted by (ShiftClocks), 0 when none: the time as logged
+    // is its Minute plus 60 times this.
+    int ShiftOf(std::uint32_t record) const;
+    // The time as logged (Minute before any shift).
+    std::int32_t LoggedMinute(std::uint32_t record) const;
+    // Why a record's verdict rests on a rule about its partner's log (a clock read shifted, a
+    // suffix adopted, serials read the other way round, a serial in the report's field ...), in
+    // plain words; empty when it does not.
+    std::string PartnerRule(std::uint32_t record) const;
 
 private:
     void AdoptLoggedSuffixes();
+    // Reads a log, or a stretch of it, whose paired QSOs mostly agree on a whole-hour offset
+    // from their partners' (at least two, with two stations or more) shifted by it; true when
+    // any was.
+    bool ShiftClocks();
+    // Notes the records whose own log's serial order shows their time wrong (FSlips).
+    void FindSerialSlips();
+    void PairAcrossBands();
+    // Whether a record was read as a QSO of another band than its log's (PairAcrossBands).
+    bool CrossBand(std::uint32_t record) const;
     void BuildIndex();
     void IndexBands();
     void MoveMisbandedLogs();
@@ -64,6 +85,11 @@ private:
     void CountWorked();
     void Classify();
     void Total();
+    // Works out the distances of the records not taken yet (FNextScored), a chunk at a time;
+    // two threads may run it at once.
+    void ScoreAll();
+    void ScoreRange(std::size_t from, std::size_t to);
+    std::atomic<std::size_t> FNextScored { 0 };
 
     // Calls visit(log, record index, record) for each record of an active log, log by log in
     // file order.
@@ -83,15 +109,23 @@ private:
     // 0 when none.
     int OtherBand(
         std::uint32_t callKey, std::uint32_t theirKey, int band, std::int32_t minute) const;
-    const std::vector<std::uint32_t> &BustedCandidates(std::uint32_t workedKey, int band);
+    void IndexNearCalls();
+    // The active logs of band whose call is near workedKey (NearCall), in log order.
+    void BustedCandidates(std::uint32_t workedKey, int band, std::vector<std::uint32_t> &out);
     // The class of record r of log x: the first of TQsoClass's order that applies, from what
     // the record is and what its partner sent. counts: no other record of the same call counts
     // in its place (else it is a dupe, unless a fault of its own comes first).
     TQsoClass Ladder(std::uint32_t x, const TRecord &r, bool counts) const;
     // The serial (and with the options the report and mode) r received against what p sent.
     bool ExchangeRight(const TRecord &r, const TRecord &p) const;
+    // Whether r holds what p sent with the report and the serial in one field ("59020" for 59
+    // and 020), in the report's field or the serial's.
+    bool MergedExchange(const TRecord &r, const TRecord &p) const;
+    void NoteMergedExchanges();
     // r's time against its partner p's, within the tolerance.
     bool TimeRight(const TRecord &r, const TRecord &p) const;
+    // Whether a record is a slip its own log's serial order shows (RecordFact::Slip).
+    bool Slip(std::uint32_t record) const;
     // Whether a record of class c earns its points.
     bool Earns(TQsoClass c) const;
 
@@ -104,11 +138,28 @@ private:
     std::vector<int> FBands; // the bands of the active logs
     std::unordered_map<int, std::vector<std::uint32_t>> FBandLogs;
     std::unordered_map<std::uint64_t, TWorked> FWorkedBy;
-    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> FCandidates;
+    struct TNear
+    {
+        std::uint64_t Key; // NearKey of one of the log's near keys
+        std::uint32_t Log;
+    };
+    std::vector<TNear> FNear; // sorted by key, then log
+
     struct TCandidate
     {
         std::int32_t Dt;
         std::uint32_t LineA, LineB, A, B;
     };
+    std::vector<double> FKm; // per record, its distance; -1 when it has none (ScoreAll)
+    std::vector<std::int32_t> FBasePoints; // per record, its points before the band's figure
     std::vector<TCandidate> FPairs; // PairByCandidates' list, kept for its capacity
+    struct TShift
+    {
+        std::uint32_t First, Last; // records [First, Last] of one log
+        int Hours; // the log's clock was this many hours ahead: its times read this much earlier
+    };
+    std::vector<TShift> FShifts; // in record order
+    std::vector<std::uint32_t> FCrossBand; // sorted: records read as another band's QSOs
+    // Sorted: the records whose log's serial order convicts them (marked RecordFact::Slip too).
+    std::vector<std::uint32_t> FSlips;
 };

@@ -6,7 +6,9 @@
 #include "core/TextConv.h"
 
 #include <algorithm>
+#include <climits>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -16,15 +18,25 @@ constexpr TQsoClass ErrorClasses[]
 
 std::size_t Index(TQsoClass c) { return static_cast<std::size_t>(c); }
 
-// A field for a TAB-separated line: safe, "-" when empty.
+// A field for a plain-text report: safe, "-" when empty.
 std::string Field(std::string_view text) { return text.empty() ? "-" : SafeField(text); }
 
-void AppendField(std::string &out, std::string_view text)
+// A field for a TAB-separated file: safe, never read as a formula, "-" when empty.
+std::string Cell(std::string_view text) { return text.empty() ? "-" : SafeCell(text); }
+
+void AppendCell(std::string &out, std::string_view text)
 {
     if (text.empty())
         out += '-';
     else
-        AppendSafeField(out, text);
+        AppendSafeCell(out, text);
+}
+
+// A path's last part, the file's own name (either separator, for Windows' paths too).
+std::string FileName(std::string_view path)
+{
+    const std::size_t sep = path.find_last_of("/\\");
+    return std::string(sep == path.npos ? path : path.substr(sep + 1));
 }
 
 std::string StatusText(const TLog &log)
@@ -34,8 +46,8 @@ std::string StatusText(const TLog &log)
         return "ranked";
     case TLogStatus::Checklog:
         return "checklog";
-    case TLogStatus::Unranked:
-        return "unranked";
+    case TLogStatus::Unranked: // "unranked:WHY"
+        return log.Reason.empty() ? "unranked" : "unranked:" + SafeField(log.Reason);
     case TLogStatus::Superseded: // "superseded:by FILE", the file that counts
         return "superseded:" + SafeField(std::string_view(log.Reason).substr(11));
     case TLogStatus::Rejected:
@@ -51,11 +63,10 @@ std::string Percent(std::uint32_t part, std::uint32_t whole)
     return std::to_string(tenths / 10) + '.' + static_cast<char>('0' + tenths % 10);
 }
 
-// Text made safe (a file name with SafePath when path), then escaped for HTML.
-std::string Xml(std::string_view text, bool path = false)
+std::string Xml(std::string_view text)
 {
     std::string out;
-    for (const char c : path ? SafePath(text) : SafeField(text)) {
+    for (const char c : SafeField(text)) {
         switch (c) {
         case '&':
             out += "&amp;";
@@ -76,9 +87,9 @@ std::string Xml(std::string_view text, bool path = false)
     return out;
 }
 
-std::string Clock(std::int32_t minute)
+std::string Clock(std::int64_t minute)
 {
-    const std::int32_t m = ((minute % 1440) + 1440) % 1440;
+    const auto m = static_cast<std::int32_t>(((minute % 1440) + 1440) % 1440);
     char buf[8];
     buf[0] = static_cast<char>('0' + m / 600);
     buf[1] = static_cast<char>('0' + m / 60 % 10);
@@ -89,7 +100,7 @@ std::string Clock(std::int32_t minute)
 }
 
 // The UTC date of a minute since 1970-01-01 00:00, as 2026-07-04.
-std::string DateOf(std::int32_t minute)
+std::string DateOf(std::int64_t minute)
 {
     // The civil date from the day number (proleptic Gregorian calendar).
     const std::int64_t z = (minute >= 0 ? minute : minute - 1439) / 1440 + 719468;
@@ -147,11 +158,26 @@ std::vector<std::uint32_t> TReports::Order() const
     return order;
 }
 
+std::string TReports::CallFilterText() const
+{
+    if (!FOpt.Rules || !FOpt.Rules->CallPattern)
+        return {};
+    return "callregexp '" + FOpt.Rules->CallPatternText + "' of " + FOpt.Rules->Path
+        + (FOpt.CallFilterRanksOnly
+                ? ": only the calls it matches are ranked; QSOs with other calls count "
+                  "(--call-filter ranking)"
+                : ": only the calls it matches are ranked, and QSOs with other calls score "
+                  "nothing (filtered)");
+}
+
 std::string TReports::Results() const
 {
-    std::string out
-        = "#BAND\tCATEGORY\tRANK\tCALL\tWWL\tSTATUS\tRECORDS\tCONFIRMED\tPOINTS\tCLAIMED"
-          "\tODX\tODX_KM\tERROR_PCT";
+    std::string out;
+    // Which meaning of the call filter applies, above the column names.
+    if (const std::string filter = CallFilterText(); !filter.empty())
+        out += "#" + SafeField(filter) + "\n";
+    out += "#BAND\tCATEGORY\tRANK\tCALL\tWWL\tSTATUS\tRECORDS\tCONFIRMED\tPOINTS\tCLAIMED"
+           "\tODX\tODX_KM\tERROR_PCT";
     for (std::size_t c = 0; c < ClassCount; ++c) {
         out += '\t';
         out += ClassName(static_cast<TQsoClass>(c));
@@ -161,13 +187,13 @@ std::string TReports::Results() const
         const TLog &log = FC.Logs[l];
         out += log.Band ? std::to_string(log.Band) : "-";
         out += '\t';
-        out += Field(log.Category);
+        out += Cell(log.Category);
         out += '\t';
         out += log.Rank ? std::to_string(log.Rank) : "-";
         out += '\t';
-        out += Field(FC.Pool.Text(log.Call));
+        out += Cell(FC.Pool.Text(log.Call));
         out += '\t';
-        out += Field(log.Wwl);
+        out += Cell(log.Wwl);
         out += '\t';
         out += StatusText(log);
         out += '\t';
@@ -185,7 +211,7 @@ std::string TReports::Results() const
         }
         out += '\t' + std::to_string(log.Claimed) + '\t';
         if (log.OdxRecord != NoRecord) {
-            out += Field(FC.Pool.Text(FC.Records[log.OdxRecord].Worked));
+            out += Cell(FC.Pool.Text(FC.Records[log.OdxRecord].Worked));
             out += '\t';
             out += DistanceText(log.OdxKm, ".");
         } else {
@@ -206,7 +232,7 @@ std::string TReports::Results() const
         if (log.Warnings.empty())
             out += '-';
         out += '\t';
-        out += SafePath(log.Path);
+        out += SafePathCell(log.Path);
         out += '\n';
     }
     return out;
@@ -232,7 +258,7 @@ std::string TReports::RecordPlace(std::uint32_t record) const
 void TReports::AppendRecordPlace(std::string &out, std::uint32_t record) const
 {
     const TRecord &r = FC.Records[record];
-    AppendSafePath(out, FC.Logs[r.Log].Path);
+    AppendSafePathCell(out, FC.Logs[r.Log].Path);
     out += ':';
     out += std::to_string(r.Line);
 }
@@ -245,11 +271,11 @@ void TReports::QsoLine(std::string &out, std::uint32_t i) const
     out += '\t';
     out += log.Band ? std::to_string(log.Band) : "-";
     out += '\t';
-    AppendField(out, FC.Pool.Text(log.Call));
+    AppendCell(out, FC.Pool.Text(log.Call));
     out += '\t';
-    AppendField(out, FC.Pool.Text(r.Worked));
+    AppendCell(out, FC.Pool.Text(r.Worked));
     out += '\t';
-    AppendField(out, FC.Pool.Text(r.Locator));
+    AppendCell(out, FC.Pool.Text(r.Locator));
     out += '\t';
     double km = 0;
     std::int64_t points = 0;
@@ -276,9 +302,10 @@ void TReports::QsoLine(std::string &out, std::uint32_t i) const
         out += '-';
     out += '\t';
     if (r.Facts & RecordFact::Timed) {
-        out += DateOf(r.Minute);
+        const std::int32_t logged = FC.Active(log) ? FM.LoggedMinute(i) : r.Minute;
+        out += DateOf(logged);
         out += '\t';
-        out += Clock(r.Minute);
+        out += Clock(logged);
     } else {
         out += "-\t-";
     }
@@ -304,7 +331,8 @@ void TReports::Report(std::uint32_t l, std::string &out, const std::function<voi
     const std::string call = SafeField(FC.Pool.Text(log.Call));
     out += "Contest report for " + call + ", " + BandName(log.Band) + ", category "
         + Field(log.Category) + "\n";
-    out += "Log: " + SafePath(log.Path) + "\n\n";
+    // Published beside the page: the file's own name, not the server's folders.
+    out += "Log: " + SafeField(FileName(log.Path)) + "\n\n";
     out += "QSO records: " + std::to_string(log.Count)
         + ", confirmed: " + std::to_string(log.ByClass[Index(TQsoClass::Ok)]) + ", points: "
         + std::to_string(log.Points) + " (claimed " + std::to_string(log.Claimed) + ")\n";
@@ -313,8 +341,7 @@ void TReports::Report(std::uint32_t l, std::string &out, const std::function<voi
     if (log.Status == TLogStatus::Checklog)
         out += "A checklog: its QSOs confirm the other logs; it is not ranked.\n";
     else if (log.Status == TLogStatus::Unranked)
-        out += "Not ranked: the contest's rules rank other calls; its QSOs confirm the other "
-               "logs.\n";
+        out += "Not ranked: " + SafeField(log.Reason) + "; its QSOs confirm the other logs.\n";
     else if (!log.CategoryBands.empty()) {
         out += "Rank: " + std::to_string(log.Rank) + " of " + std::to_string(log.RankOf) + " in "
             + Field(log.Category) + ", by the sum over its bands (";
@@ -357,10 +384,15 @@ void TReports::Report(std::uint32_t l, std::string &out, const std::function<voi
                 + (FOpt.CheckRst ? ", the report" : "") + (FOpt.CheckMode ? ", the mode" : "")
                 + ")" },
         { TQsoClass::Nil, "Not in log (the station's log has no record of you)" },
-        { TQsoClass::Band, "Wrong band (the station logged you on another band)" },
+        { TQsoClass::Band,
+            "Wrong band (the station logged you on another band, or the QSO is another "
+            "band's)" },
         { TQsoClass::Time, "Time (the station logged you more than " + tolerance + " apart)" },
         { TQsoClass::Dupe, "Dupes (another QSO with the same call counts)" },
         { TQsoClass::BadLoc, "Locators that are no locator" },
+        { TQsoClass::Filtered,
+            "Calls the contest's rules do not score (callregexp '"
+                + (FOpt.Rules ? SafeField(FOpt.Rules->CallPatternText) : std::string()) + "')" },
         { TQsoClass::Self, "Your own call" },
         { TQsoClass::Outside,
             FOpt.Periods.size() > 1 ? "Outside the contest's periods"
@@ -376,7 +408,7 @@ void TReports::Report(std::uint32_t l, std::string &out, const std::function<voi
             const TRecord &r = FC.Records[i];
             if (r.Class != section.Class)
                 continue;
-            out += "  line " + std::to_string(r.Line) + "  " + Clock(r.Minute) + "  "
+            out += "  line " + std::to_string(r.Line) + "  " + Clock(FM.LoggedMinute(i)) + "  "
                 + Field(FC.Pool.Text(r.Worked)) + "  " + Field(FC.Pool.Text(r.Locator));
             double km = 0;
             std::int64_t points = 0;
@@ -398,6 +430,23 @@ void TReports::Report(std::uint32_t l, std::string &out, const std::function<voi
             + " paired QSOs are logged " + std::to_string(hours > 0 ? hours : -hours)
             + (hours == 1 || hours == -1 ? " hour " : " hours ") + (hours > 0 ? "later" : "earlier")
             + " than your partners logged them.\n";
+
+    // The QSOs whose verdict rests on reading the partner's log as its partners saw it.
+    bool ruled = false;
+    for (std::uint32_t i = log.First; i < log.First + log.Count; ++i) {
+        const std::string rule = FM.PartnerRule(i);
+        if (rule.empty())
+            continue;
+        if (!ruled)
+            out += "\nQSOs judged by reading the partner's log as its partners saw it:\n";
+        ruled = true;
+        const TRecord &r = FC.Records[i];
+        out += "  line " + std::to_string(r.Line) + "  " + Clock(FM.LoggedMinute(i)) + "  "
+            + Field(FC.Pool.Text(r.Worked)) + "  " + std::string(ClassName(r.Class)) + ": "
+            + SafeField(rule) + "\n";
+        if (out.size() >= Block)
+            flush();
+    }
 
     bool heading = false;
     for (std::uint32_t i = log.First; i < log.First + log.Count; ++i) {
@@ -445,7 +494,7 @@ std::string TReports::Missing() const
     });
     std::string out = "#BAND\tCALL\tLOGS\tQSOS\n";
     for (const TRow &r : rows)
-        out += std::to_string(r.Band) + '\t' + Field(r.Call) + '\t' + std::to_string(r.Worked.Logs)
+        out += std::to_string(r.Band) + '\t' + Cell(r.Call) + '\t' + std::to_string(r.Worked.Logs)
             + '\t' + std::to_string(r.Worked.Qsos) + '\n';
     return out;
 }
@@ -522,38 +571,36 @@ constexpr std::string_view SortScript = R"(<script>//<![CDATA[
 std::string TReports::HtmlRow(std::uint32_t l, std::uint32_t rank, bool overall) const
 {
     const TLog &log = FC.Logs[l];
-    auto cell = [](const std::string &text, bool number = false) {
-        return std::string(number ? "<td class=\"n\">" : "<td>") + (text.empty() ? "-" : text)
-            + "</td>";
+    // Classes: n a number, x a column a phone leaves out, t a text that may wrap anywhere.
+    auto cell = [](const std::string &text, const char *classes = nullptr) {
+        return std::string(classes ? "<td class=\"" + std::string(classes) + "\">" : "<td>")
+            + (text.empty() ? "-" : text) + "</td>";
     };
     std::uint32_t errors = 0;
     for (const TQsoClass c : ErrorClasses)
         errors += log.ByClass[Index(c)];
     const bool odx = log.OdxRecord != NoRecord;
-    // The overall table names the call; the log's own table links it to its report.
-    std::string out = "<tr>" + cell(rank ? std::to_string(rank) : "", true)
-        + (overall ? cell(Xml(FC.Pool.Text(log.Call)))
-                   : "<td><a href=\"ubn/" + Xml(ReportName(l)) + "\">" + Xml(FC.Pool.Text(log.Call))
-                    + "</a></td>")
-        + cell(Xml(log.Wwl));
+    std::string out = "<tr>" + cell(rank ? std::to_string(rank) : "", "n") + "<td><a href=\"ubn/"
+        + Xml(ReportName(l)) + "\">" + Xml(FC.Pool.Text(log.Call)) + "</a></td>"
+        + cell(Xml(log.Wwl), "x");
     if (overall || log.Status != TLogStatus::Ranked)
-        out += cell(Xml(log.Category));
-    out += cell(Xml(log.Operators)) + cell(Xml(log.Club)) + cell(std::to_string(log.Count), true)
-        + cell(std::to_string(log.ByClass[Index(TQsoClass::Ok)]), true)
-        + cell(std::to_string(log.Claimed), true) + cell(std::to_string(log.Points), true)
-        + cell(Percent(errors, log.Count), true)
-        + cell(odx ? Xml(FC.Pool.Text(FC.Records[log.OdxRecord].Worked)) : "")
-        + cell(odx ? Xml(FC.Pool.Text(FC.Records[log.OdxRecord].Locator)) : "")
-        + cell(odx ? DistanceText(log.OdxKm, ".") : "", true) + "</tr>\n";
+        out += cell(Xml(log.Status == TLogStatus::Unranked ? log.Reason : log.Category), "x");
+    out += cell(Xml(log.Operators), "x t") + cell(Xml(log.Club), "x t")
+        + cell(std::to_string(log.Count), "n x")
+        + cell(std::to_string(log.ByClass[Index(TQsoClass::Ok)]), "n x")
+        + cell(std::to_string(log.Claimed), "n x") + cell(std::to_string(log.Points), "n")
+        + cell(Percent(errors, log.Count), "n x")
+        + cell(odx ? Xml(FC.Pool.Text(FC.Records[log.OdxRecord].Worked)) : "", "x")
+        + cell(odx ? Xml(FC.Pool.Text(FC.Records[log.OdxRecord].Locator)) : "", "x")
+        + cell(odx ? DistanceText(log.OdxKm, ".") : "", "n x") + "</tr>\n";
     return out;
 }
 
 std::string TReports::Html() const
 {
-    // The contest's name and dates: the rules', else what most logs say; never the clock, so
+    // The contest's name and period: the rules', else what most logs say; never the clock, so
     // that a run gives the same page again.
     std::string name = FOpt.Rules ? FOpt.Rules->Name : "";
-    std::string dates = FOpt.Rules ? FOpt.Rules->Dates : "";
     std::map<std::string, std::uint32_t> names, dateTexts;
     for (const TLog &log : FC.Logs)
         if (FC.Active(log)) {
@@ -562,35 +609,68 @@ std::string TReports::Html() const
         }
     if (name.empty())
         name = MostCommon(names);
-    if (dates.empty())
-        dates = MostCommon(dateTexts);
     const std::string title = name.empty() ? std::string("Contest results") : name;
+    // The period checked (--start and --end, else the rules' periods), not the rules' window
+    // for the logs' dates; the last minute shown is the last one inside.
+    std::optional<std::int64_t> from = FOpt.Start, to = FOpt.End;
+    if (!from && !to && !FOpt.Periods.empty()) {
+        from = FOpt.Periods.front().Start;
+        to = FOpt.Periods.front().End;
+        for (const TPeriod &p : FOpt.Periods) {
+            from = std::min(*from, p.Start);
+            to = std::max(*to, p.End);
+        }
+    }
+    auto stamp = [](std::int64_t minute) { return DateOf(minute) + ' ' + Clock(minute); };
+    std::string dates;
+    if (from && *from != INT64_MIN && to && *to != INT64_MAX)
+        dates = stamp(*from) + " to " + stamp(*to - 1) + " UTC";
+    else if (from && *from != INT64_MIN)
+        dates = "from " + stamp(*from) + " UTC";
+    else if (to && *to != INT64_MAX)
+        dates = "to " + stamp(*to - 1) + " UTC";
+    else
+        dates = DatesText(MostCommon(dateTexts));
 
     std::string out
-        = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\"/>\n<title>"
+        = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\"/>\n"
+          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"/>\n<title>"
         + Xml(title)
         + "</title>\n<style>\n"
-          "body { font-family: sans-serif; margin: 2em; }\n"
-          "table { border-collapse: collapse; margin-bottom: 2em; }\n"
-          "th, td { border: 1px solid #999; padding: 0.2em 0.6em; }\n"
+          "body { font-family: sans-serif; margin: 1.5em; }\n"
+          "table { border-collapse: collapse; margin-bottom: 2em; font-size: 0.9em; }\n"
+          "th, td { border: 1px solid #999; padding: 0.2em 0.4em; }\n"
           "td.n { text-align: right; }\n"
+          "td.t, h1, h2, h3, p, li { overflow-wrap: anywhere; }\n"
           "th { background: #eee; cursor: pointer; }\n"
           "th[aria-sort=ascending]::after { content: \" \\25B2\"; }\n"
           "th[aria-sort=descending]::after { content: \" \\25BC\"; }\n"
-          "@media print { body { margin: 0; } th { background: none; cursor: auto; }"
-          " a { color: inherit; text-decoration: none; } table { page-break-inside: auto; }"
-          " tr { page-break-inside: avoid; } }\n"
+          // A phone: rank, call and points.
+          "@media (max-width: 40em) { body { margin: 0.5em; } .x { display: none; }"
+          " table { font-size: 1em; } }\n"
+          // Paper: A4, every column on the page, a heading never alone at a page's foot, the
+          // column headings again on each page.
+          "@page { size: A4; margin: 10mm; }\n"
+          "@media print { body { margin: 0; font-size: 7.5pt; } table { font-size: 1em; }"
+          " th, td { padding: 0.15em 0.3em; } td.t { overflow-wrap: break-word; }"
+          " th { background: none; cursor: auto; } a { color: inherit; text-decoration: none; }"
+          " h1, h2, h3 { break-after: avoid; page-break-after: avoid; }"
+          " thead { display: table-header-group; } tr { break-inside: avoid;"
+          " page-break-inside: avoid; } }\n"
           "</style>\n</head>\n<body>\n<h1>"
         + Xml(title) + "</h1>\n";
     if (!dates.empty())
-        out += "<p>" + Xml(DatesText(dates)) + "</p>\n";
+        out += "<p>" + Xml(dates) + "</p>\n";
+    if (const std::string filter = CallFilterText(); !filter.empty())
+        out += "<p>" + Xml(filter) + "</p>\n";
 
     auto table = [&](const std::string &heading, bool withCategory) {
         return heading + "<table class=\"sortable\">\n<thead><tr><th>Rank</th><th>Call</th>"
-            + "<th>Locator</th>" + (withCategory ? "<th>Category</th>" : "")
-            + "<th>Operators</th><th>Club</th><th>QSOs</th><th>Confirmed</th><th>Claimed</th>"
-              "<th>Points</th><th>Errors %</th><th>ODX</th><th>ODX locator</th><th>km</th>"
-              "</tr></thead>\n<tbody>\n";
+            + "<th class=\"x\">Locator</th>" + (withCategory ? "<th class=\"x\">Category</th>" : "")
+            + "<th class=\"x\">Operators</th><th class=\"x\">Club</th><th class=\"x\">QSOs</th>"
+              "<th class=\"x\">Confirmed</th><th class=\"x\">Claimed</th><th>Points</th>"
+              "<th class=\"x\">Errors %</th><th class=\"x\">ODX</th><th class=\"x\">ODX "
+              "locator</th><th class=\"x\">km</th></tr></thead>\n<tbody>\n";
     };
     const std::string tableEnd = "</tbody>\n</table>\n";
     const std::vector<std::uint32_t> order = Order();
@@ -653,7 +733,8 @@ std::string TReports::Html() const
         });
         out += "<h2>" + Xml(category)
             + "</h2>\n<table class=\"sortable\">\n<thead><tr><th>Rank</th><th>Call</th>"
-              "<th>Locator</th><th>Bands</th><th>Points</th></tr></thead>\n<tbody>\n";
+              "<th class=\"x\">Locator</th><th>Bands</th><th>Points</th></tr></thead>\n"
+              "<tbody>\n";
         for (std::size_t k = 0; k < logs.size();) {
             const TLog &first = FC.Logs[logs[k]];
             std::string byBand;
@@ -664,9 +745,11 @@ std::string TReports::Html() const
                     + Xml(ReportName(logs[e])) + "\">" + BandName(log.Band)
                     + "</a>: " + std::to_string(log.Points);
             }
-            out += "<tr><td class=\"n\">" + std::to_string(first.Rank) + "</td><td>"
-                + Xml(FC.Pool.Text(first.Call)) + "</td><td>" + Xml(first.Wwl) + "</td><td>"
-                + byBand + "</td><td class=\"n\">" + std::to_string(first.Total) + "</td></tr>\n";
+            // The call links to the report of its first band, each band to its own.
+            out += "<tr><td class=\"n\">" + std::to_string(first.Rank) + "</td><td><a href=\"ubn/"
+                + Xml(ReportName(logs[k])) + "\">" + Xml(FC.Pool.Text(first.Call))
+                + "</a></td><td class=\"x\">" + Xml(first.Wwl) + "</td><td>" + byBand
+                + "</td><td class=\"n\">" + std::to_string(first.Total) + "</td></tr>\n";
             k = e;
         }
         out += tableEnd;
@@ -681,7 +764,7 @@ std::string TReports::Html() const
             if (!any)
                 out += table(status == TLogStatus::Checklog
                         ? "<h2>Checklogs</h2>\n"
-                        : "<h2>Not ranked (calls the rules do not rank)</h2>\n",
+                        : "<h2>Not ranked (the reason in the category's column)</h2>\n",
                     true);
             any = true;
             out += HtmlRow(l, 0, false);
@@ -695,9 +778,17 @@ std::string TReports::Html() const
         const TLog &log = FC.Logs[l];
         if (FC.Active(log))
             continue;
-        other += "<li>" + Xml(log.Path, true) + ": "
-            + Xml(log.Status == TLogStatus::Superseded ? log.Reason : "rejected: " + log.Reason)
-            + "</li>\n";
+        // The file's own name: the page never shows the folders of the server.
+        std::string why = "rejected: " + log.Reason;
+        if (log.Status == TLogStatus::Superseded) {
+            const auto winner
+                = FC.LogIndex.find(std::uint64_t(log.CallKey) << 32 | std::uint32_t(log.Band));
+            why = winner == FC.LogIndex.end()
+                ? std::string("superseded")
+                : "superseded by " + FileName(FC.Logs[winner->second].Path)
+                    + (FC.Logs[winner->second].Used ? " (--use)" : "");
+        }
+        other += "<li>" + Xml(FileName(log.Path)) + ": " + Xml(why) + "</li>\n";
     }
     if (!other.empty())
         out += "<h2>Files not ranked</h2>\n<ul>\n" + other + "</ul>\n";

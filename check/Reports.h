@@ -53,6 +53,8 @@ private:
     // operators, club, counts, points, errors and ODX.
     std::string HtmlRow(std::uint32_t log, std::uint32_t rank, bool overall) const;
     std::vector<std::uint32_t> Order() const; // the logs in the results' order
+    // What the rules' call filter means in this run; empty without one.
+    std::string CallFilterText() const;
 
     const TCheckOptions &FOpt;
     const TContest &FC;

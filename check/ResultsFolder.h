@@ -3,6 +3,7 @@
 
 #include "core/Errors.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,13 +28,26 @@ public:
 // All file system calls of the results live in ResultsFolderPosix.cpp, and Windows' in
 // ResultsFolderWindows.cpp (which says what Windows cannot give: the exchange in one rename
 // among others).
+// What a run into DIR allows.
+struct TResultsFolderOptions
+{
+    int WaitSeconds = 60; // how long to wait for another run into DIR before giving up
+    bool Force = false; // replace a DIR that holds other things than an earlier result set
+    std::vector<std::string> Inputs; // the run's logs, files and folders: never inside DIR
+    std::string RulesFile; // the run's rules file (may be empty): never inside DIR either
+    // Told (a line for standard error) when the run waits for another run's lock.
+    std::function<void(const std::string &)> Waiting;
+};
+
 class TResultsFolder
 {
 public:
     // Checks DIR and prepares the new folder: refuses a DIR that is a symbolic link, that is
-    // no folder, or that belongs to another user than this one or root, and a parent folder
-    // that cannot be written. Waits for another run into the same parent to finish.
-    explicit TResultsFolder(const std::string &dir);
+    // no folder, that belongs to another user than this one or root, that holds an input, or
+    // that holds anything but an earlier result set (unless Force), and a parent folder that
+    // cannot be written; these refusals leave no lock file. Waits up to WaitSeconds for
+    // another run into the same DIR to finish.
+    explicit TResultsFolder(const std::string &dir, TResultsFolderOptions options = {});
     ~TResultsFolder();
     TResultsFolder(const TResultsFolder &) = delete;
     TResultsFolder &operator=(const TResultsFolder &) = delete;
@@ -54,10 +68,11 @@ public:
 
     private:
         friend class TResultsFolder;
-        TFile(int fd, std::string shownName);
+        TFile(int fd, std::string shownName, std::string after);
         [[noreturn]] void Fail(const char *what, int err);
         int FFd;
         std::string FShown; // DIR/name, for messages
+        std::string FAfter; // what a failure leaves, appended to its message
     };
 
     // Makes a subfolder (name relative to DIR, such as "ubn") in the new set.
@@ -77,13 +92,29 @@ public:
 private:
     void Open();
     void CheckDir(); // refuses DIR or notes what it is
+    void CheckInputs() const; // refuses a DIR that holds an input
+    // Refuses an existing DIR that is no earlier result set: one that the lock file beside it
+    // names as the set it put in place (whatever was planted in it since), or one whose entries
+    // (names) are a set's files.
+    void CheckContents(const std::vector<std::string> &names) const;
+    // What identifies DIR (now, or the new set once committed) for the lock file to record:
+    // device, file number and birth time on POSIX, volume and file index on Windows; empty
+    // when it cannot be learnt.
+    std::string DirStamp(bool committed) const;
+    std::string ReadLockText() const; // the lock file's text, when it is this user's file
+    void WriteLockText(const std::string &text); // records it; a failure changes nothing
+    // The lock: taken at once, else after telling Waiting, trying until WaitSeconds passed.
+    void Lock(const std::string &lockName);
+    bool TryLock(); // POSIX flock, Windows LockFileEx, without waiting
     void Release();
     [[noreturn]] void Fail(const std::string &what, int err) const;
     std::string Shown(const std::string &name) const;
     // The file Create() opened as fd, or the reason it could not (errno).
     TFile Created(int fd, const std::string &name) const;
 
-    std::string FDir; // as given
+    std::string FDir; // as given, without trailing separators
+    std::string FGivenDir; // as given
+    TResultsFolderOptions FOptions;
     std::string FParent; // the folder DIR lies in
     std::string FBase; // DIR's own name in FParent
     std::string FNew; // the new folder's name in FParent

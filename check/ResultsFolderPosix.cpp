@@ -43,11 +43,19 @@ std::string RandomName(const std::string &base, const char *tag)
 
 // Removes the entry name of the folder dirFd and, for a folder, everything in it, never
 // following a symbolic link; what cannot be removed stays.
-void RemoveTree(int dirFd, const char *name, int depth = 0)
+void RemoveTree(int dirFd, const char *name, int depth = 0, dev_t device = 0)
 {
     const int fd = ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         ::unlinkat(dirFd, name, 0);
+        return;
+    }
+    // Never into another file system mounted inside: it is left as it is.
+    struct stat own
+    {
+    };
+    if (::fstat(fd, &own) != 0 || (depth > 0 && own.st_dev != device)) {
+        ::close(fd);
         return;
     }
     DIR *dir = ::fdopendir(fd);
@@ -67,7 +75,7 @@ void RemoveTree(int dirFd, const char *name, int depth = 0)
             folder = ::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
         }
         if (folder && depth < 32)
-            RemoveTree(fd, e->d_name, depth + 1);
+            RemoveTree(fd, e->d_name, depth + 1, own.st_dev);
         else if (!folder)
             ::unlinkat(fd, e->d_name, 0);
     }
@@ -106,6 +114,7 @@ void TResultsFolder::Open()
     if (FParentFd < 0)
         throw EResultsError("cannot open the folder " + FParent + ": " + Errno(errno));
 
+    CheckInputs();
     CheckDir();
     // The lock: a file of this user only, so that nobody else can hold it or plant it.
     const std::string lockName = "." + FBase + ".lock";
@@ -124,9 +133,7 @@ void TResultsFolder::Open()
     if (::fstat(FLockFd, &lst) != 0 || !S_ISREG(lst.st_mode) || lst.st_uid != ::geteuid())
         throw EResultsError("the lock file " + lockName + " in " + FParent
             + " is not a regular file of this user; remove it");
-    while (::flock(FLockFd, LOCK_EX) != 0)
-        if (errno != EINTR)
-            throw EResultsError("cannot lock " + lockName + " in " + FParent + ": " + Errno(errno));
+    Lock(lockName);
 
     // Under the lock, a new folder of an earlier run is one that run left behind (killed).
     if (const int scanFd = ::openat(FParentFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -198,6 +205,24 @@ void TResultsFolder::CheckDir()
         FOldIno = st.st_ino;
         FMode = st.st_mode & 07777;
         FGroup = st.st_gid;
+        // What it holds, looked at through the folder just checked.
+        const int fd
+            = ::openat(FParentFd, FBase.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        DIR *dir = fd < 0 ? nullptr : ::fdopendir(fd);
+        if (!dir) {
+            const int err = errno;
+            if (fd >= 0)
+                ::close(fd);
+            throw EResultsError("cannot look at " + FDir + ": " + Errno(err));
+        }
+        std::vector<std::string> names;
+        while (const dirent *e = ::readdir(dir)) {
+            const std::string n = e->d_name;
+            if (n != "." && n != "..")
+                names.push_back(n);
+        }
+        ::closedir(dir);
+        CheckContents(names);
     } else if (errno != ENOENT) {
         throw EResultsError("cannot look at " + FDir + ": " + Errno(errno));
     }
@@ -261,9 +286,69 @@ TResultsFolder::TFile TResultsFolder::Create(const std::string &name)
     return Created(fd, name);
 }
 
+std::string TResultsFolder::DirStamp(bool committed) const
+{
+    struct statx st
+    {
+    };
+    const int done = committed
+        ? ::statx(FNewFd, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &st)
+        : ::statx(FParentFd, FBase.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &st);
+    if (done != 0)
+        return {};
+    std::string stamp = std::to_string(st.stx_dev_major) + ":" + std::to_string(st.stx_dev_minor)
+        + " " + std::to_string(st.stx_ino);
+    // The birth time tells a folder made later under a reused file number from the set.
+    if (st.stx_mask & STATX_BTIME)
+        stamp += " " + std::to_string(st.stx_btime.tv_sec) + "."
+            + std::to_string(st.stx_btime.tv_nsec);
+    return stamp;
+}
+
+std::string TResultsFolder::ReadLockText() const
+{
+    const std::string lockName = "." + FBase + ".lock";
+    const int fd = ::openat(
+        FParentFd, lockName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return {};
+    struct stat st
+    {
+    };
+    char text[256];
+    ssize_t n = -1;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+        n = ::pread(fd, text, sizeof text, 0);
+    ::close(fd);
+    return n > 0 ? std::string(text, static_cast<std::size_t>(n)) : std::string();
+}
+
+void TResultsFolder::WriteLockText(const std::string &text)
+{
+    if (FLockFd >= 0 && ::ftruncate(FLockFd, 0) == 0)
+        (void)!::pwrite(FLockFd, text.data(), text.size(), 0);
+}
+
+bool TResultsFolder::TryLock()
+{
+    for (;;) {
+        if (::flock(FLockFd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno == EWOULDBLOCK)
+            return false;
+        if (errno != EINTR)
+            throw EResultsError(
+                "cannot lock ." + FBase + ".lock in " + FParent + ": " + Errno(errno));
+    }
+}
+
 void TResultsFolder::Commit()
 {
-    // The folders' entries reach the disk before the folder takes DIR's place.
+    // Every file's data (closed without a sync of its own, see TFile::Close) and the folders'
+    // entries reach the disk before the folder takes DIR's place; syncfs reports a write that
+    // failed in any file of the file system since the folder was opened.
+    if (::syncfs(FNewFd) != 0)
+        Fail("cannot write " + FDir, errno);
     for (const std::string &name : FFolders) {
         const int fd
             = ::openat(FNewFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -321,6 +406,8 @@ void TResultsFolder::Commit()
     }
     FCommitted = true;
     ::fsync(FParentFd); // the rename is done; a failing flush of the parent changes nothing
+    // The lock file names the set now in place, so that the next run knows it for one.
+    WriteLockText("set " + DirStamp(true) + "\n");
     // FNew now names the earlier set, which the destructor removes.
     ::close(FNewFd);
     FNewFd = -1;

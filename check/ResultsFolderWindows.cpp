@@ -209,6 +209,7 @@ void TResultsFolder::Open()
     if (!IsFolder(FParent))
         throw EResultsError("cannot open the folder " + FParent + ": " + Errno(ENOENT));
 
+    CheckInputs();
     CheckDir();
     // The lock file; a link in its place is refused, never followed.
     const std::string lockName = "." + FBase + ".lock";
@@ -227,11 +228,7 @@ void TResultsFolder::Open()
         throw EResultsError("the lock file " + lockName + " in " + FParent
             + " is not a regular file of this user; remove it");
     // Waits for another run; the lock goes with the handle (also when the program is killed).
-    OVERLAPPED whole {};
-    if (!::LockFileEx(reinterpret_cast<HANDLE>(::_get_osfhandle(FLockFd)), LOCKFILE_EXCLUSIVE_LOCK,
-            0, 1, 0, &whole))
-        throw EResultsError(
-            "cannot lock " + lockName + " in " + FParent + ": " + Errno(LastErrno()));
+    Lock(lockName);
 
     // Under the lock, a new or old folder of an earlier run is one that run left behind.
     for (const char *tag : { ".new-", ".old-" }) {
@@ -284,6 +281,18 @@ void TResultsFolder::CheckDir()
         FExisted = true;
         FOldDev = id.Volume;
         FOldIno = id.Index;
+        std::vector<std::string> names;
+        WIN32_FIND_DATAA found {};
+        const HANDLE find = ::FindFirstFileA(Join(path, "*").c_str(), &found);
+        if (find != INVALID_HANDLE_VALUE) {
+            do {
+                const std::string n = found.cFileName;
+                if (n != "." && n != "..")
+                    names.push_back(n);
+            } while (::FindNextFileA(find, &found));
+            ::FindClose(find);
+        }
+        CheckContents(names);
     } else if (const DWORD error = ::GetLastError();
                error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
         throw EResultsError("cannot look at " + FDir + ": " + Errno(ErrnoOf(error)));
@@ -345,6 +354,52 @@ TResultsFolder::TFile TResultsFolder::Create(const std::string &name)
     return Created(fd, name);
 }
 
+std::string TResultsFolder::DirStamp(bool) const
+{
+    // The set, once committed, is DIR; NTFS's file index carries a sequence number, so a
+    // folder made later under the same name has another one.
+    TFileIdentity id;
+    if (!IdentityOfPath(Join(FParent, FBase), id))
+        return {};
+    return std::to_string(id.Volume) + " " + std::to_string(id.Index);
+}
+
+std::string TResultsFolder::ReadLockText() const
+{
+    const std::string lockPath = Join(FParent, "." + FBase + ".lock");
+    const DWORD a = ::GetFileAttributesA(lockPath.c_str());
+    if (a == INVALID_FILE_ATTRIBUTES
+        || (a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+        return {};
+    TInput in = OpenInput(lockPath, false);
+    std::string text;
+    if (in.Kind == TInput::TKind::File)
+        ReadAll(in.Fd, text, 256);
+    CloseInput(in);
+    return text;
+}
+
+void TResultsFolder::WriteLockText(const std::string &text)
+{
+    if (FLockFd >= 0 && ::_chsize(FLockFd, 0) == 0 && ::_lseek(FLockFd, 0, SEEK_SET) == 0)
+        (void)!::_write(FLockFd, text.data(), static_cast<unsigned>(text.size()));
+}
+
+bool TResultsFolder::TryLock()
+{
+    // One byte far past the text the file records (Windows' locks keep other handles from
+    // reading what they cover).
+    OVERLAPPED whole {};
+    whole.OffsetHigh = 1;
+    if (::LockFileEx(reinterpret_cast<HANDLE>(::_get_osfhandle(FLockFd)),
+            LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &whole))
+        return true;
+    if (::GetLastError() == ERROR_LOCK_VIOLATION || ::GetLastError() == ERROR_IO_PENDING)
+        return false;
+    throw EResultsError(
+        "cannot lock ." + FBase + ".lock in " + FParent + ": " + Errno(LastErrno()));
+}
+
 void TResultsFolder::Commit()
 {
     const std::string dirPath = Join(FParent, FBase);
@@ -385,5 +440,7 @@ void TResultsFolder::Commit()
         FNew.clear();
     }
     FCommitted = true;
+    // The lock file names the set now in place, so that the next run knows it for one.
+    WriteLockText("set " + DirStamp(true) + "\n");
     // FNew now names the earlier set, which the destructor removes.
 }

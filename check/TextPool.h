@@ -24,9 +24,14 @@ private:
     struct THash
     {
         using is_transparent = void;
+        // FNV-1a: the texts are short (calls, locators, serials), where it is quicker than
+        // the library's hash.
         std::size_t operator()(std::string_view s) const
         {
-            return std::hash<std::string_view>()(s);
+            std::uint64_t h = 1469598103934665603ull;
+            for (const char c : s)
+                h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+            return static_cast<std::size_t>(h ^ (h >> 32));
         }
     };
     // The texts never move once added (a deque keeps its elements in place), so the map's keys

@@ -49,20 +49,19 @@ int main(int argc, char **argv)
     // The folder is checked, and locked, before anything is read.
     std::optional<TResultsFolder> folder;
     if (opt.OutDir) {
+        // DIR is replaced whole: an input inside it would be removed with the earlier set.
+        TResultsFolderOptions fo;
+        fo.WaitSeconds = opt.WaitSeconds;
+        fo.Force = opt.Force;
+        fo.Inputs = opt.Paths;
+        fo.Inputs.insert(fo.Inputs.end(), opt.ChecklogPaths.begin(), opt.ChecklogPaths.end());
+        fo.RulesFile = opt.RulesPath;
+        fo.Waiting = [](const std::string &line) { Cli.Warn(line); };
         try {
-            folder.emplace(*opt.OutDir);
+            folder.emplace(*opt.OutDir, std::move(fo));
         } catch (const EResultsError &e) {
             Cli.Refuse(e.what());
         }
-        // DIR is replaced whole: logs inside it would be removed with the earlier set.
-        std::vector<std::string> logs = opt.Paths;
-        logs.insert(logs.end(), opt.ChecklogPaths.begin(), opt.ChecklogPaths.end());
-        for (const std::string &path : logs)
-            if (folder->Holds(path)) {
-                folder.reset();
-                Cli.Refuse("--out " + *opt.OutDir + " holds the logs given (" + path
-                    + "); give a folder of its own");
-            }
     }
 
     TContest contest;

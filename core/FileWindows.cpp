@@ -2,13 +2,17 @@
 // Files and standard streams on Windows. The C runtime's descriptors are opened in binary mode
 // (text mode would turn CR LF into LF, end a file at Ctrl-Z and write LF as CR LF). File names
 // are UTF-8: the programs' manifest makes UTF-8 the process's code page (windows/utf8.manifest).
+#include "core/Errors.h"
 #include "core/File.h"
 #include "core/WriteAll.h"
 
 #include <windows.h>
 
+#include <aclapi.h>
+
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <direct.h>
 #include <fcntl.h>
 #include <io.h>
@@ -51,6 +55,212 @@ void IgnoreWriteSignals() { }
 int OpenForReading(const std::string &path)
 {
     return ::_open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+}
+
+// Inputs on Windows. A symbolic link or junction is a reparse point: the file is opened with
+// FILE_FLAG_OPEN_REPARSE_POINT, which opens the link itself, and what was opened is looked at on
+// the handle (its attributes and GetFileType), so nothing can be swapped in between. A link
+// named by the user is followed when its owner is this user, an administrator or the system
+// (Windows' counterpart of "this user or root"); it is then opened anew through the link, a
+// second step that a link changed in between could steer (making links needs a privilege
+// there). A device or a pipe ("CON", "\\.\pipe\...") is refused by its type; opening one
+// does not wait.
+namespace {
+
+// A folder's file named as the user named the folder, joined with the system's separator.
+std::string Joined(const std::string &folder, const std::string &name)
+{
+    return !folder.empty() && (folder.back() == '/' || folder.back() == '\\')
+        ? folder + name
+        : folder + '\\' + name;
+}
+
+// Whether the handle's owner is this process's user, the administrators or the system.
+bool OwnedByUserOrAdministrators(HANDLE handle)
+{
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (::GetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
+            nullptr, nullptr, &descriptor)
+        != ERROR_SUCCESS)
+        return false;
+    bool trusted = false;
+    HANDLE token = nullptr;
+    if (::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        alignas(TOKEN_USER) unsigned char buffer[256] = {};
+        DWORD size = 0;
+        if (::GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size))
+            trusted = ::EqualSid(owner, reinterpret_cast<TOKEN_USER *>(buffer)->User.Sid);
+        ::CloseHandle(token);
+    }
+    trusted = trusted || ::IsWellKnownSid(owner, WinBuiltinAdministratorsSid)
+        || ::IsWellKnownSid(owner, WinLocalSystemSid);
+    ::LocalFree(descriptor);
+    return trusted;
+}
+
+HANDLE OpenHandle(const std::string &path, bool reparsePoint)
+{
+    return ::CreateFileA(path.c_str(), GENERIC_READ,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+        FILE_FLAG_BACKUP_SEMANTICS | (reparsePoint ? FILE_FLAG_OPEN_REPARSE_POINT : 0), nullptr);
+}
+
+// Whether the opened file is a link: a reparse point of a symbolic link, a junction or a WSL
+// link. Other reparse points (a file that a cloud service keeps, a deduplicated one) are the
+// files themselves and are read as such.
+bool IsLink(HANDLE handle, const BY_HANDLE_FILE_INFORMATION &info)
+{
+    if (!(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return false;
+    FILE_ATTRIBUTE_TAG_INFO tag {};
+    if (!::GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag))
+        return true; // unknown: taken for a link, never followed unchecked
+    constexpr DWORD WslLink = 0xA000001D; // IO_REPARSE_TAG_LX_SYMLINK
+    return tag.ReparseTag == IO_REPARSE_TAG_SYMLINK || tag.ReparseTag == IO_REPARSE_TAG_MOUNT_POINT
+        || tag.ReparseTag == WslLink;
+}
+
+// Why a file could not be opened, as the errno the POSIX build would see.
+int OpenFailure()
+{
+    switch (::GetLastError()) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+        return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+        return EACCES;
+    default:
+        return EIO;
+    }
+}
+
+enum class TLinks { Refuse, FollowTrusted };
+
+TInput OpenWindowsInput(const std::string &path, bool folderAllowed, TLinks links)
+{
+    TInput in;
+    in.Path = path;
+    HANDLE handle = OpenHandle(path, true);
+    if (handle == INVALID_HANDLE_VALUE) {
+        in.Error = OpenFailure();
+        in.Why = SystemErrorText(in.Error);
+        return in;
+    }
+    BY_HANDLE_FILE_INFORMATION info {};
+    if (!::GetFileInformationByHandle(handle, &info)) {
+        // A device or a pipe has no file information.
+        in.Why = ::GetFileType(handle) == FILE_TYPE_PIPE ? "a pipe, not a regular file"
+                                                         : "a device, not a regular file";
+        ::CloseHandle(handle);
+        return in;
+    }
+    // The file the path stands for, opened anew through the link or reparse point.
+    auto reopen = [&] {
+        ::CloseHandle(handle);
+        handle = OpenHandle(path, false);
+        if (handle != INVALID_HANDLE_VALUE && ::GetFileInformationByHandle(handle, &info))
+            return true;
+        in.Error = OpenFailure();
+        in.Why = SystemErrorText(in.Error);
+        if (handle != INVALID_HANDLE_VALUE)
+            ::CloseHandle(handle);
+        return false;
+    };
+    if (IsLink(handle, info)) {
+        if (links == TLinks::Refuse || !OwnedByUserOrAdministrators(handle)) {
+            in.Why = links == TLinks::Refuse ? "a symbolic link in a folder, never followed"
+                                             : "a symbolic link of another user, not followed";
+            ::CloseHandle(handle);
+            return in;
+        }
+        if (!reopen())
+            return in;
+    } else if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        // A file of a cloud service and the like: read as the file it stands for.
+        if (!reopen())
+            return in;
+    }
+    const bool folder = info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+    if (folder || ::GetFileType(handle) != FILE_TYPE_DISK) {
+        ::CloseHandle(handle);
+        if (folder && folderAllowed)
+            in.Kind = TInput::TKind::Folder;
+        else
+            in.Why = folder ? "a folder, not a file" : "a device, not a regular file";
+        return in;
+    }
+    in.Fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+    if (in.Fd < 0) {
+        ::CloseHandle(handle);
+        in.Error = EMFILE;
+        in.Why = SystemErrorText(EMFILE);
+        return in;
+    }
+    in.Kind = TInput::TKind::File;
+    return in;
+}
+
+} // namespace
+
+TInput OpenInput(const std::string &path, bool folderAllowed)
+{
+    return OpenWindowsInput(path, folderAllowed, TLinks::FollowTrusted);
+}
+
+std::vector<std::string> InputFolderNames(const TInput &folder, int &err)
+{
+    std::vector<std::string> names;
+    err = 0;
+    WIN32_FIND_DATAA found {};
+    const HANDLE find = ::FindFirstFileA(Joined(folder.Path, "*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) {
+        err = ::GetLastError() == ERROR_FILE_NOT_FOUND ? 0 : EACCES;
+        return names;
+    }
+    do {
+        const std::string n = found.cFileName;
+        if (n != "." && n != "..")
+            names.push_back(n);
+    } while (::FindNextFileA(find, &found));
+    ::FindClose(find);
+    return names;
+}
+
+TInput OpenInputIn(const TInput &folder, const std::string &name)
+{
+    return OpenWindowsInput(InputPathIn(folder, name), true, TLinks::Refuse);
+}
+
+void CloseInput(TInput &input)
+{
+    if (input.Fd >= 0)
+        ::_close(input.Fd);
+    input.Fd = -1;
+}
+
+std::string InputPathIn(const TInput &folder, const std::string &name)
+{
+    return Joined(folder.Path, name);
+}
+
+int ReadAll(int fd, std::string &text, std::size_t limit)
+{
+    char buffer[65536];
+    for (;;) {
+        const auto n = ::_read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return 0;
+        if (text.size() + static_cast<std::size_t>(n) > limit)
+            return EFBIG;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
 }
 
 int CreateForWriting(const std::string &path)

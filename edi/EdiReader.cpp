@@ -6,6 +6,7 @@
 #include "core/SafeText.h"
 #include "edi/LineReader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -99,6 +100,8 @@ void TEdiReader::SendHeader()
 {
     if (!FHeaderSent) {
         FHeaderSent = true;
+        if (FHeader.Operators.empty())
+            FHeader.Operators = FRCall;
         FSink.Header(FHeader);
     }
 }
@@ -127,6 +130,12 @@ void TEdiReader::Line(std::string_view line)
             if (FRecordsSeen)
                 Stop(TEdiProblem::SecondHeader, FLineNo,
                     "a second header after the QSO records: two logs in one file");
+            else if (FHeaderLine)
+                FSink.Problem(TEdiProblem::RepeatedHeader, FLineNo,
+                    "a second header line before the QSO records (the first at line "
+                        + std::to_string(FHeaderLine) + "); read as one header");
+            else
+                FHeaderLine = FLineNo;
             FSection = TSection::Header;
         } else if (FRecordsSeen) {
             FSection = TSection::Other;
@@ -138,6 +147,26 @@ void TEdiReader::Line(std::string_view line)
         if (eq == t.npos)
             return;
         const std::string_view key = EdiTrim(t.substr(0, eq)), value = EdiTrim(t.substr(eq + 1));
+        // The values that say which log the file is and how it ranks may be given once; the
+        // same value again is harmless, another one makes the file two logs in one.
+        static constexpr std::string_view Defining[] = { "PCall", "PWWLo", "PBand", "PSect" };
+        for (std::size_t k = 0; k < FKeyLine.size(); ++k) {
+            if (!EqualNoCase(key, Defining[k]))
+                continue;
+            const std::string &before = k == 0 ? FHeader.Call
+                : k == 1                       ? FHeader.Wwl
+                : k == 2                       ? FHeader.Band
+                                               : FHeader.Sect;
+            if (FKeyLine[k] && !EqualNoCase(before, value)) {
+                Stop(TEdiProblem::ConflictingHeader, FLineNo,
+                    "two " + std::string(Defining[k]) + " lines, '" + before + "' (line "
+                        + std::to_string(FKeyLine[k]) + ") and '" + std::string(value)
+                        + "': which log the file is cannot be told");
+                return;
+            }
+            if (!FKeyLine[k])
+                FKeyLine[k] = FLineNo;
+        }
         if (EqualNoCase(key, "PCall"))
             FHeader.Call = value;
         else if (EqualNoCase(key, "PWWLo"))
@@ -153,10 +182,25 @@ void TEdiReader::Line(std::string_view line)
         else if (EqualNoCase(key, "PClub"))
             FHeader.Club = value;
         else if (EqualNoCase(key, "MOpe1") || EqualNoCase(key, "MOpe2")) {
-            if (!value.empty())
-                FHeader.Operators += (FHeader.Operators.empty() ? "" : " ") + std::string(value);
-        } else if (EqualNoCase(key, "RCall") && FHeader.Operators.empty())
-            FHeader.Operators = value;
+            // Each operator once, whatever the lists repeat ("A;B", "A B", "A, B").
+            std::string_view rest = value;
+            while (!rest.empty()) {
+                const std::size_t end = std::min(rest.find_first_of(" ,;\t"), rest.size());
+                const std::string_view op = rest.substr(0, end);
+                rest.remove_prefix(std::min(end + 1, rest.size()));
+                bool known = op.empty();
+                for (std::size_t at = 0; !known && at < FHeader.Operators.size();) {
+                    const std::size_t next
+                        = std::min(FHeader.Operators.find(' ', at), FHeader.Operators.size());
+                    known = EqualNoCase(
+                        std::string_view(FHeader.Operators).substr(at, next - at), op);
+                    at = next + 1;
+                }
+                if (!known)
+                    FHeader.Operators += (FHeader.Operators.empty() ? "" : " ") + std::string(op);
+            }
+        } else if (EqualNoCase(key, "RCall"))
+            FRCall = value; // the operator when MOpe1 and MOpe2 name none, before or after it
         return;
     }
     if (FSection != TSection::Records)
@@ -222,6 +266,7 @@ void ReadEdiFile(TEdiReader &reader, int fd, std::function<void()> beforeRead,
     const std::function<void()> &afterLine)
 {
     LineReader in(fd, std::move(beforeRead), LineReader::TLineEnd::CrToo);
+    in.DetectUtf16();
     while (!reader.Stopped()) {
         std::string_view line;
         const LineReader::Result r = in.Next(line);
@@ -258,7 +303,7 @@ std::optional<std::int64_t> EdiClaim(std::string_view text)
 std::string EdiUpperText(std::string_view value)
 {
     const std::string_view t = EdiTrim(value);
-    if (SafeField(t) == t) {
+    if (IsUtf8(t)) {
         std::string out(t);
         for (char &c : out)
             c = UpperAscii(c);

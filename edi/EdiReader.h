@@ -44,6 +44,10 @@ struct TEdiRecord
 enum class TEdiProblem {
     OverlongHeader, // a header line too long to read: it is skipped, the rest is read
     SecondHeader, // a header after the QSO records: two logs in one file; nothing more is read
+    // PCall, PWWLo, PBand or PSect twice with different values: which log the file is cannot be
+    // told; nothing more is read
+    ConflictingHeader,
+    RepeatedHeader, // a second header line before the QSO records: read as one header
     NotEdi, // the file ended without a QSO records section
     ReadError, // a read failed; nothing more is read
 };
@@ -65,7 +69,8 @@ public:
 // The reading of EDI (REG1TEST) contest logs that vestrel-qrb --edi and vestrel-check share, fed
 // line by line. The header is every KEY=VALUE line before "[QSORecords", whatever the section
 // line above it says ("[REG1TEST;1]", the misspelt "[REGITEST;1]", another one or none); a
-// UTF-8 byte-order mark before the first line is skipped; keys are matched in any case. A
+// UTF-8 byte-order mark before the first line is skipped (ReadEdiFile reads a file with a
+// UTF-16 byte-order mark, little or big endian, as its UTF-8); keys are matched in any case. A
 // record needs its first MinFields fields (up to the locator). A "[REG1TEST" line after the
 // records starts a second log: the file is two logs, and nothing after it is read.
 class TEdiReader
@@ -96,6 +101,9 @@ private:
     TEdiRecord FRecord;
     std::string FFault;
     std::size_t FLineNo = 0;
+    std::string FRCall; // RCall, the operator when no MOpe line names one
+    std::size_t FHeaderLine = 0; // the line of the first "[REG1TEST" line
+    std::array<std::size_t, 4> FKeyLine {}; // where PCall, PWWLo, PBand, PSect were given
     bool FRecordsSeen = false, FHeaderSent = false, FStopped = false;
 };
 

@@ -26,6 +26,15 @@ LineReader::Result LineReader::Finish(std::string_view &line)
     return Result::Line;
 }
 
+void LineReader::TakeDecoded()
+{
+    if (FBlock.size() < FDecoded.size())
+        FBlock.resize(FDecoded.size());
+    std::memcpy(FBlock.data(), FDecoded.data(), FDecoded.size());
+    FPos = 0;
+    FLen = FDecoded.size();
+}
+
 LineReader::Result LineReader::Next(std::string_view &line)
 {
     FPending.clear();
@@ -76,7 +85,8 @@ LineReader::Result LineReader::Next(std::string_view &line)
         }
         if (FBeforeRead)
             FBeforeRead();
-        const ssize_t n = ::read(FFd, FBlock.data(), FBlock.size());
+        const ssize_t n = FUtf16 ? ::read(FFd, FRaw.data(), FRaw.size())
+                                 : ::read(FFd, FBlock.data(), FBlock.size());
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -88,6 +98,26 @@ LineReader::Result LineReader::Next(std::string_view &line)
         }
         FPos = 0;
         FLen = static_cast<std::size_t>(n);
+        if (FDetectUtf16) {
+            // A UTF-16 byte-order mark at the start: the rest is read as UTF-8 made from it.
+            FDetectUtf16 = false;
+            TUtf16Decoder::TOrder order {};
+            if (TUtf16Decoder::HasMark(std::string_view(FBlock.data(), FLen), order)) {
+                FUtf16.emplace(order);
+                FRaw.resize(FBlock.size());
+                FDecoded.clear();
+                FUtf16->Decode(std::string_view(FBlock.data() + 2, FLen - 2), FDecoded);
+                TakeDecoded();
+                continue;
+            }
+        } else if (FUtf16) {
+            FDecoded.clear();
+            if (n > 0)
+                FUtf16->Decode(std::string_view(FRaw.data(), FLen), FDecoded);
+            else
+                FUtf16->Finish(FDecoded);
+            TakeDecoded();
+        }
         if (n == 0)
             FEnded = true;
         // Ctrl-Z ends the data wherever it stands, as in DOS and Windows text files: nothing

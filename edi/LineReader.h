@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "edi/Utf16.h"
 #include <cstddef>
+
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,12 +39,17 @@ public:
     explicit LineReader(
         int fd, std::function<void()> beforeRead = {}, TLineEnd lineEnd = TLineEnd::Lf);
 
+    // Reads a file that starts with a UTF-16 byte-order mark (little or big endian) as the UTF-8
+    // of its text; call before the first Next.
+    void DetectUtf16() { FDetectUtf16 = true; }
+
     // The next line. The view stays valid until the next call.
     Result Next(std::string_view &line);
     int ErrorNumber() const { return FErrno; }
 
 private:
     Result Finish(std::string_view &line);
+    void TakeDecoded(); // FDecoded becomes the block to split
 
     int FFd;
     std::function<void()> FBeforeRead;
@@ -53,4 +61,8 @@ private:
     TLineEnd FLineEnd;
     bool FSkipLf = false; // the last line ended at a CR: an LF right after it belongs to it
     int FErrno = 0;
+    bool FDetectUtf16 = false;
+    std::optional<TUtf16Decoder> FUtf16; // the file is UTF-16: its bytes are read into FRaw
+    std::vector<char> FRaw;
+    std::string FDecoded;
 };

@@ -41,6 +41,7 @@ int BandFromEdi(std::string_view pband)
 TEdiLog::TEdiLog(const TEdiOptions &options, std::string_view displayName, std::string &out)
     : FOpt(options)
     , FName(SafePath(displayName))
+    , FCellName(displayName == "-" ? std::string("-") : SafePathCell(displayName)) // standard input
     , FOut(&out)
 { }
 
@@ -80,6 +81,12 @@ void TEdiLog::Problem(TEdiProblem problem, std::size_t line, std::string_view te
     case TEdiProblem::SecondHeader:
         FUnscored = true;
         Message(std::string(text) + "; the rest is not scored", line);
+        return;
+    case TEdiProblem::ConflictingHeader:
+        Skip("line " + std::to_string(line) + ": " + std::string(text));
+        return;
+    case TEdiProblem::RepeatedHeader:
+        Message(text, line); // a warning: the records are scored
         return;
     case TEdiProblem::OverlongHeader:
     case TEdiProblem::ReadError:
@@ -184,18 +191,18 @@ void TEdiLog::Record(const TEdiRecord &record)
 
     if (FOpt.SummaryOnly)
         return;
-    (*FOut) += FName;
+    (*FOut) += FCellName;
     (*FOut) += ':';
     AppendInt((*FOut), static_cast<std::int64_t>(record.Line));
     (*FOut) += '\t';
-    AppendSafeField((*FOut), call);
+    AppendSafeCell((*FOut), call);
     (*FOut) += '\t';
-    AppendSafeField((*FOut), loc ? std::string_view(*loc) : rawLoc);
+    AppendSafeCell((*FOut), loc ? std::string_view(*loc) : rawLoc);
     (*FOut) += '\t';
     if (score)
         (*FOut) += DistanceText(score->Km, FOpt.DecimalSeparator);
     (*FOut) += '\t';
-    AppendSafeField((*FOut), claimText);
+    AppendSafeCell((*FOut), claimText);
     (*FOut) += '\t';
     AppendInt((*FOut), points);
     (*FOut) += '\t';
@@ -216,16 +223,16 @@ void TEdiLog::Finish()
     if (FState != TState::Ready)
         return;
     (*FOut) += "#\t";
-    (*FOut) += FName;
+    (*FOut) += FCellName;
     (*FOut) += '\t';
-    AppendSafeField((*FOut), FCall);
+    AppendSafeCell((*FOut), FCall);
     (*FOut) += '\t';
     (*FOut) += FOwn;
     (*FOut) += '\t';
     if (FBandNumber)
         (*FOut) += std::to_string(FBandNumber);
     else
-        AppendSafeField((*FOut), FBand);
+        AppendSafeCell((*FOut), FBand);
     for (const std::int64_t n : { std::int64_t(FRecords), std::int64_t(FScored), FClaimedTotal,
              FComputedTotal, std::int64_t(FDiffLines) }) {
         (*FOut) += '\t';
@@ -233,7 +240,7 @@ void TEdiLog::Finish()
     }
     (*FOut) += '\t';
     if (FLongestKm >= 0) {
-        AppendSafeField((*FOut), FLongestCall);
+        AppendSafeCell((*FOut), FLongestCall);
         (*FOut) += '\t';
         (*FOut) += FLongestLoc;
         (*FOut) += '\t';

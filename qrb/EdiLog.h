@@ -67,7 +67,8 @@ private:
     void Message(std::string_view text, std::size_t line);
 
     const TEdiOptions &FOpt;
-    std::string FName; // made safe for output
+    std::string FName; // made safe for messages
+    std::string FCellName; // made safe for a cell of the output
     TEdiReader FReader { *this };
     TState FState = TState::Pending;
     std::string FCall, FWwl, FBand; // header values as written (bytes)

@@ -38,7 +38,7 @@ TPlainScorer::TResult TPlainScorer::Score(std::string_view utf8, std::string &ou
         return TResult::Short;
     const TQsoScore &score = *e->Score;
 
-    AppendSafeField(out, Cp1251ToUtf8(text));
+    AppendSafeCell(out, Cp1251ToUtf8(text));
     AppendAngle(out, e->Lat);
     AppendAngle(out, e->Lon);
     out += '\t';

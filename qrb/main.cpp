@@ -96,6 +96,9 @@ TOptions ParseOptions(int argc, char **argv)
                 Refuse("option " + std::string(name) + " needs a value; see vestrel-qrb --help");
             value = argv[++i];
         }
+        // One value each: a second one is refused, never taken silently.
+        if (*target)
+            Refuse(std::string(name) + " is given twice; give it once");
         *target = std::string(value);
     }
     if (o.Band && o.Ppk)
@@ -303,13 +306,17 @@ int ScoreLogs(const TOptions &opt, TOutput &out)
     int status = ExitOk;
     for (const std::string &name : files) {
         int fd = STDIN_FILENO;
+        TInput in;
         if (name != "-") {
-            fd = OpenForReading(name);
-            if (fd < 0) {
-                out.Warn(name + ": cannot open: " + SystemErrorText(errno) + "; file skipped");
+            // Never through another user's link, never blocking on a FIFO or a device.
+            in = OpenInput(name, false);
+            if (in.Kind != TInput::TKind::File) {
+                out.Warn(name + (in.Error ? ": cannot open: " : ": cannot read: ") + in.Why
+                    + "; file skipped");
                 status = CombineStatus(status, ExitUnscored);
                 continue;
             }
+            fd = in.Fd;
         }
         TEdiLog log(eo, name, out.Buffer());
         ScoreEdiFile(
@@ -321,8 +328,7 @@ int ScoreLogs(const TOptions &opt, TOutput &out)
                 }
                 out.FlushIfFull();
             });
-        if (fd != STDIN_FILENO)
-            ::close(fd);
+        CloseInput(in);
         status = CombineStatus(status, log.Status());
     }
     out.Flush();

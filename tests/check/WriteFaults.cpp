@@ -46,6 +46,16 @@ extern "C" int fsync(int fd)
     return static_cast<int>(::syscall(SYS_fsync, fd));
 }
 
+// The results folder flushes its files together with one syncfs at its commit.
+extern "C" int syncfs(int fd)
+{
+    if (TWriteFaults::Switches().FailSync) {
+        errno = EIO;
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_syncfs, fd));
+}
+
 extern "C" int close(int fd)
 {
     const bool fail = TWriteFaults::Switches().FailClose && RegularFile(fd);

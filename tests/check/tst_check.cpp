@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "edi/EdiReader.h"
 #include "locator/Locator.h"
+#include "tests/check/CheckLogs.h"
 #include "tests/common/ProgramRun.h"
 
 #include <QDir>
@@ -20,27 +21,6 @@
 namespace {
 
 using Result = TProgramResult;
-
-// One EDI log: the header, then the records (one REG1TEST line each).
-QByteArray Log(const QByteArray &call, const QByteArray &wwl, const QList<QByteArray> &records,
-    const QByteArray &band = "144 MHz", const QByteArray &sect = "Single",
-    const QByteArray &section = "[REG1TEST;1]")
-{
-    QByteArray text = section + "\nTName=Test\nTDate=20260704;20260705\nPCall=" + call
-        + "\nPWWLo=" + wwl + "\nPSect=" + sect + "\nPBand=" + band + "\n[QSORecords;"
-        + QByteArray::number(records.size()) + "]\n";
-    for (const QByteArray &r : records)
-        text += r + "\n";
-    return text;
-}
-
-// A record: time HHMM on 4 July 2026, the call, serials sent and received, the locator.
-QByteArray Qso(const char *time, const char *call, const char *sent, const char *received,
-    const char *wwl, const char *rst = "59")
-{
-    return QByteArray("260704;") + time + ";" + call + ";1;59;" + sent + ";" + rst + ";" + received
-        + ";;" + wwl + ";;;;;";
-}
 
 } // namespace
 
@@ -465,15 +445,16 @@ void TestCheck::rulesFileOfTheManual()
             "2m", "SOSB"));
     // OK1CCC in the two-band category: ranked by the sum, 432 MHz counting twice.
     Write("logs/c144.edi",
-        Log("OK1CCC", "JO80AA", { on(may2, Qso("1600", "DL0ZZZ", "001", "001", "JO80AB")) },
+        Log("OK1CCC", "JO80AA", { on(may2, Qso("1600", "OK0ZZZ", "001", "001", "JO80AB")) },
             "144 MHz", "Multi"));
     Write("logs/c432.edi",
-        Log("OK1CCC", "JO80AA", { on(may2, Qso("1600", "DL0ZZZ", "001", "001", "JO80AB")) },
+        Log("OK1CCC", "JO80AA", { on(may2, Qso("1600", "OK0ZZZ", "001", "001", "JO80AB")) },
             "432 MHz", "MO"));
     Write("logs/e.edi",
         Log("OK1EEE", "JO80AA", { on(may2, Qso("1600", "OK1AAA", "001", "001", "JO70AA")) },
             "1296 MHz"));
-    // A call the filter does not rank: it still confirms OK1AAA.
+    // A call the filter does not rank: it still confirms OK1AAA, whose QSO with it scores
+    // nothing.
     Write("logs/f.edi",
         Log("DL1FFF", "JO80AA", { on(may2, Qso("1500", "OK1AAA", "001", "003", "JO70AA")) }));
     // A checklog through --checklog, whatever its PSect.
@@ -488,7 +469,10 @@ void TestCheck::rulesFileOfTheManual()
                    "bands of the rules\n"));
     const QList<QByteArray> lines = r.Out.split('\n');
     QStringList rows; // BAND CATEGORY RANK CALL STATUS CONFIRMED POINTS
-    for (const QByteArray &line : lines.mid(1)) {
+    QCOMPARE(lines.value(0),
+        QByteArray("#callregexp 'ok|ol' of rules.ini: only the calls it matches are ranked, and "
+                   "QSOs with other calls score nothing (filtered)"));
+    for (const QByteArray &line : lines.mid(2)) {
         const QList<QByteArray> f = line.split('\t');
         if (f.size() > 8)
             rows << QString::fromUtf8(
@@ -496,9 +480,10 @@ void TestCheck::rulesFileOfTheManual()
     }
     QCOMPARE(rows,
         QStringList({ "144 Multi operator, two bands 1 OK1CCC ranked 0 5",
-            "144 Single operator 1 OK1AAA ranked 3 429",
-            "144 Single operator 2 OK1BBB ranked 2 286",
-            "144 Single operator - DL1FFF unranked 1 143",
+            "144 Single operator 1 OK1AAA ranked 2 286",
+            "144 Single operator 1 OK1BBB ranked 2 286",
+            "144 Single operator - DL1FFF unranked:callregexp 'ok|ol' does not match PCall DL1FFF "
+            "1 143",
             "144 Single operator - OK1GGG checklog 0 0",
             "432 Multi operator, two bands 1 OK1CCC ranked 0 10",
             "- SINGLE - OK1EEE rejected:band: PBand '1296 MHz' is none of the bands of the rules - "
@@ -509,6 +494,7 @@ void TestCheck::rulesFileOfTheManual()
     QCOMPARE(classes.value("a.edi:10"), QString("ok")); // worked again in the second period
     QCOMPARE(classes.value("a.edi:12"), QString("outside")); // after the last period
     QCOMPARE(classes.value("f.edi:9"), QString("ok"));
+    QCOMPARE(classes.value("a.edi:11"), QString("filtered")); // DL1FFF: not scored
     QFile report(Path("out/ubn/OK1CCC_432.txt"));
     QVERIFY(report.open(QIODevice::ReadOnly));
     // The options override the file: one period from --start and --end (OK1AAA's later records
@@ -936,6 +922,10 @@ void TestCheck::refusalsWriteNothing_data()
     QTest::newRow("multiplier of no band") << QStringList { "--multiplier", "28=2", "logs" }
                                            << QByteArray("--multiplier: '28=2' is not BAND=N");
     QTest::newRow("no paths") << QStringList {} << QByteArray("give the EDI files or folders");
+    QTest::newRow("call filter without rules") << QStringList { "--call-filter", "ranking",
+        "logs" } << QByteArray("--call-filter says what the callregexp of --rules FILE decides");
+    QTest::newRow("call filter of no meaning") << QStringList { "--call-filter", "all",
+        "logs" } << QByteArray("--call-filter 'all': give qsos or ranking");
     QTest::newRow("out is a file") << QStringList { "--out", "logs/a.edi", "logs" }
                                    << QByteArray("logs/a.edi is not a folder");
     // The folder is replaced whole: the logs in it would go with the earlier set.
@@ -1020,8 +1010,10 @@ void TestCheck::reportsAndWellFormedPage()
     QCOMPARE(columns,
         QStringList({ "Rank", "Call", "Locator", "Category", "Operators", "Club", "QSOs",
             "Confirmed", "Claimed", "Points", "Errors %", "ODX", "ODX locator", "km" }));
+    // Every call links to its report, in the table of all categories too.
     QCOMPARE(links,
         QStringList({ "ubn/OK1AAA-P_144.txt", "ubn/OK1BBB_144.txt", "ubn/OK1DDD_144.txt",
+            "ubn/OK1AAA-P_144.txt", "ubn/OK1BBB_144.txt", "ubn/OK1DDD_144.txt",
             "ubn/OK1CCC_144.txt" }));
 }
 
@@ -1057,10 +1049,11 @@ void TestCheck::helpNamesEveryOption()
     const Result r = Run(VESTREL_CHECK_BINARY, { "--help" });
     QCOMPARE(r.Status, 0);
     QVERIFY2(r.Out.startsWith("Usage:\n    vestrel-check [--out DIR] "), r.Out);
-    for (const char *option : { "--out DIR", "--window MIN", "--tolerance MIN", "--start", "--end",
-             "--rule iaru|vestrel", "--multiplier LIST", "--ppk LIST", "--check-rst",
-             "--check-mode", "--ignore-suffix", "--unique drop|keep", "--nolog drop|keep",
-             "--rules FILE", "--checklog PATH", "--use FILE", "--help", "--version" })
+    for (const char *option :
+        { "--out DIR", "--window MIN", "--tolerance MIN", "--start", "--end", "--rule iaru|vestrel",
+            "--multiplier LIST", "--ppk LIST", "--check-rst", "--check-mode", "--ignore-suffix",
+            "--unique drop|keep", "--nolog drop|keep", "--rules FILE", "--call-filter qsos|ranking",
+            "--checklog PATH", "--use FILE", "--help", "--version" })
         QVERIFY2(r.Out.contains(option), option);
     QVERIFY(!r.Out.contains("\\-")); // no roff escape left
 }
@@ -1133,6 +1126,14 @@ void TestCheck::bothProgramsReadLogsAlike_data()
     QTest::newRow("no [QSORecords: no log")
         << QByteArray("[REG1TEST;1]\nPCall=OK1AAA\nPWWLo=JO70AA\nPBand=144\n") << -1 << 0 << 0
         << QByteArray("not an EDI log (no [QSORecords section)");
+    QTest::newRow("UTF-16 LE with a byte-order mark")
+        << Utf16Le(Log("OK1AAA", "JO70AA", { plus, b })) << 2 << 741 << 0 << QByteArray();
+    QTest::newRow("UTF-16 LE over many read blocks")
+        << Utf16Le(Log("OK1AAA", "JO70AA", QList<QByteArray>(3000, b))) << 3000 << 0 << 0
+        << QByteArray();
+    QTest::newRow("UTF-16 BE with a byte-order mark, CR LF")
+        << Utf16Be(Log("OK1AAA", "JO70AA", { plus, b }).replace('\n', "\r\n")) << 2 << 741 << 0
+        << QByteArray();
 }
 
 void TestCheck::bothProgramsReadLogsAlike()

@@ -388,8 +388,9 @@ void TestResults::oddInputs()
     QFile page(Path("out/results.html"));
     QVERIFY(page.open(QIODevice::ReadOnly));
     const QByteArray html = page.readAll();
+    // Each from the table of all categories and from its category's.
     for (const QString &name : names)
-        QCOMPARE(html.count("href=\"ubn/" + name.toUtf8() + "\""), qsizetype(1));
+        QCOMPARE(html.count("href=\"ubn/" + name.toUtf8() + "\""), qsizetype(2));
     QFile results(Path("out/results.tsv"));
     QVERIFY(results.open(QIODevice::ReadOnly));
     QCOMPARE(results.readAll(), r.Out);
@@ -416,8 +417,9 @@ void TestResults::writeFaults_data()
     QTest::newRow("EIO writing a report")
         << 3 << EIO << false << false
         << QByteArray("cannot write out/ubn/OK1AAA_144.txt: Input/output error");
+    // The files are flushed together, by one syncfs of the folder at the commit.
     QTest::newRow("EIO on fsync") << -1 << 0 << true << false
-                                  << QByteArray("cannot write out/results.tsv: Input/output error");
+                                  << QByteArray("cannot write out: Input/output error");
     QTest::newRow("EIO on close") << -1 << 0 << false << true
                                   << QByteArray("cannot write out/results.tsv: Input/output error");
 }

@@ -164,6 +164,10 @@ def files_under(folder):
             path = os.path.join(top, n)
             with open(path, "rb") as f:
                 found[os.path.relpath(path, folder)] = f.read()
+            # A results folder's lock file records the folder's identity on its own system
+            # (device and file number, volume and file index): only whether it is there counts.
+            if n.endswith(".lock"):
+                found[os.path.relpath(path, folder)] = b"(a lock file)"
     return found
 
 
