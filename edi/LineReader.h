@@ -50,6 +50,8 @@ public:
 private:
     Result Finish(std::string_view &line);
     void TakeDecoded(); // FDecoded becomes the block to split
+    // Ends the input at a Ctrl-Z in the block read last.
+    void CutAtCtrlZ();
 
     int FFd;
     std::function<void()> FBeforeRead;

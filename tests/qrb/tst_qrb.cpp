@@ -914,6 +914,22 @@ void TestQrb::ctrlZEndsTheInput_data()
     const QByteArray log = Fixture("crlf.edi");
     QTest::newRow("EDI log ending in Ctrl-Z: no malformed record")
         << QStringList { "--edi", "--ppk", "1" } << log + "\x1A" << log;
+    // Saved as "Unicode" by a Windows editor: UTF-16 with its byte-order mark.
+    const auto utf16 = [](const QByteArray &utf8) {
+        const QString text = QString::fromUtf8(utf8);
+        QByteArray bytes("\xFF\xFE");
+        for (const QChar c : text)
+            bytes.append(static_cast<char>(c.unicode() & 0xFF))
+                .append(static_cast<char>(c.unicode() >> 8));
+        return bytes;
+    };
+    QTest::newRow("UTF-16 EDI log ending in Ctrl-Z")
+        << QStringList { "--edi", "--ppk", "1" } << utf16(log + "\x1A") << utf16(log);
+    // U+041A is the bytes 1A 04 in UTF-16: a letter, no Ctrl-Z.
+    const QByteArray club
+        = log.left(log.indexOf('\n') + 1) + "PClub=КЛУБ\r\n" + log.mid(log.indexOf('\n') + 1);
+    QTest::newRow("UTF-16 К (the bytes 1A 04) ends nothing")
+        << QStringList { "--edi", "--ppk", "1" } << utf16(club) << club;
 }
 
 // A Ctrl-Z at the end of the input, as DOS and Windows editors write it, counted as a line of
