@@ -87,7 +87,9 @@ function(vestrel_windows_program target)
     file(CONFIGURE OUTPUT ${rc} CONTENT "${text}" @ONLY)
     target_sources(${target} PRIVATE ${rc})
     if(VESTREL_ICON)
-        set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${VESTREL_ICON})
+        # Source properties belong to a directory: the target's, where its resources compile.
+        set_source_files_properties(${rc} TARGET_DIRECTORY ${target}
+            PROPERTIES OBJECT_DEPENDS ${VESTREL_ICON})
         add_dependencies(${target} vestrel_icon)
     endif()
     if(ARG_STATIC)
