@@ -3,16 +3,21 @@
 # `make deb` builds the Debian package. They install the Debian packages they need first (as
 # root, on Debian 12). A bare `make` only lists the targets.
 
-BUILD      ?= build
-ASAN_BUILD ?= build-asan
-DEB_BUILD  ?= build-deb
-JOBS       ?= $(shell nproc)
+# The trees, each configured by the preset of its name in CMakePresets.json (which Qt Creator and
+# VS Code read too) into the preset's own folder, named here as there: switching between make
+# run and make test rebuilds nothing, as neither touches the other's tree.
+BUILD       := build
+TEST_BUILD  := build-test
+ASAN_BUILD  := build-asan
+DEBUG_BUILD := build-debug
+DEB_BUILD   ?= build-deb
+JOBS        ?= $(shell nproc)
 
 # What it takes to build and start the program.
 # groff-base formats each program's --help text from its manual page; ccache makes a rebuild of
-# unchanged sources a cache look-up (make run and make test configure build/ differently, with
-# and without -Werror, so each rebuilds what the other built); Ninja builds the trees (it starts
-# compiling at once, where CMake's makefiles first walk every target's dependencies).
+# unchanged sources a cache look-up (a fresh tree, a source changed and changed back); Ninja
+# builds the trees (it starts compiling at once, where CMake's makefiles first walk every
+# target's dependencies).
 RUN_PKGS  := cmake make g++ qt6-base-dev qt6-svg-dev qt6-base-dev-tools libgl-dev \
              libx11-dev libxcb1-dev libxkbfile-dev fonts-liberation fonts-dejavu-core \
              qt6-translations-l10n groff-base ccache ninja-build
@@ -37,43 +42,29 @@ TEST_PKGS := $(RUN_PKGS) $(WIN_PKGS) xvfb xauth xdotool x11-xkb-utils x11-utils 
              libclang-rt-14-dev clang-format clang-tidy \
              $(DEB_PKGS) lintian appstream desktop-file-utils man-db groff-base libqt6svg6
 
-# Every configure names every option the target relies on, so that nothing one target sets
-# stays in a tree's cache for another (make run after make test builds without -Werror and
-# registers no installation test).
-RUN_CONFIG  := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DVESTREL_PURE_ONLY=OFF \
-               -DVESTREL_SANITIZE=OFF -DVESTREL_WERROR=OFF -DVESTREL_INSTALL_TEST=OFF
-# The test tree is optimised as the programs are (-O2) but carries no debug information, which
-# took a third of each compile's time and nothing reads there.
-TEST_CONFIG := -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-               -DBUILD_TESTING=ON -DVESTREL_PURE_ONLY=OFF \
-               -DVESTREL_SANITIZE=OFF -DVESTREL_WERROR=ON -DVESTREL_INSTALL_TEST=ON
-# The sanitizer tree is built with clang, which lets the fuzz targets (libFuzzer) be built in
-# it from the same objects as the tests. Its debug information is line tables only: enough for
-# the sanitizers' reports to name file and line, at a fraction of full -g's compile time.
-ASAN_CONFIG := -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
-               -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only -DBUILD_TESTING=ON \
-               -DVESTREL_PURE_ONLY=OFF -DVESTREL_SANITIZE=ON -DVESTREL_WERROR=ON \
-               -DVESTREL_INSTALL_TEST=OFF
-
-# configure(DIR, OPTIONS): CMake into DIR with Ninja. A tree that an earlier version of this
-# Makefile configured with another generator is configured anew (CMake refuses to switch).
+# configure(PRESET, DIR): CMake into the preset's tree DIR with its options (CMakePresets.json:
+# run, test, asan, debug), each of which names every option the tree relies on; DIR must be the
+# preset's binaryDir. A tree that an earlier version of this Makefile configured with another
+# generator is configured anew (CMake refuses to switch).
 define configure
-	@if [ -f $(1)/CMakeCache.txt ] \
-	  && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$$' $(1)/CMakeCache.txt; \
-	then rm -rf $(1)/CMakeCache.txt $(1)/CMakeFiles; fi
-	cmake -S . -B $(1) -G Ninja $(2)
+	@if [ -f $(2)/CMakeCache.txt ] \
+	  && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$$' $(2)/CMakeCache.txt; \
+	then rm -rf $(2)/CMakeCache.txt $(2)/CMakeFiles; fi
+	cmake --preset $(1)
+	@[ -f $(2)/CMakeCache.txt ] || { echo "CMakePresets.json's $(1) tree is not $(2)/"; exit 1; }
 endef
 
 .DEFAULT_GOAL := help
-.PHONY: help run test deb build deps-run deps-test deps-deb clean fuzz tidy
+.PHONY: help run test deb build debug deps-run deps-test deps-deb clean fuzz tidy
 
 help:
 	@echo "make run        install what is missing, build, start Vestrel"
 	@echo "make test       install what is missing, build, run every test (as root on Debian 12)"
 	@echo "make deb        build the Debian package $(DEB_BUILD)/vestrel_*.deb"
 	@echo "make fuzz       run the fuzz targets for a few seconds each"
-	@echo "make tidy       run clang-tidy's checks (.clang-tidy) over the Qt-free code"
+	@echo "make tidy       run clang-tidy's checks (.clang-tidy) over every source"
 	@echo "make build      build into $(BUILD)/ (programs in $(BUILD)/bin)"
+	@echo "make debug      build everything unoptimised with debug information into $(DEBUG_BUILD)/"
 	@echo "make deps-run   install the packages make run needs"
 	@echo "make deps-test  install the packages make test needs"
 	@echo "make deps-deb   install the packages make deb needs"
@@ -103,8 +94,13 @@ deps-deb:
 	$(call install_missing,$(RUN_PKGS) $(DEB_PKGS))
 
 build: deps-run
-	$(call configure,$(BUILD),$(RUN_CONFIG))
-	cmake --build $(BUILD) -j $(JOBS)
+	$(call configure,run,$(BUILD))
+	cmake --build --preset run -j $(JOBS)
+
+# The debugging tree (-O0 -g): every program and test, for a debugger (README, Developing).
+debug: deps-run
+	$(call configure,debug,$(DEBUG_BUILD))
+	cmake --build --preset debug -j $(JOBS)
 
 # The display is checked first, so that a terminal without one learns it at once; then only the
 # two programs are built.
@@ -117,15 +113,15 @@ run:
 	  exit 1; \
 	fi
 	$(MAKE) --no-print-directory deps-run
-	$(call configure,$(BUILD),$(RUN_CONFIG))
-	cmake --build $(BUILD) -j $(JOBS) --target vestrel vestrel-qrb
+	$(call configure,run,$(BUILD))
+	cmake --build --preset run -j $(JOBS) --target vestrel vestrel-qrb
 	$(BUILD)/bin/vestrel
 
 # make test runs these stages in order, each a target of its own, and prints at its end how
 # long each took (.ci/stage): the wall time and the processor time (user+sys) of the stage and
 # everything it ran. A new stage is a target added to this list.
 TEST_STAGES := deps-test test-build test-run windows-run asan-build asan-run fuzz-run
-STAGE_LOG   := $(BUILD)/make-test-stages.tsv
+STAGE_LOG   := $(TEST_BUILD)/make-test-stages.tsv
 .PHONY: $(TEST_STAGES)
 test:
 	@rm -f $(STAGE_LOG)
@@ -137,10 +133,10 @@ test:
 # The optimised tree, with the package's tests; every test, as many at a time as there are
 # processors.
 test-build:
-	$(call configure,$(BUILD),$(TEST_CONFIG))
-	cmake --build $(BUILD) -j $(JOBS)
+	$(call configure,test,$(TEST_BUILD))
+	cmake --build --preset test -j $(JOBS)
 test-run:
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	ctest --preset test -j $(JOBS)
 
 # The Windows command-line programs under wine against the Linux ones just built; the window's
 # tests under wine too when Qt for MinGW is in the cache (make windows builds it).
@@ -153,11 +149,10 @@ windows-run:
 # with the fuzz targets; every test but the package's and the sources' own checks, which the
 # optimised tree has run.
 asan-build:
-	$(call configure,$(ASAN_BUILD),$(ASAN_CONFIG))
-	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	$(call configure,asan,$(ASAN_BUILD))
+	cmake --build --preset asan -j $(JOBS)
 asan-run:
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --output-on-failure -j $(JOBS) -LE 'package|sources'
+	ctest --preset asan -j $(JOBS)
 
 # libFuzzer targets (clang, ASan+UBSan, in the sanitizer tree), run side by side from the seed
 # corpus in fuzz/corpus, each for FUZZ_SECONDS of wall time: on two cores three targets get
@@ -167,8 +162,8 @@ FUZZ_TARGETS := edi check settings
 FUZZ_SECONDS ?= 15
 FUZZ_DIR     := $(ASAN_BUILD)/fuzz
 fuzz: deps-test
-	$(call configure,$(ASAN_BUILD),$(ASAN_CONFIG))
-	cmake --build $(ASAN_BUILD) -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
+	$(call configure,asan,$(ASAN_BUILD))
+	cmake --build --preset asan -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
 	$(MAKE) --no-print-directory fuzz-run
 fuzz-run:
 	@pids=""; for t in $(FUZZ_TARGETS); do \
@@ -181,12 +176,19 @@ fuzz-run:
 	for t in $(FUZZ_TARGETS); do echo "== fuzz_$$t"; cat $(FUZZ_DIR)/fuzz_$$t.log; done; \
 	exit $$status
 
-# clang-tidy over the Qt-free code with .clang-tidy's checks and the flags of $(BUILD) (made by
-# a configure only when it has none yet). About a minute of processor time: not a stage of
-# make test.
+# clang-tidy over every source with .clang-tidy's checks (tests/sources/tidy_check.sh), each
+# with the flags of the tree that compiles it: the test tree, the Windows command-line tree (the
+# Qt-free code's Windows sources) and the sanitizer tree (the fuzz targets), each made first
+# where it is missing, and the Windows window tree where make windows has made it (the
+# window's Windows sources; named as not checked without it). About five minutes of processor time, a minute of wall time on six free
+# cores and well over two on two: not a stage of make test.
 tidy: deps-test
-	[ -f $(BUILD)/compile_commands.json ] || cmake -S . -B $(BUILD) -G Ninja $(RUN_CONFIG)
-	tests/sources/tidy_check.sh . $(BUILD)
+	$(call configure,test,$(TEST_BUILD))
+	cmake --build --preset test -j $(JOBS)
+	[ -f $(WIN_CLI_BUILD)/compile_commands.json ] || $(MAKE) --no-print-directory windows-cli
+	[ -f $(ASAN_BUILD)/compile_commands.json ] || cmake --preset asan
+	JOBS=$(JOBS) tests/sources/tidy_check.sh . $(TEST_BUILD) $(WIN_CLI_BUILD) $(ASAN_BUILD) \
+	  $(WIN_BUILD)
 
 # The package is built without the tests, for /usr, with Debian's hardening flags as debhelper
 # passes them: CMake reads no CPPFLAGS (-D_FORTIFY_SOURCE=2), so they go in front of CXXFLAGS.
@@ -202,12 +204,12 @@ deb: deps-deb
 	  cd $(DEB_BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(DEB_BUILD) $(WIN_CLI_BUILD) $(WIN_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD) $(ASAN_BUILD) $(DEBUG_BUILD) $(DEB_BUILD) $(WIN_CLI_BUILD) $(WIN_BUILD)
 
 # ---- Windows ----------------------------------------------------------------------------
 # Cross-built from Debian with MinGW-w64 and run under wine. The command-line programs and the
 # Qt-free settings test need no Qt and link statically (build-wincli/); the tests compare them
-# with the Linux programs of $(BUILD)/bin byte for byte (windows/wine_tests.sh).
+# with the Linux programs of $(TEST_BUILD)/bin byte for byte (windows/wine_tests.sh).
 WIN_CLI_BUILD ?= build-wincli
 WIN_BUILD     ?= build-win
 # Where windows/build-qt.sh keeps Qt for MinGW.
@@ -224,8 +226,8 @@ windows-cli: deps-windows
 	cmake --build $(WIN_CLI_BUILD) -j $(JOBS)
 
 test-windows-cli: windows-cli
-	cmake --build $(BUILD) -j $(JOBS) --target vestrel-qrb vestrel-check trig_bits
-	windows/wine_tests.sh $(BUILD)/bin $(WIN_CLI_BUILD)
+	cmake --build --preset test -j $(JOBS) --target vestrel-qrb vestrel-check trig_bits
+	windows/wine_tests.sh $(TEST_BUILD)/bin $(WIN_CLI_BUILD)
 
 # The whole Windows edition: Qt 6.4.2 for MinGW built once into a cache outside the tree
 # (windows/build-qt.sh: resumable, progress shown; about 40 minutes on two free cores), the
@@ -235,23 +237,23 @@ test-windows-cli: windows-cli
 # SOURCE_DATE_EPOCH stamps the programs, the files of the zip and the installer and the
 # resources rcc compiles into vestrel.exe, so that both are reproducible.
 windows: deps-windows deps-run
-	[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -G Ninja $(RUN_CONFIG)
-	cmake --build $(BUILD) -j $(JOBS) --target render_pictures
+	[ -f $(TEST_BUILD)/CMakeCache.txt ] || cmake --preset test
+	cmake --build --preset test -j $(JOBS) --target render_pictures
 	windows/build-qt.sh
 	qt=$$(windows/build-qt.sh) && \
 	cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/windows/mingw64.cmake \
 	  -DCMAKE_PREFIX_PATH="$$qt" -DQT_HOST_PATH=/usr \
 	  -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-	  -DVESTREL_PICTURE_RENDERER=$(CURDIR)/$(BUILD)/bin/render_pictures \
+	  -DVESTREL_PICTURE_RENDERER=$(CURDIR)/$(TEST_BUILD)/bin/render_pictures \
 	  -DVESTREL_WERROR=ON -DCMAKE_CROSSCOMPILING_EMULATOR=wine
 	if [ -n "$(SOURCE_DATE_EPOCH)" ]; then export SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH); fi && \
 	  cmake --build $(WIN_BUILD) -j $(JOBS) && \
 	  cmake --build $(WIN_BUILD) --target windows_zip
 
 # Every Windows test: the command-line table above, then the window's Qt tests and the window
-# itself under wine (on Xvfb), from the zip.
+# itself under wine (on Xvfb), from the zip and from the installer.
 test-windows: test-windows-cli test-windows-window
 
 test-windows-window: windows deps-test
-	cmake --build $(BUILD) -j $(JOBS) --target vestrel-qrb
-	windows/wine_window_tests.sh $(WIN_BUILD) "$$(windows/build-qt.sh)" $(BUILD)/bin
+	cmake --build --preset test -j $(JOBS) --target vestrel-qrb
+	windows/wine_window_tests.sh $(WIN_BUILD) "$$(windows/build-qt.sh)" $(TEST_BUILD)/bin

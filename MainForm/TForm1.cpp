@@ -5,6 +5,8 @@
 #include "MainForm/ControlTable.h"
 #include "MainForm/MainForm.h"
 #include "core/Errors.h"
+#include "core/Evaluation.h"
+#include "core/QsoRules.h"
 #include "core/TextConv.h"
 #include "generated/VestrelVersion.h"
 #include "platform/Cp1251Text.h"
@@ -31,12 +33,16 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStringList>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -351,7 +357,7 @@ void TForm1::BindEvents()
     connect(LMDEdit1, &QLineEdit::returnPressed, this,
         [this] { Dispatch(this, [this] { Edit1InputLocator(); }); });
     // Keyboard reach for the controls left out of the Tab order.
-    const auto shortcut = [this](QKeySequence keys, QAbstractButton *button) {
+    const auto shortcut = [this](const QKeySequence &keys, QAbstractButton *button) {
         connect(new QShortcut(keys, this), &QShortcut::activated, button, &QAbstractButton::click);
     };
     shortcut(QKeySequence(Qt::Key_F1), BitBtn2);
@@ -590,3 +596,87 @@ void TForm1::AboutClick()
 }
 
 void TForm1::CloseButton() { close(); }
+
+bool TForm1::LoadSettings()
+{
+    // Also when a read fails: what was read up to there is kept.
+    return SettingsFile.Load(Settings);
+}
+
+void TForm1::ShowMyPosition()
+{
+    umEdit1->setText(FromCp1251(Settings.OwnLocator()));
+    // The locator as the box shows it: in capitals, as vestrel-qrb scores from it.
+    const auto own = Evaluate(ToCp1251(umEdit1->text()));
+    ShowWarning(umEdit1,
+        own ? NotALocator(umEdit1->text())
+            : QStringLiteral("Меньше шести знаков: своя позиция не вычислена"));
+    if (!own) {
+        // Too short to name a place: no own position until a full locator is set.
+        MyLat = MyLon = std::numeric_limits<double>::quiet_NaN();
+        FRules.reset();
+        for (TumNumberEdit *box : { umNumberEdit1, umNumberEdit2, umNumberEdit3, umNumberEdit4,
+                 umNumberEdit5, umNumberEdit6 })
+            box->setText(QStringLiteral("0"));
+        Label5->clear();
+        Label9->clear();
+        return;
+    }
+    MyLat = own->Position.Lat;
+    MyLon = own->Position.Lon;
+    MakeRules();
+    ShowAngle({ umNumberEdit1, umNumberEdit2, umNumberEdit3 }, Label5, own->Lat);
+    ShowAngle({ umNumberEdit4, umNumberEdit5, umNumberEdit6 }, Label9, own->Lon);
+}
+
+void TForm1::MakeRules()
+{
+    if (std::isnan(MyLat) || std::isnan(MyLon))
+        FRules.reset();
+    else
+        FRules.emplace(LocatorPosition { MyLon, MyLat }, TRule::Vestrel, PointsPerKm);
+}
+
+void TForm1::ShowPoints()
+{
+    umNumberEdit14->setText(QString::fromStdString(IntToStr(ContestPoints(QRB, PointsPerKm))));
+}
+
+bool TForm1::EvaluateCorrespondent(const QString &locator)
+{
+    const auto e = Evaluate(ToCp1251(locator), FRules ? &*FRules : nullptr);
+    if (!e)
+        return false;
+    ShowAngle({ umNumberEdit7, umNumberEdit8, umNumberEdit9 }, Label18, e->Lat);
+    ShowAngle({ umNumberEdit10, umNumberEdit11, umNumberEdit12 }, Label19, e->Lon);
+    if (e->Score) {
+        QRB = e->Score->Km;
+        const std::string separator = QLocale().decimalPoint().toStdString();
+        umEdit3->setText(QString::fromStdString(DistanceText(QRB, separator)));
+        umNumberEdit14->setText(QString::fromStdString(IntToStr(e->Score->Points)));
+    } else {
+        // No own position: there is no distance to show, and no points.
+        QRB = 0;
+        umEdit3->clear();
+        ShowPoints();
+    }
+    umEdit2->setText(locator);
+    // The box may show a longer text cut off (a pasted "KO85UR 599 001"): the cue names the
+    // six characters that were evaluated.
+    QStringList cues { NotALocator(locator) };
+    if (locator.size() > LocatorLength)
+        cues.append(
+            QStringLiteral("Вычислены только первые шесть знаков: ") + locator.left(LocatorLength));
+    cues.removeAll(QString());
+    ShowWarning(umEdit2, cues.join(u'\n'));
+    return true;
+}
+
+bool TForm1::ProcessCorrespondent()
+{
+    if (!EvaluateCorrespondent(LMDEdit1->text()))
+        return false;
+    LMDEdit1->clear();
+    LMDEdit1->setFocus();
+    return true;
+}

@@ -136,9 +136,10 @@ void TURLLink::paintEvent(QPaintEvent *event)
     painter.setPen(FFocusFontColor);
     const int m = margin();
     const bool rightToLeft = text().isRightToLeft();
-    int flags
-        = QStyle::visualAlignment(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight, alignment())
-        | (rightToLeft ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
+    // The flags are an int of bits, as drawItemText takes them.
+    int flags = static_cast<int>(
+        QStyle::visualAlignment(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight, alignment())
+        | (rightToLeft ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight));
     if (wordWrap())
         flags |= Qt::TextWordWrap;
     style()->drawItemText(&painter, contentsRect().adjusted(m, m, -m, -m), flags, palette(),

@@ -2,20 +2,14 @@
 #pragma once
 
 #include "check/ContestRules.h"
-#include "core/Errors.h"
+#include "check/Stamp.h"
+#include "check/UsageError.h"
 
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
-
-// A bad option or value on vestrel-check's command line; what() is the message (UTF-8).
-class EUsageError : public EVestrelError
-{
-public:
-    using EVestrelError::EVestrelError;
-};
 
 enum class TPointsRule {
     Iaru, // (whole km + 1) x the band's multiplier
@@ -54,10 +48,3 @@ struct TCheckOptions
 // Reads the options and paths (argv[1..]); throws EUsageError. --help and --version are the
 // caller's.
 TCheckOptions ParseCheckOptions(const std::vector<std::string> &args);
-
-// A time written YYYYMMDDhhmm (UTC) as minutes since 1970-01-01 00:00; none when it is not one.
-std::optional<std::int64_t> ParseStamp(std::string_view text);
-// Minutes since 1970-01-01 00:00 UTC of a civil date and time (no range checks).
-std::int64_t MinutesOf(int year, int month, int day, int hour, int minute);
-// True when day is a day of that month.
-bool ValidDate(int year, int month, int day);

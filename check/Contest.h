@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "check/CheckOptions.h"
 #include "check/TextPool.h"
 #include "locator/Locator.h"
 

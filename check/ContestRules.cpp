@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "check/ContestRules.h"
 
-#include "check/CheckOptions.h"
+#include "check/Stamp.h"
+#include "check/UsageError.h"
 #include "core/Cp1251.h"
 #include "core/Errors.h"
 #include "core/SafeText.h"

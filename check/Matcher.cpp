@@ -777,7 +777,7 @@ void TMatcher::FindSerialSlips()
             const TRecord &r = FC.Records[i];
             const std::int64_t v = SerialValue(FC.Pool.Text(r.SentNumber));
             if (v >= 0 && (r.Facts & RecordFact::Timed))
-                bySerial.push_back({ v, i });
+                bySerial.emplace_back(v, i);
         }
         std::sort(bySerial.begin(), bySerial.end());
         for (const std::uint32_t i : suspects)

@@ -45,7 +45,7 @@ public:
     std::string Html() const;
 
 private:
-    void QsoLine(std::string &out, std::uint32_t record) const;
+    void QsoLine(std::string &out, std::uint32_t i) const;
     std::string RecordPlace(std::uint32_t record) const; // FILE:LINE, safe
     void AppendRecordPlace(std::string &out, std::uint32_t record) const;
     // A table row of the page: rank (0: none), call (linked to its report but in the overall

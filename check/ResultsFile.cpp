@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// What the results folder does alike on every system: its opening steps in order, and one file
-// of the set being written (through core/File.h). The system calls are in ResultsFolder*.cpp.
+// What the results folder does alike on every system: its opening and closing steps, its
+// messages, and one file of the set being written (through core/File.h). The folder's own
+// system calls are in ResultsFolderPosix.cpp and ResultsFolderWindows.cpp.
 #include "check/ResultsFolder.h"
 
 #include "core/Errors.h"
@@ -27,6 +28,29 @@ TResultsFolder::TResultsFolder(const std::string &dir, TResultsFolderOptions opt
         Release();
         throw;
     }
+}
+
+TResultsFolder::~TResultsFolder() { Release(); }
+
+std::string TResultsFolder::Shown(const std::string &name) const
+{
+#ifdef _WIN32
+    // The folder as the user gave it, then the name with the system's separator.
+    std::string shown = FDir;
+    if (shown.empty() || (shown.back() != '\\' && shown.back() != '/'))
+        shown += '\\';
+    for (const char c : name)
+        shown += c == '/' ? '\\' : c;
+    return shown;
+#else
+    return FDir + "/" + name;
+#endif
+}
+
+void TResultsFolder::Fail(const std::string &what, int err) const
+{
+    throw EResultsError(what + ": " + SystemErrorText(err) + "; " + FDir
+        + (FExisted ? " is left as it was" : " is not made"));
 }
 
 TResultsFolder::TFile::TFile(int fd, std::string shownName, std::string after)

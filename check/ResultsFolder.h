@@ -25,9 +25,10 @@ public:
 // DIR. Any failure throws EResultsError and leaves DIR as it was; the destructor removes the
 // unfinished folder.
 //
-// All file system calls of the results live in ResultsFolderPosix.cpp, and Windows' in
+// The folder's own file system calls live in ResultsFolderPosix.cpp, and Windows' in
 // ResultsFolderWindows.cpp (which says what Windows cannot give: the exchange in one rename
-// among others).
+// among others); a file's writing, syncing and closing go through core/File.h
+// (ResultsFile.cpp, with what both systems do alike).
 // What a run into DIR allows.
 struct TResultsFolderOptions
 {

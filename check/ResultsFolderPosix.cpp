@@ -261,16 +261,6 @@ bool TResultsFolder::Holds(const std::string &path) const
     return holds;
 }
 
-TResultsFolder::~TResultsFolder() { Release(); }
-
-std::string TResultsFolder::Shown(const std::string &name) const { return FDir + "/" + name; }
-
-void TResultsFolder::Fail(const std::string &what, int err) const
-{
-    throw EResultsError(what + ": " + Errno(err) + "; " + FDir
-        + (FExisted ? " is left as it was" : " is not made"));
-}
-
 void TResultsFolder::MakeFolder(const std::string &name)
 {
     if (::mkdirat(FNewFd, name.c_str(), 0777) != 0)

@@ -320,25 +320,6 @@ bool TResultsFolder::Holds(const std::string &path) const
             && (d.back() == '\\' || q[d.size()] == '\\'));
 }
 
-TResultsFolder::~TResultsFolder() { Release(); }
-
-std::string TResultsFolder::Shown(const std::string &name) const
-{
-    // The folder as the user gave it, then the name with the system's separator.
-    std::string shown = FDir;
-    if (shown.empty() || !IsSeparator(shown.back()))
-        shown += '\\';
-    for (const char c : name)
-        shown += c == '/' ? '\\' : c;
-    return shown;
-}
-
-void TResultsFolder::Fail(const std::string &what, int err) const
-{
-    throw EResultsError(what + ": " + Errno(err) + "; " + FDir
-        + (FExisted ? " is left as it was" : " is not made"));
-}
-
 void TResultsFolder::MakeFolder(const std::string &name)
 {
     if (::_mkdir(Join(Join(FParent, FNew), name).c_str()) != 0)

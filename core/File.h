@@ -89,6 +89,8 @@ struct TFileIdentity
 {
     unsigned long long Volume = 0;
     unsigned long long Index = 0;
+    // clang-tidy 14 takes the 0 that a defaulted <=> compares with for a null pointer constant.
+    // NOLINTNEXTLINE(modernize-use-nullptr)
     auto operator<=>(const TFileIdentity &) const = default;
 };
 bool IdentityOf(int fd, TFileIdentity &identity);

@@ -29,7 +29,7 @@ int Code(char c) { return static_cast<unsigned char>(c); }
 // significand (long double arithmetic on x87 does exactly that), one rounding to double at the end.
 double Coordinate(std::int32_t whole, int letter, long double parts, long double offset)
 {
-    const long double fraction = (static_cast<long double>(letter - 65) + 0.5L) / parts;
+    const long double fraction = (static_cast<long double>(letter - 'A') + 0.5L) / parts;
     long double value = static_cast<long double>(whole) + fraction;
     value = value - offset;
     return static_cast<double>(value);
@@ -43,8 +43,8 @@ std::optional<LocatorPosition> DecodeLocator(std::string_view text)
         return std::nullopt;
     const int c1 = Code(text[0]), c2 = Code(text[1]), c3 = Code(text[2]);
     const int c4 = Code(text[3]), c5 = Code(text[4]), c6 = Code(text[5]);
-    const std::int32_t lonWhole = (c1 - 65) * 20 + (c3 - 48) * 2;
-    const std::int32_t latWhole = (c2 - 65) * 10 + (c4 - 48);
+    const std::int32_t lonWhole = (c1 - 'A') * 20 + (c3 - '0') * 2;
+    const std::int32_t latWhole = (c2 - 'A') * 10 + (c4 - '0');
     LocatorPosition p;
     p.Lon = Coordinate(lonWhole, c5, 12.0L, 180.0L);
     p.Lat = Coordinate(latWhole, c6, 24.0L, 90.0L);
@@ -59,7 +59,9 @@ void Split(double angle, std::int32_t &deg, double &minutes, std::int32_t &min, 
     deg = static_cast<std::int32_t>(angle);
     minutes = static_cast<double>((static_cast<long double>(angle) - deg) * 60.0L);
     min = static_cast<std::int32_t>(minutes);
-    // Truncated straight from the extended value: no rounding to double first.
+    // Truncated from the extended product, as the design writes it. Rounding it to double
+    // first would give the same seconds for every locator (each of the six characters any of
+    // the 256 codes): nothing shown depends on this step's precision.
     sec = static_cast<std::int32_t>((static_cast<long double>(minutes) - min) * 60.0L);
 }
 

@@ -65,7 +65,7 @@ QString InputBox(
     CentreOnScreen(&dialog);
 
     const bool accepted = dialog.exec() == QDialog::Accepted;
-    const QString answer = accepted ? edit->text() : defaultText;
+    QString answer = accepted ? edit->text() : defaultText;
     ReactivateWindow(owner);
     return answer;
 }

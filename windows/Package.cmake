@@ -6,10 +6,10 @@
 # build-win/vestrel-VERSION-win64.zip holds one folder, vestrel-VERSION-win64, with the three
 # programs, the Qt DLLs and the two plugins the window loads (platform, style), the MinGW runtime
 # DLLs they need, Qt's Russian texts for its standard buttons, README.txt for Windows users,
-# the programs' manuals (manual\, their manual pages as text), LICENSE.txt and the licence
-# notices of everything shipped with the source of what is under the LGPL (licenses\), and an
-# example Vestrel.ini and EDI log in examples\ (none beside the programs, where a double click
-# would read it as the user's own). Texts have CR LF line ends. The programs and DLLs are
+# the manuals (manual\: the manual pages as text, and doc/WINDOWS.md), LICENSE.txt and the
+# licence notices of everything shipped with the source of what is under the LGPL (licenses\),
+# and an example Vestrel.ini and EDI log in examples\ (none beside the programs, where a double
+# click would read it as the user's own). Texts have CR LF line ends. The programs and DLLs are
 # stripped; every time stamp in the zip is the last commit's (SOURCE_DATE_EPOCH), so the zip is
 # the same for the same sources.
 #
@@ -72,6 +72,8 @@ foreach(program vestrel vestrel-qrb vestrel-check)
     crlf(${BUILD_DIR}/package-${program}.txt ${stage}/manual/${program}.txt)
     file(REMOVE ${BUILD_DIR}/package-${program}.txt)
 endforeach()
+# What differs on Windows.
+crlf(${SOURCE_DIR}/doc/WINDOWS.md ${stage}/manual/WINDOWS.md)
 foreach(notice ${QT_PREFIX}/LGPL-3.0-only.txt ${QT_PREFIX}/GPL-3.0-only.txt
         ${SOURCE_DIR}/windows/QT-NOTICE.txt ${SOURCE_DIR}/windows/QT-THIRD-PARTY.txt)
     get_filename_component(notice_name ${notice} NAME)

@@ -112,7 +112,7 @@ void TestMainFormLayout::controls()
 // The rows are in creation order, so that a later control lies above an earlier one.
 void TestMainFormLayout::tableOrder()
 {
-    const QObjectList children = Form1->children();
+    const QObjectList &children = Form1->children();
     qsizetype previous = -1;
     for (const ControlSpec &row : ControlTable::MainForm) {
         const qsizetype at

@@ -57,6 +57,8 @@ private slots:
     void bandNames();
     void bothProgramsReadLogsAlike_data();
     void bothProgramsReadLogsAlike();
+    void headerNamesTheOperators_data();
+    void headerNamesTheOperators();
 
 private:
     Result Run(const char *binary, const QStringList &args) const;
@@ -99,7 +101,7 @@ QMap<QString, QString> TestCheck::Classes(const QByteArray &qso) const
     return out;
 }
 
-// Each row is a small contest of two or three logs (a.edi, b.edi, c.edi: OK1AAA in JO70AA,
+// Each row is a small contest of two to five logs (a.edi, b.edi, c.edi ...: OK1AAA in JO70AA,
 // OK1BBB in JO60AA, OK1CCC in JO80AA, 144 MHz unless said) and the classes of both sides.
 void TestCheck::classes_data()
 {
@@ -147,6 +149,10 @@ void TestCheck::classes_data()
                       .replace(";1;59;", ";2;59;") }),
             Log(b, lb, { Qso("1400", "OK1AAA", "001", "001", "JO70AA") }) },
         { "a.edi:9 busted-exch", "b.edi:9 busted-exch" }, { "--check-mode" });
+    row("ok: exactly --tolerance apart (5 minutes), both sides keep it",
+        { Log(a, la, { Qso("1400", "OK1BBB", "001", "001", "JO60AA") }),
+            Log(b, lb, { Qso("1405", "OK1AAA", "001", "001", "JO70AA") }) },
+        { "a.edi:9 ok", "b.edi:9 ok" });
     row("time: paired 8 minutes apart, both sides lose it",
         { Log(a, la, { Qso("1400", "OK1BBB", "001", "001", "JO60AA") }),
             Log(b, lb, { Qso("1408", "OK1AAA", "001", "001", "JO70AA") }) },
@@ -155,10 +161,39 @@ void TestCheck::classes_data()
         { Log(a, la, { Qso("1400", "OK1BBC", "001", "001", "JO60AA") }),
             Log(b, lb, { Qso("1401", "OK1AAA", "001", "001", "JO70AA") }) },
         { "a.edi:9 busted-call", "b.edi:9 ok" });
+    row("busted-call: exactly --tolerance apart",
+        { Log(a, la, { Qso("1400", "OK1BBC", "001", "001", "JO60AA") }),
+            Log(b, lb, { Qso("1405", "OK1AAA", "001", "001", "JO70AA") }) },
+        { "a.edi:9 busted-call", "b.edi:9 ok" });
     row("busted-call: a /P suffix the station did not send",
         { Log(a, la, { Qso("1400", "OK1BBB/P", "001", "001", "JO60AA") }),
             Log(b, lb, { Qso("1400", "OK1AAA", "001", "001", "JO70AA") }) },
         { "a.edi:9 busted-call", "b.edi:9 ok" });
+    // The header's form is adopted only when more than half of the records that name the
+    // station use another one: here OK1AAA/P is in 2 of 4, OK1AAA/M and OK1AAA in one each.
+    row("a suffix at exactly half is not adopted: who logged OK1AAA keeps the QSO",
+        { Log(a, la,
+              { Qso("1400", "OK1BBB", "001", "001", "JO60AA"),
+                  Qso("1410", "OK1CCC", "002", "001", "JO80AA"),
+                  Qso("1420", "OK1DDD", "003", "001", "JO90AA"),
+                  Qso("1430", "OK1EEE", "004", "001", "JO50AA") }),
+            Log(b, lb, { Qso("1400", "OK1AAA/P", "001", "001", "JO70AA") }),
+            Log(c, lc, { Qso("1410", "OK1AAA/P", "001", "002", "JO70AA") }),
+            Log("OK1DDD", "JO90AA", { Qso("1420", "OK1AAA/M", "001", "003", "JO70AA") }),
+            Log("OK1EEE", "JO50AA", { Qso("1430", "OK1AAA", "001", "004", "JO70AA") }) },
+        { "a.edi:9 ok", "a.edi:10 ok", "a.edi:11 ok", "a.edi:12 ok", "b.edi:9 busted-call",
+            "c.edi:9 busted-call", "d.edi:9 busted-call", "e.edi:9 ok" });
+    // A "/" suffix is one to three characters (/P, /QRP, /1); a longer tail makes another call.
+    row("a four-character tail is no suffix: OK1AAA/ABCD is not adopted",
+        { Log(a, la,
+              { Qso("1400", "OK1BBB", "001", "001", "JO60AA"),
+                  Qso("1410", "OK1CCC", "002", "001", "JO80AA"),
+                  Qso("1420", "OK1DDD", "003", "001", "JO90AA") }),
+            Log(b, lb, { Qso("1400", "OK1AAA/ABCD", "001", "001", "JO70AA") }),
+            Log(c, lc, { Qso("1410", "OK1AAA/ABCD", "001", "002", "JO70AA") }),
+            Log("OK1DDD", "JO90AA", { Qso("1420", "OK1AAA", "001", "003", "JO70AA") }) },
+        { "a.edi:9 ok", "a.edi:10 ok", "a.edi:11 ok", "b.edi:9 busted-call", "c.edi:9 busted-call",
+            "d.edi:9 ok" });
     row("--ignore-suffix: OK1BBB/P is OK1BBB",
         { Log(a, la, { Qso("1400", "OK1BBB/P", "001", "001", "JO60AA") }),
             Log(b, lb, { Qso("1400", "OK1AAA", "001", "001", "JO70AA") }) },
@@ -167,6 +202,11 @@ void TestCheck::classes_data()
         { Log(a, la, { Qso("1400", "OK1BBB", "001", "001", "JO60AA") }),
             Log(b, lb, { Qso("1500", "OK1CCC", "001", "001", "JO80AA") }),
             Log(b, lb, { Qso("1401", "OK1AAA", "001", "001", "JO70AA") }, "432 MHz") },
+        { "a.edi:9 band", "b.edi:9 unique", "c.edi:9 band" });
+    row("band: exactly --tolerance apart",
+        { Log(a, la, { Qso("1400", "OK1BBB", "001", "001", "JO60AA") }),
+            Log(b, lb, { Qso("1500", "OK1CCC", "001", "001", "JO80AA") }),
+            Log(b, lb, { Qso("1405", "OK1AAA", "001", "001", "JO70AA") }, "432 MHz") },
         { "a.edi:9 band", "b.edi:9 unique", "c.edi:9 band" });
     row("nil: the partner's log has no record of me",
         { Log(a, la, { Qso("1400", "OK1BBB", "001", "001", "JO60AA") }),
@@ -259,7 +299,8 @@ void TestCheck::classes()
     QFETCH(QList<QByteArray>, logs);
     QFETCH(QStringList, options);
     QFETCH(QStringList, expected);
-    const char *names[] = { "a.edi", "b.edi", "c.edi", "d.edi" };
+    const char *names[] = { "a.edi", "b.edi", "c.edi", "d.edi", "e.edi" };
+    QVERIFY(logs.size() <= int(std::size(names)));
     for (int i = 0; i < logs.size(); ++i)
         Write(QString("logs/") + names[i], logs[i]);
     const Result r = Run(VESTREL_CHECK_BINARY, options + QStringList { "--out", "out", "logs" });
@@ -568,7 +609,7 @@ void TestCheck::generatedContestClassedExactly()
             + QByteArray::number(minute % 1440 / 60 + 100).right(2)
             + QByteArray::number(minute % 60 + 100).right(2);
     };
-    auto add = [&](int log, int minute, const QByteArray &call, int received, QByteArray wwl,
+    auto add = [&](int log, int minute, const QByteArray &call, int received, const QByteArray &wwl,
                    const QString &cls, bool shortRecord = false) {
         const QByteArray sent = QByteArray::number(++serial[log]);
         records[log] << (shortRecord ? stamp(minute) + ";" + call + ";1"
@@ -667,27 +708,41 @@ void TestCheck::points_data()
 {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<int>("points");
-    QTest::newRow("iaru, the default: whole km + 1") << QStringList {} << 140;
+    // true: a second log worked OK1ZZZ too, which makes the QSO nolog instead of unique.
+    QTest::addColumn<bool>("nolog");
+    QTest::newRow("iaru, the default: whole km + 1") << QStringList {} << 140 << false;
     QTest::newRow("iaru, multiplier 3 on 144")
-        << QStringList { "--multiplier", "432=2,144=3" } << 420;
+        << QStringList { "--multiplier", "432=2,144=3" } << 420 << false;
     QTest::newRow("iaru, a multiplier of another band")
-        << QStringList { "--multiplier", "432=2" } << 140;
+        << QStringList { "--multiplier", "432=2" } << 140 << false;
     QTest::newRow("vestrel: whole km x 2 per km")
-        << QStringList { "--rule", "vestrel", "--ppk", "144=2,432=8,1296=20" } << 276;
-    QTest::newRow("--unique drop") << QStringList { "--unique", "drop" } << 0;
+        << QStringList { "--rule", "vestrel", "--ppk", "144=2,432=8,1296=20" } << 276 << false;
+    QTest::newRow("--unique drop") << QStringList { "--unique", "drop" } << 0 << false;
     QTest::newRow("--nolog drop: a unique QSO keeps its points")
-        << QStringList { "--nolog", "drop" } << 140;
+        << QStringList { "--nolog", "drop" } << 140 << false;
+    QTest::newRow("nolog QSOs earn by default") << QStringList {} << 140 << true;
+    QTest::newRow("--nolog drop: a nolog QSO earns nothing")
+        << QStringList { "--nolog", "drop" } << 0 << true;
+    QTest::newRow("--unique drop: a nolog QSO keeps its points")
+        << QStringList { "--unique", "drop" } << 140 << true;
 }
 
 void TestCheck::points()
 {
     QFETCH(QStringList, options);
     QFETCH(int, points);
+    QFETCH(bool, nolog);
     Write("logs/a.edi",
         Log("OK1AAA", "KN12KR", { "260704;1400;OK1ZZZ;1;59;001;59;001;;KN13KX;140;;;;" }));
+    if (nolog)
+        Write("logs/b.edi",
+            Log("OK1BBB", "KN22KR", { "260704;1410;OK1ZZZ;1;59;001;59;002;;KN13KX;;;;;" }));
     const Result r = Run(VESTREL_CHECK_BINARY, options + QStringList { "logs" });
     QCOMPARE(r.Status, 0);
-    const QList<QByteArray> fields = r.Out.split('\n').value(1).split('\t');
+    QList<QByteArray> fields;
+    for (const QByteArray &line : r.Out.split('\n'))
+        if (line.split('\t').value(3) == "OK1AAA")
+            fields = line.split('\t');
     QCOMPARE(fields.value(3), QByteArray("OK1AAA"));
     QCOMPARE(fields.value(8).toInt(), points);
 }
@@ -1066,6 +1121,8 @@ void TestCheck::bandNames_data()
     QTest::newRow("70,200 MHz") << QByteArray("70,200 MHz") << 70;
     QTest::newRow("145") << QByteArray("145") << 144;
     QTest::newRow("2m") << QByteArray("2m") << 144;
+    QTest::newRow("70cm") << QByteArray("70cm") << 432;
+    QTest::newRow("23cm") << QByteArray("23 cm") << 1296;
     QTest::newRow("435 MHz") << QByteArray("435 MHz") << 432;
     QTest::newRow("1,3 GHz") << QByteArray("1,3 GHz") << 1296;
     QTest::newRow("1296MHz") << QByteArray("1296MHz") << 1296;
@@ -1108,6 +1165,13 @@ void TestCheck::bothProgramsReadLogsAlike_data()
     QTest::newRow("claims +741 and 12: 753 in both")
         << Log("OK1AAA", "JO70AA", { plus, QByteArray(b).replace(";JO80AA;;", ";JO80AA; 12 ;") })
         << 2 << 753 << 0 << QByteArray();
+    // Each claim of 9e17 alone fits, twelve of them summed would not: a claim beyond a
+    // thousand million is no claim.
+    QList<QByteArray> huge;
+    for (int i = 0; i < 12; ++i)
+        huge << QByteArray(a).replace(";JO60AA;;", ";JO60AA;900000000000000000;");
+    QTest::newRow("claims that overflow when summed (twelve of 9e17): no claims")
+        << Log("OK1AAA", "JO70AA", huge) << 12 << 0 << 0 << QByteArray();
     QTest::newRow("a record of 10 fields is read, claiming nothing")
         << Log("OK1AAA", "JO70AA", { a, ten }) << 2 << 0 << 0 << QByteArray();
     QTest::newRow("a record of 9 fields cannot be read")
@@ -1162,9 +1226,51 @@ void TestCheck::bothProgramsReadLogsAlike()
     QCOMPARE(row.value(5), QByteArray("ranked"));
     QCOMPARE(row.value(6).toInt(), records); // RECORDS
     QCOMPARE(summary.value(5).toInt(), records);
-    QCOMPARE(row.value(9).toInt(), claimed); // CLAIMED
-    QCOMPARE(summary.value(7).toInt(), claimed);
+    QCOMPARE(row.value(9), QByteArray::number(claimed)); // CLAIMED
+    QCOMPARE(summary.value(7), QByteArray::number(claimed));
     QCOMPARE(row.value(13).toInt(), faulty); // the malformed records
+}
+
+// The operators of a log (the results page's column) are MOpe1 and MOpe2; RCall, the
+// responsible operator, stands in only when neither is given, wherever the lines are.
+void TestCheck::headerNamesTheOperators_data()
+{
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<QByteArray>("operators");
+    QTest::newRow("MOpe1 and MOpe2")
+        << QByteArray("MOpe1=OK1AAA\nMOpe2=OK1BBB\n") << QByteArray("OK1AAA OK1BBB");
+    QTest::newRow("RCall alone") << QByteArray("RCall=OK1RRR\n") << QByteArray("OK1RRR");
+    QTest::newRow("RCall beside MOpe1: MOpe1")
+        << QByteArray("MOpe1=OK1AAA\nRCall=OK1RRR\n") << QByteArray("OK1AAA");
+    QTest::newRow("RCall before MOpe1, as the format orders them: MOpe1")
+        << QByteArray("RCall=OK1RRR\nMOpe1=OK1AAA\n") << QByteArray("OK1AAA");
+    QTest::newRow("RCall and empty MOpe1: RCall")
+        << QByteArray("RCall=OK1RRR\nMOpe1=\n") << QByteArray("OK1RRR");
+}
+
+void TestCheck::headerNamesTheOperators()
+{
+    QFETCH(QByteArray, header);
+    QFETCH(QByteArray, operators);
+    struct TSink : TEdiSink
+    {
+        std::string Operators;
+        int Headers = 0;
+        void Header(const TEdiHeader &h) override
+        {
+            Operators = h.Operators;
+            ++Headers;
+        }
+        void Record(const TEdiRecord &) override { }
+        void Problem(TEdiProblem, std::size_t, std::string_view) override { }
+    } sink;
+    TEdiReader reader(sink);
+    const QByteArray log = "[REG1TEST;1]\nPCall=OK1AAA\n" + header + "[QSORecords;0]\n";
+    for (const QByteArray &line : log.split('\n'))
+        reader.Line(line.toStdString());
+    reader.Finish();
+    QCOMPARE(sink.Headers, 1);
+    QCOMPARE(QByteArray::fromStdString(sink.Operators), operators);
 }
 
 QTEST_GUILESS_MAIN(TestCheck)

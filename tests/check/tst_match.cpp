@@ -31,7 +31,7 @@ QByteArray ReadAll(const QString &path)
 QList<QByteArray> QsoLine(const QByteArray &qso, const QString &place)
 {
     for (const QByteArray &line : qso.split('\n')) {
-        const QList<QByteArray> f = line.split('\t');
+        QList<QByteArray> f = line.split('\t');
         if (f.size() >= 10 && !line.startsWith('#')
             && QString::fromUtf8(f[0]).section('/', -1) == place)
             return f;

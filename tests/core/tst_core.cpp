@@ -20,7 +20,7 @@ QByteArray ReferenceDistance(double km)
     std::vector<char> buf(1400);
     std::snprintf(buf.data(), buf.size(), "%.1100f", km);
     QByteArray s(buf.data());
-    const int point = s.indexOf('.');
+    const int point = static_cast<int>(s.indexOf('.'));
     QByteArray digits = s.left(point) + s.mid(point + 1); // all digits, point after `point`
     int firstSig = 0;
     while (firstSig < point - 1 && digits[firstSig] == '0')
@@ -28,7 +28,7 @@ QByteArray ReferenceDistance(double km)
     const int keep = qMin(point + 3, firstSig + 7); // the fewer of the two digit counts
     QByteArray head = digits.left(keep);
     if (digits[keep] >= '5') {
-        int k = head.size();
+        auto k = head.size();
         while (k > 0 && head[k - 1] == '9')
             head[--k] = '0';
         if (k == 0) {
@@ -37,7 +37,8 @@ QByteArray ReferenceDistance(double km)
             head[k - 1] = char(head[k - 1] + 1);
         }
     }
-    const int intLen = point + (head.size() - keep); // a carry adds a digit in front
+    const int intLen
+        = point + static_cast<int>(head.size() - keep); // a carry adds a digit in front
     head.append(QByteArray(point + 3 - keep, '0'));
     QByteArray whole = head.left(intLen);
     while (whole.size() > 1 && whole[0] == '0')

@@ -115,6 +115,9 @@ void TestEdiLog::safeField_data()
     QTest::newRow("ESC and DEL") << QByteArray("\x1b[0m\x7f") << QByteArray("\\x1B[0m\\x7F");
     QTest::newRow("backslash doubled") << QByteArray("a\\x09") << QByteArray("a\\\\x09");
     QTest::newRow("C1 control U+009B") << QByteArray("\xC2\x9B") << QByteArray("\\xC2\\x9B");
+    QTest::newRow("C1 control U+009F, the last")
+        << QByteArray("OK1\xC2\x9F") << QByteArray("OK1\\xC2\\x9F");
+    QTest::newRow("U+0080, the first") << QByteArray("\xC2\x80") << QByteArray("\\xC2\\x80");
     QTest::newRow("U+00A0 is no control") << QByteArray("\xC2\xA0") << QByteArray("\xC2\xA0");
     QTest::newRow("Windows-1251 byte, no UTF-8")
         << QByteArray("\xC8\xE2") << QByteArray("\\xC8\\xE2");

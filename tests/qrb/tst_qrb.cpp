@@ -622,6 +622,13 @@ void TestQrb::ediLogs_data()
                       "#\tbom.edi\tOK1TST\tJO62QM\t144\t1\t1\t1615\t1615\t0"
                       "\tDL1ABC\tKO85UR\t1615.281\n")
         << 0;
+    // A file that starts with its header's PCall line: the mark is no part of the key.
+    QTest::newRow("a byte-order mark before PCall= in a log without [REG1TEST")
+        << "bompcall.edi" << QStringList {}
+        << QByteArray("bompcall.edi:5\tDL1ABC\tKO85UR\t1615.281\t1615\t1615\tok\n"
+                      "#\tbompcall.edi\tOK1TST\tJO62QM\t144\t1\t1\t1615\t1615\t0"
+                      "\tDL1ABC\tKO85UR\t1615.281\n")
+        << 0;
     // Windows-1251 and -1252 bytes are no UTF-8: a call carrying one shows it as \xHH.
     QTest::newRow("Windows-1251/1252 bytes in names, remarks, exchange and a call")
         << "codepages.edi" << QStringList {}
@@ -684,6 +691,15 @@ void TestQrb::ediLogs_data()
                       "#\trepeats.edi\tOK1TST\tJO62QM\t144\t7\t4\t423\t278\t0"
                       "\tG4XYZ\tJO72QM\t135.235\n")
         << 4;
+    // The duplicate mark in lower case is the mark: the first record is the dupe, the second
+    // no repeat of it.
+    QTest::newRow("a d mark in lower case is a dupe, not a repeat")
+        << "dupemark.edi" << QStringList {}
+        << QByteArray("dupemark.edi:6\tG4XYZ\tJO72QM\t135.235\t0\t0\tdupe\n"
+                      "dupemark.edi:7\tG4XYZ\tJO72QM\t135.235\t135\t135\tok\n"
+                      "#\tdupemark.edi\tOK1TST\tJO62QM\t144\t2\t1\t135\t135\t0"
+                      "\tG4XYZ\tJO72QM\t135.235\n")
+        << 0;
     // A second header after records is a second log pasted into the file: named, and its
     // records are not scored as the first log's (they were, and its PWWLo, with an ESC
     // sequence, once reached the summary line raw).
