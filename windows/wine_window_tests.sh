@@ -65,6 +65,15 @@ mkdir -p "$tmp/unpacked" "$tmp/work"
 exe=$(ls "$tmp"/unpacked/*/vestrel.exe)
 # A double click starts vestrel.exe in its own folder: no settings of anyone's may wait there.
 [ -e "$(dirname "$exe")/Vestrel.ini" ] && fail "the zip has a Vestrel.ini beside vestrel.exe"
+# Explorer shows each program's own icon and its version: the resources are there (icoutils).
+for program in vestrel vestrel-qrb vestrel-check; do
+    resources=$(wrestool -l "$(dirname "$exe")/$program.exe" 2>&1)
+    grep -q 'type=group_icon' <<<"$resources" || fail "$program.exe has no icon"
+    version=$(wrestool -x --raw --type=16 "$(dirname "$exe")/$program.exe" 2>/dev/null \
+        | strings -el -n 3 | grep -A1 -x ProductVersion | tail -n 1)
+    [ "$version" = "$(sed -n 's/.*VESTREL_VERSION "\(.*\)"/\1/p' "$win_build/generated/VestrelVersion.h")" ] \
+        || fail "$program.exe has no version resource naming the version (it says '$version')"
+done
 # The Windows user's README in CR LF, every line.
 readme=$(dirname "$exe")/README.txt
 [ -s "$readme" ] && [ "$(grep -c $'\r$' "$readme")" = "$(wc -l <"$readme")" ] \
