@@ -116,6 +116,15 @@ Section /o "$(SecDesktop)" SecDesktop
         "$INSTDIR\vestrel.exe" 0 SW_SHOWNORMAL "" "$(AppTip)"
 SectionEnd
 
+LangString DescMain ${LANG_ENGLISH} "The calculator, vestrel-qrb and vestrel-check, with their manuals, an example settings file and log, and the Start menu entries."
+LangString DescMain ${LANG_RUSSIAN} "Калькулятор, vestrel-qrb и vestrel-check с руководствами, пример файла настроек и журнала, пункты меню «Пуск»."
+LangString DescDesktop ${LANG_ENGLISH} "A shortcut to Vestrel on the desktop."
+LangString DescDesktop ${LANG_RUSSIAN} "Ярлык Vestrel на рабочем столе."
+!insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
+    !insertmacro MUI_DESCRIPTION_TEXT ${SecMain} $(DescMain)
+    !insertmacro MUI_DESCRIPTION_TEXT ${SecDesktop} $(DescDesktop)
+!insertmacro MUI_FUNCTION_DESCRIPTION_END
+
 Function .onInit
     !insertmacro MULTIUSER_INIT
 FunctionEnd
