@@ -28,9 +28,9 @@ RUN_PKGS  := cmake make g++ qt6-base-dev qt6-svg-dev qt6-base-dev-tools libgl-de
 # binaries' libraries with file and dpkg-dev).
 DEB_PKGS  := dpkg-dev file
 # What the Windows edition needs: MinGW-w64 and wine, Ninja and zip (perl and xz-utils for Qt's
-# own build).
+# own build), icoutils for the programs' icon and NSIS for the installer.
 WIN_PKGS  := g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 ninja-build zip \
-             cmake groff-base python3 perl xz-utils
+             cmake groff-base python3 perl xz-utils icoutils nsis
 # What the tests need on top: a virtual X server, a window manager and the tools that drive
 # them like a user (xclip reads what a user copies), a screen reader's view of the window
 # (AT-SPI), a keyboard layout switcher,
@@ -72,7 +72,7 @@ help:
 	@echo "make deps-run   install the packages make run needs"
 	@echo "make deps-test  install the packages make test needs"
 	@echo "make deps-deb   install the packages make deb needs"
-	@echo "make windows    build the Windows edition $(WIN_BUILD)/vestrel-VERSION-win64.zip (Qt for MinGW once)"
+	@echo "make windows    build the Windows edition's zip and installer in $(WIN_BUILD)/ (Qt for MinGW once)"
 	@echo "make test-windows  build what is missing and run every Windows test under wine"
 	@echo "make clean      remove the build folders"
 
@@ -235,9 +235,11 @@ test-windows-cli: windows-cli
 
 # The whole Windows edition: Qt 6.4.2 for MinGW built once into a cache outside the tree
 # (windows/build-qt.sh: resumable, progress shown; about 40 minutes on two free cores), the
-# pictures rendered to PNG by the Linux build's Qt, the three programs, and the zip
-# $(WIN_BUILD)/vestrel-VERSION-win64.zip (windows/Package.cmake). SOURCE_DATE_EPOCH stamps the
-# zip's files and the resources rcc compiles into vestrel.exe, so that the zip is reproducible.
+# pictures rendered to PNG by the Linux build's Qt, the three programs, the zip
+# $(WIN_BUILD)/vestrel-VERSION-win64.zip and the installer beside it,
+# vestrel-VERSION-win64-setup.exe (windows/Package.cmake, windows/installer.nsi).
+# SOURCE_DATE_EPOCH stamps the programs, the files of the zip and the installer and the
+# resources rcc compiles into vestrel.exe, so that both are reproducible.
 windows: deps-windows deps-run
 	[ -f $(TEST_BUILD)/CMakeCache.txt ] || cmake --preset test
 	cmake --build --preset test -j $(JOBS) --target render_pictures
@@ -253,7 +255,7 @@ windows: deps-windows deps-run
 	  cmake --build $(WIN_BUILD) --target windows_zip
 
 # Every Windows test: the command-line table above, then the window's Qt tests and the window
-# itself under wine (on Xvfb), from the zip.
+# itself under wine (on Xvfb), from the zip and from the installer.
 test-windows: test-windows-cli test-windows-window
 
 test-windows-window: windows deps-test

@@ -165,8 +165,14 @@ TForm1::TForm1(QWidget *parent)
     : QWidget(parent)
 {
     setWindowTitle(QStringLiteral("Vestrel from Dornap v" VESTREL_VERSION));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-        | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+        | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+#ifdef Q_OS_WIN
+    // A frame without a resize border or maximise box, as the fixed size asks: Windows would
+    // otherwise offer both and leave the grown area unpainted. The client area stays as on X11.
+    flags |= Qt::MSWindowsFixedSizeDialogHint;
+#endif
+    setWindowFlags(flags);
     setFixedSize(478, 226);
     // Centred now, before its X window is made, so that the window is made where it stays. One
     // moved after it is made (as when it is centred on its first show) costs, before its first
@@ -419,6 +425,9 @@ void TForm1::FormActivate()
 
 void TForm1::ChangeINIFile()
 {
+    // The prompts offer what the file holds now, which another editor may have changed since
+    // it was read, so that Cancel keeps the file as it is; the window counts with it at once.
+    ReadSettingsAgain();
     // Nothing on disk changes until all four answers are in; a file that cannot be written
     // is reported before the first prompt. The user's configuration folder is made here, for
     // the first save; a folder named by --ini must be there.
@@ -454,6 +463,22 @@ void TForm1::ChangeINIFile()
         EvaluateCorrespondent(umEdit2->text());
     ShowPoints();
     LMDEdit1->setFocus();
+}
+
+void TForm1::ReadSettingsAgain()
+{
+    // A file gone meanwhile changes nothing: the prompts offer the values in force.
+    if (!LoadSettings())
+        return;
+    ShowMyPosition();
+    // A figure that is no integer is left to the prompts, which accept none other; its error
+    // box would end the handler before them.
+    const int band = RadioGroup1->ItemIndex();
+    if (band >= 0 && band <= 2 && TryStrToInt(Settings.Points(band)))
+        TakeTickedBandFigure();
+    if (!umEdit2->text().isEmpty())
+        EvaluateCorrespondent(umEdit2->text());
+    ShowPoints();
 }
 
 QString TForm1::AskFigure(int band)

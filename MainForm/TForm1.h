@@ -107,6 +107,10 @@ public:
     // the file cannot be opened. Throws EInOutError when a read fails, keeping what was read up
     // to there.
     bool LoadSettings();
+    // Reads the settings file again (before the settings prompts) and counts with what it
+    // holds at once: the own position, the ticked band's figure when it is an integer, the
+    // correspondent on view. A file that cannot be opened changes nothing.
+    void ReadSettingsAgain();
     // Puts the settings' own locator in its box, fills the own latitude and longitude boxes
     // and labels from its decoded centre, and keeps that position for every later distance. A
     // locator shorter than six characters has no position: the boxes show 0, the labels are empty,

@@ -3,6 +3,7 @@
 
 #include "check/ContestRules.h"
 #include "core/Cp1251.h"
+#include "core/Errors.h"
 #include "core/File.h"
 #include "core/SafeText.h"
 
@@ -85,8 +86,8 @@ std::vector<TContestReader::TFound> TContestReader::ExpandPaths()
             ? InputFolderNames(folder, err)
             : std::vector<std::string>();
         if (folder.Kind != TInput::TKind::Folder || err) {
-            unreadable.push_back(SafeField(path)
-                + ": cannot read the folder: " + (err ? std::strerror(err) : folder.Why));
+            unreadable.push_back(SafePath(path)
+                + ": cannot read the folder: " + (err ? SystemErrorText(err) : folder.Why));
             CloseInput(folder);
             return;
         }
@@ -218,7 +219,7 @@ void TContestReader::Problem(TEdiProblem problem, std::size_t line, std::string_
 {
     TLog &log = Current();
     if (problem == TEdiProblem::OverlongHeader) {
-        FErrors += "vestrel-check: " + SafeField(log.Path) + ":" + std::to_string(line) + ": "
+        FErrors += "vestrel-check: " + SafePath(log.Path) + ":" + std::to_string(line) + ": "
             + SafeField(text) + "\n";
         return;
     }
@@ -362,11 +363,10 @@ void TContestReader::Settle()
     }
     for (const TLog &log : FContest.Logs) {
         if (log.Status == TLogStatus::Rejected)
-            FErrors += "vestrel-check: " + SafeField(log.Path)
+            FErrors += "vestrel-check: " + SafePath(log.Path)
                 + ": rejected: " + SafeField(log.Reason) + "\n";
         else if (log.Status == TLogStatus::Superseded)
-            FErrors
-                += "vestrel-check: " + SafeField(log.Path) + ": " + SafeField(log.Reason) + "\n";
+            FErrors += "vestrel-check: " + SafePath(log.Path) + ": " + SafeField(log.Reason) + "\n";
     }
     for (const std::string &use : FOpt.UseFiles)
         if (!FUsedFound.count(use))

@@ -4,6 +4,7 @@
 #include "check/Stamp.h"
 #include "check/UsageError.h"
 #include "core/Cp1251.h"
+#include "core/Errors.h"
 #include "core/SafeText.h"
 #include "edi/EdiReader.h"
 
@@ -61,7 +62,7 @@ public:
             Fail("cannot read the file: larger than " + std::to_string(MaxRulesFile >> 20)
                 + " MiB, not a rules file");
         if (err)
-            Fail(std::string("cannot read the file: ") + std::strerror(err));
+            Fail(std::string("cannot read the file: ") + SystemErrorText(err));
         if (text.rfind("\xEF\xBB\xBF", 0) == 0)
             text.erase(0, 3);
         TSection *section = nullptr;

@@ -232,7 +232,7 @@ std::string TReports::Results() const
         if (log.Warnings.empty())
             out += '-';
         out += '\t';
-        out += SafeCell(log.Path);
+        out += SafePathCell(log.Path);
         out += '\n';
     }
     return out;
@@ -243,14 +243,14 @@ std::string TReports::Warnings() const
     std::string out;
     for (const TLog &log : FC.Logs)
         for (const std::string &w : log.Warnings)
-            out += "vestrel-check: " + SafeField(log.Path) + ": warning: " + SafeField(w) + "\n";
+            out += "vestrel-check: " + SafePath(log.Path) + ": warning: " + SafeField(w) + "\n";
     return out;
 }
 
 std::string TReports::RecordPlace(std::uint32_t record) const
 {
     const TRecord &r = FC.Records[record];
-    return SafeField(FC.Logs[r.Log].Path) + ':' + std::to_string(r.Line);
+    return SafePath(FC.Logs[r.Log].Path) + ':' + std::to_string(r.Line);
 }
 
 // RecordPlace() appended in place: a line of qso.tsv names two places, and a million lines
@@ -258,7 +258,7 @@ std::string TReports::RecordPlace(std::uint32_t record) const
 void TReports::AppendRecordPlace(std::string &out, std::uint32_t record) const
 {
     const TRecord &r = FC.Records[record];
-    AppendSafeCell(out, FC.Logs[r.Log].Path);
+    AppendSafePathCell(out, FC.Logs[r.Log].Path);
     out += ':';
     out += std::to_string(r.Line);
 }

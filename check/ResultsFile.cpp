@@ -4,6 +4,7 @@
 // system calls are in ResultsFolderPosix.cpp and ResultsFolderWindows.cpp.
 #include "check/ResultsFolder.h"
 
+#include "core/Errors.h"
 #include "core/File.h"
 #include "core/WriteAll.h"
 
@@ -31,11 +32,24 @@ TResultsFolder::TResultsFolder(const std::string &dir, TResultsFolderOptions opt
 
 TResultsFolder::~TResultsFolder() { Release(); }
 
-std::string TResultsFolder::Shown(const std::string &name) const { return FDir + "/" + name; }
+std::string TResultsFolder::Shown(const std::string &name) const
+{
+#ifdef _WIN32
+    // The folder as the user gave it, then the name with the system's separator.
+    std::string shown = FDir;
+    if (shown.empty() || (shown.back() != '\\' && shown.back() != '/'))
+        shown += '\\';
+    for (const char c : name)
+        shown += c == '/' ? '\\' : c;
+    return shown;
+#else
+    return FDir + "/" + name;
+#endif
+}
 
 void TResultsFolder::Fail(const std::string &what, int err) const
 {
-    throw EResultsError(what + ": " + std::strerror(err) + "; " + FDir
+    throw EResultsError(what + ": " + SystemErrorText(err) + "; " + FDir
         + (FExisted ? " is left as it was" : " is not made"));
 }
 
@@ -61,7 +75,7 @@ TResultsFolder::TFile::~TFile()
 
 void TResultsFolder::TFile::Fail(const char *what, int err)
 {
-    throw EResultsError(std::string(what) + " " + FShown + ": " + std::strerror(err) + FAfter);
+    throw EResultsError(std::string(what) + " " + FShown + ": " + SystemErrorText(err) + FAfter);
 }
 
 void TResultsFolder::TFile::Write(std::string_view text)

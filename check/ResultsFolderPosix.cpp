@@ -2,6 +2,8 @@
 // The results folder on POSIX systems (Linux): every file system call of TResultsFolder.
 #include "check/ResultsFolder.h"
 
+#include "core/Errors.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -17,7 +19,7 @@
 
 namespace {
 
-std::string Errno(int err) { return std::strerror(err); }
+std::string Errno(int err) { return SystemErrorText(err); }
 
 // A name for a new entry beside DIR: ".DIR" + tag + six random letters and digits.
 std::string RandomName(const std::string &base, const char *tag)

@@ -25,6 +25,7 @@
 //   program ends, also when it is killed.
 #include "check/ResultsFolder.h"
 
+#include "core/Errors.h"
 #include "core/File.h"
 
 #include <windows.h>
@@ -43,7 +44,7 @@
 
 namespace {
 
-std::string Errno(int err) { return std::strerror(err); }
+std::string Errno(int err) { return SystemErrorText(err); }
 
 // A system error as the errno the POSIX build would see, so both builds say the same.
 int ErrnoOf(DWORD error)

@@ -45,10 +45,13 @@ void WriteResultSet(TResultsFolder &folder, const TContest &contest, const TRepo
         bool shortened = false;
         const std::string name = ReportFileName(contest.Pool.Text(log.Call), log.Band, &shortened);
         if (shortened)
-            messages += "vestrel-check: "
-                + SafeField(log.Path + ": PCall of "
-                    + std::to_string(contest.Pool.Text(log.Call).size())
-                    + " bytes; its report is ubn/" + name)
+            messages += "vestrel-check: " + SafePath(log.Path) + ": PCall of "
+                + std::to_string(contest.Pool.Text(log.Call).size()) + " bytes; its report is "
+#ifdef _WIN32
+                + SafePath("ubn\\" + name)
+#else
+                + SafePath("ubn/" + name)
+#endif
                 + "\n";
         TResultsFolder::TFile report = folder.Create("ubn/" + name);
         std::string block;

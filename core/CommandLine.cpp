@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/CommandLine.h"
 
+#include "core/Errors.h"
 #include "core/File.h"
 #include "core/SafeText.h"
 #include "core/WriteAll.h"
@@ -31,7 +32,7 @@ void TCommandLine::Refuse(std::string_view text) const
 
 std::string TCommandLine::WriteError(int err) const
 {
-    return std::string("write error: ") + std::strerror(err);
+    return std::string("write error: ") + SystemErrorText(err);
 }
 
 void TCommandLine::PrintAndExit(std::string_view text) const

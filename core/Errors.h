@@ -37,3 +37,10 @@ public:
 private:
     int FCode;
 };
+
+// The system's text for an errno value, in the user's language where the system has one: on
+// Linux strerror's (which follows the locale); on Windows, whose C runtime knows English only,
+// the system's own message in the user's language (FormatMessage) for the errors it has a
+// message for, without its final period, where that language is not English, and otherwise
+// the C runtime's text, the same as Linux gives in English.
+std::string SystemErrorText(int err);

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "core/Errors.h"
 #include "core/File.h"
 #include "core/WriteAll.h"
 
@@ -57,7 +58,7 @@ TInput Opened(int fd, const std::string &path, bool folderAllowed)
     {
     };
     if (::fstat(fd, &st) != 0) {
-        in.Why = std::strerror(errno);
+        in.Why = SystemErrorText(errno);
         ::close(fd);
         return in;
     }
@@ -112,7 +113,7 @@ TInput OpenInput(const std::string &path, bool folderAllowed)
     for (int hop = 0;; ++hop) {
         if (dirFd < 0) {
             refused.Error = errno;
-            refused.Why = std::strerror(errno);
+            refused.Why = SystemErrorText(errno);
             return refused;
         }
         const int fd = OpenAt(dirFd, name, InputFlags);
@@ -127,7 +128,7 @@ TInput OpenInput(const std::string &path, bool folderAllowed)
         if (err != ELOOP || ::fstatat(dirFd, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0
             || !S_ISLNK(link.st_mode)) {
             refused.Error = err;
-            refused.Why = std::strerror(err);
+            refused.Why = SystemErrorText(err);
             ::close(dirFd);
             return refused;
         }
@@ -147,7 +148,7 @@ TInput OpenInput(const std::string &path, bool folderAllowed)
             && S_ISLNK(again.st_mode) && again.st_ino == link.st_ino && again.st_dev == link.st_dev
             && again.st_uid == link.st_uid;
         if (!same || hop == 8) {
-            refused.Why = same ? std::strerror(ELOOP) : "a symbolic link that changed while read";
+            refused.Why = same ? SystemErrorText(ELOOP) : "a symbolic link that changed while read";
             ::close(dirFd);
             return refused;
         }
@@ -203,7 +204,7 @@ TInput OpenInputIn(const TInput &folder, const std::string &name)
                 && ::fstatat(folder.Fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
                 && S_ISLNK(st.st_mode)
             ? "a symbolic link in a folder, never followed"
-            : std::strerror(errno);
+            : SystemErrorText(errno);
         return refused;
     }
     TInput in = Opened(fd, path, true);

@@ -2,6 +2,7 @@
 // Files and standard streams on Windows. The C runtime's descriptors are opened in binary mode
 // (text mode would turn CR LF into LF, end a file at Ctrl-Z and write LF as CR LF). File names
 // are UTF-8: the programs' manifest makes UTF-8 the process's code page (windows/utf8.manifest).
+#include "core/Errors.h"
 #include "core/File.h"
 #include "core/WriteAll.h"
 
@@ -66,10 +67,12 @@ int OpenForReading(const std::string &path)
 // does not wait.
 namespace {
 
+// A folder's file named as the user named the folder, joined with the system's separator.
 std::string Joined(const std::string &folder, const std::string &name)
 {
-    return !folder.empty() && (folder.back() == '/' || folder.back() == '\\') ? folder + name
-                                                                              : folder + '/' + name;
+    return !folder.empty() && (folder.back() == '/' || folder.back() == '\\')
+        ? folder + name
+        : folder + '\\' + name;
 }
 
 // Whether the handle's owner is this process's user, the administrators or the system.
@@ -143,7 +146,7 @@ TInput OpenWindowsInput(const std::string &path, bool folderAllowed, TLinks link
     HANDLE handle = OpenHandle(path, true);
     if (handle == INVALID_HANDLE_VALUE) {
         in.Error = OpenFailure();
-        in.Why = std::strerror(in.Error);
+        in.Why = SystemErrorText(in.Error);
         return in;
     }
     BY_HANDLE_FILE_INFORMATION info {};
@@ -161,7 +164,7 @@ TInput OpenWindowsInput(const std::string &path, bool folderAllowed, TLinks link
         if (handle != INVALID_HANDLE_VALUE && ::GetFileInformationByHandle(handle, &info))
             return true;
         in.Error = OpenFailure();
-        in.Why = std::strerror(in.Error);
+        in.Why = SystemErrorText(in.Error);
         if (handle != INVALID_HANDLE_VALUE)
             ::CloseHandle(handle);
         return false;
@@ -193,7 +196,7 @@ TInput OpenWindowsInput(const std::string &path, bool folderAllowed, TLinks link
     if (in.Fd < 0) {
         ::CloseHandle(handle);
         in.Error = EMFILE;
-        in.Why = std::strerror(EMFILE);
+        in.Why = SystemErrorText(EMFILE);
         return in;
     }
     in.Kind = TInput::TKind::File;

@@ -85,12 +85,29 @@ bool IsNumber(std::string_view s)
 
 } // namespace
 
+namespace {
+
+// A spreadsheet would read the text as a formula.
+bool LooksLikeFormula(std::string_view text)
+{
+    return !text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos
+        && !IsNumber(text);
+}
+
+} // namespace
+
 void AppendSafeCell(std::string &out, std::string_view text)
 {
-    if (!text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos
-        && !IsNumber(text))
+    if (LooksLikeFormula(text))
         out += '\'';
     AppendSafeField(out, text);
+}
+
+void AppendSafePathCell(std::string &out, std::string_view path)
+{
+    if (LooksLikeFormula(path))
+        out += '\'';
+    AppendSafePath(out, path);
 }
 
 std::string SafeCell(std::string_view text)
@@ -116,14 +133,16 @@ bool IsUtf8(std::string_view text)
     return true;
 }
 
-void AppendSafeField(std::string &out, std::string_view text)
+namespace {
+
+void AppendSafe(std::string &out, std::string_view text, bool keepBackslash)
 {
     std::size_t i = 0;
     while (i < text.size()) {
         const auto b = static_cast<unsigned char>(text[i]);
         if (b < 0x80) {
             if (b == '\\')
-                out += "\\\\";
+                out += keepBackslash ? "\\" : "\\\\";
             else if (b < 0x20 || b == 0x7F)
                 AppendHex(out, b);
             else
@@ -147,6 +166,34 @@ void AppendSafeField(std::string &out, std::string_view text)
             i += len;
         }
     }
+}
+
+} // namespace
+
+void AppendSafeField(std::string &out, std::string_view text) { AppendSafe(out, text, false); }
+
+void AppendSafePath(std::string &out, std::string_view path)
+{
+#ifdef _WIN32
+    AppendSafe(out, path, true);
+#else
+    AppendSafe(out, path, false);
+#endif
+}
+
+std::string SafePath(std::string_view path)
+{
+    std::string out;
+    out.reserve(path.size());
+    AppendSafePath(out, path);
+    return out;
+}
+
+std::string SafePathCell(std::string_view path)
+{
+    std::string out;
+    AppendSafePathCell(out, path);
+    return out;
 }
 
 std::string SafeField(std::string_view text)

@@ -16,6 +16,16 @@ std::string SafeField(std::string_view text);
 // Appends SafeField(text) to out.
 void AppendSafeField(std::string &out, std::string_view text);
 
+// A file name as the user gave it, made safe as SafeField makes a field, except that on
+// Windows a backslash, the system's separator, stays single: a Windows file name holds no
+// control character, so no "\xHH" in it can be mistaken for an escape. Elsewhere it is
+// SafeField.
+std::string SafePath(std::string_view path);
+void AppendSafePath(std::string &out, std::string_view path);
+// A file name as a field of a TAB-separated file: SafePath(path), guarded as SafeCell guards.
+std::string SafePathCell(std::string_view path);
+void AppendSafePathCell(std::string &out, std::string_view path);
+
 // A field of a TAB-separated file that a spreadsheet may open: SafeField(text), with an
 // apostrophe in front when the text begins with '=', '+', '-', '@', TAB or CR, which would make
 // the spreadsheet read it as a formula; a number ("-12", "+741", "3.5") stays as it is.

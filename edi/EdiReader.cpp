@@ -2,6 +2,7 @@
 #include "edi/EdiReader.h"
 
 #include "core/Cp1251.h"
+#include "core/Errors.h"
 #include "core/SafeText.h"
 #include "edi/LineReader.h"
 
@@ -272,7 +273,7 @@ void ReadEdiFile(TEdiReader &reader, int fd, std::function<void()> beforeRead,
         if (r == LineReader::Result::End)
             break;
         if (r == LineReader::Result::Error)
-            reader.ReadFailed(std::strerror(in.ErrorNumber()));
+            reader.ReadFailed(SystemErrorText(in.ErrorNumber()));
         else if (r == LineReader::Result::Overlong)
             reader.OverlongLine();
         else

@@ -108,6 +108,7 @@ LineReader::Result LineReader::Next(std::string_view &line)
                 FDecoded.clear();
                 FUtf16->Decode(std::string_view(FBlock.data() + 2, FLen - 2), FDecoded);
                 TakeDecoded();
+                CutAtCtrlZ();
                 continue;
             }
         } else if (FUtf16) {
@@ -120,5 +121,17 @@ LineReader::Result LineReader::Next(std::string_view &line)
         }
         if (n == 0)
             FEnded = true;
+        CutAtCtrlZ();
+    }
+}
+
+void LineReader::CutAtCtrlZ()
+{
+    // Ctrl-Z ends the data wherever it stands, as in DOS and Windows text files: nothing from
+    // it on is read, and the input is not read any further. In a UTF-16 file it is the
+    // character U+001A, found in the text decoded from it.
+    if (const void *eof = std::memchr(FBlock.data() + FPos, '\x1A', FLen - FPos)) {
+        FLen = static_cast<std::size_t>(static_cast<const char *>(eof) - FBlock.data());
+        FEnded = true;
     }
 }

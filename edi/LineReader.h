@@ -14,6 +14,7 @@
 // a CR right before the LF, and the LF, are not part of it; the last line may lack its LF. With
 // TLineEnd::CrToo a lone CR ends a line as well (files from old Macs and some loggers), and a
 // CR LF still ends one line. A
+// Ctrl-Z (0x1A) ends the input wherever it stands: what follows it is never read. A
 // line longer than MaxLine bytes (without its line end) is reported as overlong, however the
 // reads split it, and never held whole: memory stays within two blocks.
 class LineReader
@@ -49,6 +50,8 @@ public:
 private:
     Result Finish(std::string_view &line);
     void TakeDecoded(); // FDecoded becomes the block to split
+    // Ends the input at a Ctrl-Z in the block read last.
+    void CutAtCtrlZ();
 
     int FFd;
     std::function<void()> FBeforeRead;

@@ -21,9 +21,13 @@ bool TypeLatinAtKeyPlace(QKeyEvent *event, const std::function<void(QKeyEvent *)
     const QString typed = event->text();
     const bool plain
         = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-    if (!plain || typed.size() != 1 || typed.front().unicode() <= 127 || !typed.front().isLetter())
+    const bool nonLatin
+        = typed.size() == 1 && typed.front().unicode() > 127 && typed.front().isLetter();
+    // A letter key that typed nothing at all: the layout has no character there that the
+    // system could give (wine under a Cyrillic X layout types no letter, in any program).
+    if (!plain || !(nonLatin || typed.isEmpty()))
         return false;
-    const QChar latin = LatinLetterAtKey(event->nativeScanCode());
+    const QChar latin = LatinLetterAtKey(event->nativeScanCode(), event->nativeVirtualKey());
     if (latin.isNull())
         return false;
     QKeyEvent latinKey(event->type(), Qt::Key_A + (latin.unicode() - u'a'), event->modifiers(),

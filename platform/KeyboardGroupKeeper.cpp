@@ -14,7 +14,7 @@
 #include <string_view>
 #include <utility>
 
-QChar LatinLetterAtKey(quint32 code)
+QChar LatinLetterAtKey(quint32 code, [[maybe_unused]] quint32 virtualKey)
 {
     // The first key (Q, A, Z) of each letter row of a PC keyboard: on Windows by the scan code
     // it reports (set 1), elsewhere by XKB keycode (evdev code + 8).
@@ -27,6 +27,13 @@ QChar LatinLetterAtKey(quint32 code)
     for (std::size_t i = 0; i < std::size(rows); ++i)
         if (code >= first[i] && code < first[i] + rows[i].size())
             return QLatin1Char(rows[i][code - first[i]]);
+#ifdef Q_OS_WIN
+    // A scan code outside set 1's letter keys (wine reports such codes for some keys under a
+    // Cyrillic layout, 99 for R): the virtual-key code names the key instead. Cyrillic layouts
+    // give the letter keys the US layout's codes, VK_A to VK_Z.
+    if (virtualKey >= 'A' && virtualKey <= 'Z')
+        return QLatin1Char(static_cast<char>(virtualKey - 'A' + 'a'));
+#endif
     return {};
 }
 
@@ -34,11 +41,19 @@ void TKeyboardGroupKeeper::FollowFocus()
 {
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this,
         &TKeyboardGroupKeeper::FocusWindowChanged);
+    // However the program ends normally, the user's group is back before the event loop ends:
+    // the main window's destruction comes too late, its native window gone by then.
+    connect(qGuiApp, &QCoreApplication::aboutToQuit, this, [this] {
+        FEnding = true;
+        Release();
+    });
     FMainWindow->installEventFilter(this);
 }
 
 void TKeyboardGroupKeeper::HoldUSEnglish()
 {
+    if (FEnding)
+        return;
     if (!FPainted) {
         FHoldPending = true;
         return;
@@ -49,6 +64,8 @@ void TKeyboardGroupKeeper::HoldUSEnglish()
 
 void TKeyboardGroupKeeper::FocusWindowChanged(QWindow *window)
 {
+    if (FEnding)
+        return;
     if (!window) {
         // The focus went to another program.
         FHoldPending = false;
@@ -72,8 +89,22 @@ void TKeyboardGroupKeeper::FocusWindowChanged(QWindow *window)
 
 bool TKeyboardGroupKeeper::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == FMainWindow && event->type() == QEvent::Paint) {
-        FMainWindow->removeEventFilter(this);
+    if (watched != FMainWindow)
+        return QObject::eventFilter(watched, event);
+    // The main window closing (the close button, Ctrl+Q, the window manager's close) or
+    // hidden by the program: the group goes back while the window still has the keyboard (on
+    // Windows only the program that has it may switch it), and no other window of the
+    // program (an About window the focus passes to) takes it again.
+    if (event->type() == QEvent::Close
+        || (event->type() == QEvent::Hide && !event->spontaneous())) {
+        FHoldPending = false;
+        FEnding = true;
+        Release();
+    } else if (event->type() == QEvent::Show && !event->spontaneous()) {
+        FEnding = false;
+    }
+    if (event->type() == QEvent::Paint && !FPainted && !FPaintSeen) {
+        FPaintSeen = true;
         // Once the events that came with the first paint are handled, the focus-in among them.
         QTimer::singleShot(0, this, [this] {
             FPainted = true;

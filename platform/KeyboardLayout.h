@@ -10,8 +10,10 @@ class QWidget;
 class QWindow;
 
 // The small Latin letter on the key with the given XKB keycode (the native scan code of a
-// key event on X11 and Wayland) on a US keyboard; QChar() for a key without a letter.
-QChar LatinLetterAtKey(quint32 keycode);
+// key event on X11 and Wayland) on a US keyboard; QChar() for a key without a letter. On
+// Windows keycode is the scan code (set 1), and where it is no letter key's, the virtual-key
+// code virtualKey (VK_A to VK_Z) names the key.
+QChar LatinLetterAtKey(quint32 keycode, quint32 virtualKey = 0);
 
 // Gives the program a keyboard group of its own on X11, where one group is shared by every
 // program: each time the main window (or a modal dialog over it) gains the keyboard focus,
@@ -33,6 +35,11 @@ QChar LatinLetterAtKey(quint32 keycode);
 // user's. The layout is put back when the program ends normally and when it is deactivated
 // (WM_ACTIVATEAPP, which with one layout for all programs comes too late for Windows to allow
 // the switch); Windows has no ending signals to catch.
+//
+// On both systems the group goes back, and the shared record goes, as soon as the main window
+// closes or is hidden by the program, and again when the event loop ends, however the program
+// ends normally (the close button, Ctrl+Q, the window manager's close, also with an About
+// window open); from then on no window of the program takes the group again.
 class TKeyboardGroupKeeper : public QObject, public QAbstractNativeEventFilter
 {
     Q_OBJECT
@@ -84,6 +91,9 @@ private:
     bool FCheckPending = false; // a look-up after the waiting events is scheduled
     bool FPainted = false; // the main window's first paint has been handled
     bool FHoldPending = false; // the main window took the focus before that
+    bool FPaintSeen = false; // the first paint came; FPainted follows once its events are handled
+    // The main window is closing or the program ending: the user's group is back and stays.
+    bool FEnding = false;
 #ifdef Q_OS_WIN
     // The shared record of the Vestrel windows on Windows (a named file mapping, kept open
     // while the program runs so that the record outlives a hand-over between two of them).

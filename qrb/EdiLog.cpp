@@ -40,8 +40,8 @@ int BandFromEdi(std::string_view pband)
 
 TEdiLog::TEdiLog(const TEdiOptions &options, std::string_view displayName, std::string &out)
     : FOpt(options)
-    , FName(SafeField(displayName))
-    , FCellName(displayName == "-" ? std::string("-") : SafeCell(displayName)) // standard input
+    , FName(SafePath(displayName))
+    , FCellName(displayName == "-" ? std::string("-") : SafePathCell(displayName)) // standard input
     , FOut(&out)
 { }
 

@@ -250,7 +250,7 @@ int ScorePlain(const TOptions &opt, TOutput &out)
         if (r == LineReader::Result::End)
             break;
         if (r == LineReader::Result::Error)
-            Refuse(std::string("cannot read standard input: ") + std::strerror(in.ErrorNumber()));
+            Refuse(std::string("cannot read standard input: ") + SystemErrorText(in.ErrorNumber()));
         ++lineNo;
         if (r == LineReader::Result::Overlong) {
             out.Warn("line " + std::to_string(lineNo) + ": longer than "

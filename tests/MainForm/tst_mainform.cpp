@@ -166,6 +166,8 @@ private slots:
     void bandByArrowGivesFocusBack();
     void settingsChangeCountsAtOnce_data();
     void settingsChangeCountsAtOnce();
+    void settingsPromptsReadTheFileAgain_data();
+    void settingsPromptsReadTheFileAgain();
     void tickedBandIsTheFigureInUse_data();
     void tickedBandIsTheFigureInUse();
     void figurePrompts_data();
@@ -1112,6 +1114,64 @@ void TestMainForm::settingsChangeCountsAtOnce()
     Enter();
     QCOMPARE(Form1->umNumberEdit14->text(), nextPoints);
     QVERIFY(script.Unexpected().isEmpty());
+}
+
+// F2 offered the values read at start after another editor had rewritten Vestrel.ini, and
+// Cancel wrote them over the new file without a word.
+void TestMainForm::settingsPromptsReadTheFileAgain_data()
+{
+    QTest::addColumn<QByteArray>("onDisk"); // written by another editor before F2
+    QTest::addColumn<QStringList>("offered");
+    QTest::addColumn<QString>("own"); // the own locator on view while the first prompt is open
+    QTest::addColumn<QString>("points"); // the points on view then
+    QTest::addColumn<QByteArray>("saved");
+    QTest::newRow("rewritten outside, four Cancels: the file stays as it is now")
+        << QByteArray("KO85UR\r\n3\r\n9\r\n21\r\n") << QStringList { "KO85UR", "3", "9", "21" }
+        << "KO85UR"
+        << "0" << QByteArray("KO85UR\r\n3\r\n9\r\n21\r\n");
+    QTest::newRow("the ticked band's figure changed outside: counted before the prompts")
+        << QByteArray("JO62QM\r\n3\r\n8\r\n20\r\n") << QStringList { "JO62QM", "3", "8", "20" }
+        << "JO62QM"
+        << "4845" << QByteArray("JO62QM\r\n3\r\n8\r\n20\r\n");
+    QTest::newRow("a figure made 'abc' outside: the usual one offered, no error box")
+        << QByteArray("JO62QM\r\nabc\r\n8\r\n20\r\n") << QStringList { "JO62QM", "2", "8", "20" }
+        << "JO62QM"
+        << "3230" << QByteArray("JO62QM\r\n2\r\n8\r\n20\r\n");
+    QTest::newRow("removed outside: the values in force are offered and saved")
+        << QByteArray() << QStringList { "JO62QM", "2", "8", "20" } << "JO62QM"
+        << "3230" << JO62QM;
+}
+
+void TestMainForm::settingsPromptsReadTheFileAgain()
+{
+    QFETCH(QByteArray, onDisk);
+    QFETCH(QStringList, offered);
+    QFETCH(QString, own);
+    QFETCH(QString, points);
+    QFETCH(QByteArray, saved);
+    StartScoringKO85UR();
+    if (onDisk.isEmpty())
+        QVERIFY(QFile::remove(QStringLiteral("Vestrel.ini")));
+    else
+        WriteIni(onDisk);
+    ModalScript script;
+    QStringList seen;
+    QString ownShown, pointsShown;
+    script.Add([&](QWidget *modal) {
+        ownShown = Form1->umEdit1->text();
+        pointsShown = Form1->umNumberEdit14->text();
+        seen.append(qobject_cast<QLineEdit *>(modal->focusWidget())->text());
+        ModalScript::Cancel()(modal);
+    });
+    Answer(script, { "cancel", "cancel", "cancel" }, &seen);
+    QTest::keyClick(Form1->LMDEdit1, Qt::Key_F2);
+    QCOMPARE(script.Answered(), 4);
+    QVERIFY(script.Unexpected().isEmpty());
+    QCOMPARE(seen, offered);
+    QCOMPARE(ownShown, own);
+    QCOMPARE(pointsShown, points);
+    QCOMPARE(ReadIni(), saved);
+    QCOMPARE(Form1->umEdit1->text(), own);
 }
 
 // After the error box of a figure that is no integer, 144 MHz stayed ticked while the points

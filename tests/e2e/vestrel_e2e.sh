@@ -9,7 +9,9 @@
 # Steps: first start in an empty folder (four prompts, the bytes of Vestrel.ini), a typed
 # correspondent, the keyboard switch to US English (ru,us layouts), the About round trip with
 # the settings file changed on disk, typing with raw keycodes, closing the main window (also
-# while an About window is open), and a second start that reads the file; the editing keys,
+# while an About window is open), and a second start that reads the file; the user's group
+# back, and the shared record gone, after each normal close (the close button, Ctrl+Q, under the
+# window manager Alt+F4, each also with an About window open); the editing keys,
 # the keyboard group kept per program (another program's group put back on leaving, letters
 # typed in the Russian group read by their keys' places), Tab into the band group at the
 # chosen band, typing while a band or a display box holds the focus,
@@ -171,6 +173,17 @@ expect_group() {
     local g
     g=$(group) || fail "could not read the keyboard group"
     [ "$g" = "$1" ] || fail "keyboard group is $g, expected $1 ($2)"
+}
+# The record of the user's group that a Vestrel window keeps on the root window: "GROUP, WINDOW",
+# or nothing when none keeps it.
+kept_record() { xprop -root _VESTREL_USER_GROUP 2>/dev/null | sed -n 's/^_VESTREL_USER_GROUP(CARDINAL) = //p'; }
+no_kept_record() { [ -z "$(kept_record)" ]; }
+# After a close ($1 says which): the program has ended, the group Vestrel kept ($2) is locked
+# again and the record is gone, as the next program must find them.
+expect_group_back() {
+    expect_exit "$1"
+    wait_until 5 group_is "$2" || fail "keyboard group is $(group) after $1, expected the user's $2"
+    wait_until 5 no_kept_record || fail "the record '$(kept_record)' stays on the root window after $1"
 }
 # NAME=TEXT pairs that the screen reader's view of the program must show.
 a11y() {
@@ -592,13 +605,15 @@ if [ "$WM" = openbox ]; then
     focus_window "$MAIN"
 fi
 
-step "close button while an About window is open: the program ends"
+step "close button while an About window is open: the program ends, the user's group comes back"
 click "$MAIN" 446 29
 wait_window ABOUT "$ABOUT_TITLE"
 wait_focus "$ABOUT"
 shot 08-about-open-before-close
+kept=$(kept_record)
+[ -n "$kept" ] || fail "no record of the user's group while Vestrel has the keyboard"
 click "$MAIN" 446 197
-expect_exit "the close button was clicked with an About window open"
+expect_group_back "the close button was clicked with an About window open" "${kept%%,*}"
 
 step "second start: the settings come from Vestrel.ini, no prompt"
 start_vestrel
@@ -611,9 +626,51 @@ expect_group 1 "the first activation locks the US English group"
 cmp -s "$WORK/Vestrel.ini" <(printf 'JO62QM\r\n2\r\n8\r\n20\r\n') \
     || fail "Vestrel.ini changed although nothing was asked"
 
-step "close button: the program ends"
+step "close button: the program ends, the user's group comes back"
+kept=$(kept_record)
+[ -n "$kept" ] || fail "no record of the user's group while Vestrel has the keyboard"
 click "$MAIN" 446 197
-expect_exit "the close button was clicked"
+expect_group_back "the close button was clicked" "${kept%%,*}"
+
+# Every other normal way to close: the user's Russian group is locked when Vestrel starts, and
+# is the group the next program gets.
+# start_in_russian: Vestrel started with the Russian group locked, holding US English.
+start_in_russian() {
+    lock_group 0
+    start_vestrel
+    wait_window MAIN "$MAIN_TITLE"
+    wait_focus "$MAIN"
+    wait_until 5 group_is 1 || fail "keyboard group is $(group) in Vestrel, expected US English 1"
+}
+step "Ctrl+Q: the program ends, the user's Russian group comes back"
+start_in_russian
+xdotool key ctrl+q
+expect_group_back "Ctrl+Q" 0
+
+step "Ctrl+Q with an About window open: the program ends, the user's group comes back"
+start_in_russian
+click "$MAIN" 446 29
+wait_window ABOUT "$ABOUT_TITLE"
+wait_focus "$ABOUT"
+focus_window "$MAIN"
+xdotool key ctrl+q
+expect_group_back "Ctrl+Q with an About window open" 0
+
+if [ "$WM" = openbox ]; then
+    step "Alt+F4: the window manager closes Vestrel, the user's group comes back"
+    start_in_russian
+    xdotool key alt+F4
+    expect_group_back "Alt+F4" 0
+
+    step "Alt+F4 on the main window with an About window open"
+    start_in_russian
+    click "$MAIN" 446 29
+    wait_window ABOUT "$ABOUT_TITLE"
+    wait_focus "$ABOUT"
+    focus_window "$MAIN"
+    xdotool key alt+F4
+    expect_group_back "Alt+F4 with an About window open" 0
+fi
 
 # Screen readers get positions in the screen's own pixels: at a scale factor of 2 the window
 # and its controls cover twice as many pixels as Qt's device-independent ones. Checked where

@@ -50,6 +50,8 @@ private slots:
     void ediOverlongRecord();
     void ediHostileTexts_data();
     void ediHostileTexts();
+    void ctrlZEndsTheInput_data();
+    void ctrlZEndsTheInput();
 
 private:
     Result Run(const QStringList &args, const QByteArray &input = {},
@@ -909,6 +911,57 @@ void TestQrb::ediHostileTexts()
     QCOMPARE(r.Err, err);
     QCOMPARE(r.Out, out);
     QCOMPARE(r.Status, status);
+}
+
+void TestQrb::ctrlZEndsTheInput_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("without"); // the same input as it reads without Ctrl-Z
+    const QStringList plain { "--own", "JO62QM" };
+    QTest::newRow("Ctrl-Z after the last line ending: no line of its own")
+        << plain << QByteArray("KO85UR\r\n\x1A") << QByteArray("KO85UR\r\n");
+    QTest::newRow("Ctrl-Z with a line ending after it")
+        << plain << QByteArray("KO85UR\r\n\x1A\r\n") << QByteArray("KO85UR\r\n");
+    QTest::newRow("Ctrl-Z ends the last line")
+        << plain << QByteArray("KO85UR\x1A") << QByteArray("KO85UR");
+    QTest::newRow("nothing after Ctrl-Z is read")
+        << plain << QByteArray("KO85UR\n\x1AJO62QM\nkn2\n") << QByteArray("KO85UR\n");
+    const QByteArray log = Fixture("crlf.edi");
+    QTest::newRow("EDI log ending in Ctrl-Z: no malformed record")
+        << QStringList { "--edi", "--ppk", "1" } << log + "\x1A" << log;
+    // Saved as "Unicode" by a Windows editor: UTF-16 with its byte-order mark.
+    const auto utf16 = [](const QByteArray &utf8) {
+        const QString text = QString::fromUtf8(utf8);
+        QByteArray bytes("\xFF\xFE");
+        for (const QChar c : text)
+            bytes.append(static_cast<char>(c.unicode() & 0xFF))
+                .append(static_cast<char>(c.unicode() >> 8));
+        return bytes;
+    };
+    QTest::newRow("UTF-16 EDI log ending in Ctrl-Z")
+        << QStringList { "--edi", "--ppk", "1" } << utf16(log + "\x1A") << utf16(log);
+    // U+041A is the bytes 1A 04 in UTF-16: a letter, no Ctrl-Z.
+    const QByteArray club
+        = log.left(log.indexOf('\n') + 1) + "PClub=КЛУБ\r\n" + log.mid(log.indexOf('\n') + 1);
+    QTest::newRow("UTF-16 К (the bytes 1A 04) ends nothing")
+        << QStringList { "--edi", "--ppk", "1" } << utf16(club) << club;
+}
+
+// A Ctrl-Z at the end of the input, as DOS and Windows editors write it, counted as a line of
+// its own ("has fewer than six characters", status 1) or a malformed last record.
+void TestQrb::ctrlZEndsTheInput()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, without);
+    const Result expected = Run(args, without);
+    QCOMPARE(expected.Err, QByteArray());
+    QVERIFY(!expected.Out.isEmpty());
+    const Result r = Run(args, input);
+    QCOMPARE(r.Err, expected.Err);
+    QCOMPARE(r.Status, expected.Status);
+    QCOMPARE(r.Out, expected.Out);
 }
 
 QTEST_GUILESS_MAIN(TestQrb)

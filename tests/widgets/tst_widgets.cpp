@@ -98,6 +98,20 @@ void TestWidgets::entryBoxKeyPress()
     QKeyEvent byPlace(QEvent::KeyPress, 0, Qt::NoModifier, KeyR, 0x6cb, 0, QStringLiteral("к"));
     QApplication::sendEvent(&edit, &byPlace);
     QCOMPARE(edit.text(), QStringLiteral("KOR"));
+#ifdef Q_OS_WIN
+    // Under wine with a Russian layout the key of R came with scan code 99, outside set 1's
+    // letter keys, and typed К: its virtual-key code VK_R names the key.
+    QKeyEvent byVirtualKey(QEvent::KeyPress, 0, Qt::NoModifier, 99, 'R', 0, QStringLiteral("к"));
+    QApplication::sendEvent(&edit, &byVirtualKey);
+    QCOMPARE(edit.text(), QStringLiteral("KORR"));
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+#endif
+    // Wine under a Cyrillic X layout gives the letter keys no text at all: the key's place
+    // still names the letter.
+    QKeyEvent noText(QEvent::KeyPress, Qt::Key_K, Qt::NoModifier, KeyR, 0x52, 0, QString());
+    QApplication::sendEvent(&edit, &noText);
+    QCOMPARE(edit.text(), QStringLiteral("KORR"));
+    QTest::keyClick(&edit, Qt::Key_Backspace);
     QKeyEvent noPlace(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("ж"));
     QApplication::sendEvent(&edit, &noPlace);
     QCOMPARE(edit.text(), QStringLiteral("KORЖ")); // no key place known: the letter as typed

@@ -129,6 +129,10 @@ CASES = [
     ("check: unknown option", CHECK, ["--bogus", "contest"], None),
     ("check: --out names a file", CHECK, ["--out", "Vestrel.ini", "contest"], None),
     ("check: --help", CHECK, ["--help"], None),
+    # Names as the user gives them: "contest\\" on Windows where Linux has "contest/".
+    ("check: the folder given as contest\\", CHECK, ["--out", "out", "contest\\"], None),
+    ("EDI: a name given with a backslash", QRB, ["--edi", "--ppk", "2", "edi\\worked.edi",
+                                                "edi/crlf.edi"], None),
     ("sine, cosine, distances and bearings bit for bit", TRIG_BITS, [], None),
 ]
 
@@ -186,8 +190,19 @@ def main():
             there = os.path.join(work, f"{number}-windows")
             prepare(here, extra[0] if extra else {})
             prepare(there, extra[0] if extra else {})
-            lin = run([os.path.normpath(os.path.join(linux_bin, program))] + args, here, stdin,
+            # On Windows a file of a folder is named with the system's separator, and a
+            # backslash in a name is the separator, shown as given; on Linux the same names
+            # are given and shown with "/".
+            lin_args = [a.replace("\\", "/") for a in args]
+            lin = run([os.path.normpath(os.path.join(linux_bin, program))] + lin_args, here, stdin,
                       linux_env)
+            windows_names = [(f"{a}/".encode(), f"{a}\\".encode()) for a in args
+                             if a == "contest"]
+            windows_names += [(a.replace("\\", "/").encode(), a.encode()) for a in args
+                              if "\\" in a]
+            for linux_name, windows_name in windows_names:
+                lin = (lin[0], lin[1].replace(linux_name, windows_name),
+                       lin[2].replace(linux_name, windows_name))
             win = run(["wine", os.path.normpath(os.path.join(windows_bin, program + ".exe"))]
                       + args, there, stdin, wine_env)
             problems = []
@@ -200,6 +215,9 @@ def main():
             lin_files, win_files = files_under(here), files_under(there)
             if sorted(lin_files) != sorted(win_files):
                 problems.append(f"files {sorted(set(lin_files) ^ set(win_files))}")
+            for linux_name, windows_name in windows_names:
+                lin_files = {path: data.replace(linux_name, windows_name)
+                             for path, data in lin_files.items()}
             for path in sorted(set(lin_files) & set(win_files)):
                 if lin_files[path] != win_files[path]:
                     problems.append(f"{path}: {first_difference(lin_files[path], win_files[path])}")
@@ -219,9 +237,22 @@ def main():
         print(f"{'ok  ' if ok else 'DIFF'} closed pipe ends vestrel-qrb.exe (status {p.returncode},"
               f" {err.strip()[:80]!r})")
         failures += not ok
+        # The system's error texts in the user's language (a Russian Windows), as strerror
+        # follows the locale on Linux; in English (above) they are the Linux ones.
+        ru_env = dict(wine_env, LANG="ru_RU.UTF-8", LC_ALL="ru_RU.UTF-8")
+        p = subprocess.run(["wine", os.path.join(windows_bin, "vestrel-qrb.exe"), "--edi",
+                            "--ppk", "1", "nothere.edi"], stdout=subprocess.PIPE,
+                           stderr=subprocess.PIPE, env=ru_env, cwd=work, timeout=120)
+        text = p.stderr.decode("utf-8", "replace")
+        ok = (p.returncode == 1 and text.startswith("vestrel-qrb: nothere.edi: cannot open: ")
+              and "No such file" not in text
+              and any("\u0400" <= c <= "\u04ff" for c in text))
+        print(f"{'ok  ' if ok else 'DIFF'} system error text in Russian under a Russian locale"
+              f" ({text.strip()!r})")
+        failures += not ok
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    print(f"{len(CASES) + 1 - failures} of {len(CASES) + 1} cases agree")
+    print(f"{len(CASES) + 2 - failures} of {len(CASES) + 2} cases agree")
     return 1 if failures else 0
 
 
