@@ -18,9 +18,12 @@ JOBS        ?= $(shell nproc)
 # unchanged sources a cache look-up (a fresh tree, a source changed and changed back); Ninja
 # builds the trees (it starts compiling at once, where CMake's makefiles first walk every
 # target's dependencies).
+# The robot builds on libmicrohttpd, SQLite, libsodium and libcurl (ROBOT_PKGS, found with
+# pkg-config); their run-time libraries are what the package depends on for it.
+ROBOT_PKGS := libmicrohttpd-dev libsqlite3-dev libsodium-dev libcurl4-openssl-dev pkg-config
 RUN_PKGS  := cmake make g++ qt6-base-dev qt6-svg-dev qt6-base-dev-tools libgl-dev \
              libx11-dev libxcb1-dev libxkbfile-dev fonts-liberation fonts-dejavu-core \
-             qt6-translations-l10n groff-base ccache ninja-build
+             qt6-translations-l10n groff-base ccache ninja-build $(ROBOT_PKGS)
 # What building the Debian package needs on top of RUN_PKGS (dpkg-shlibdeps reads the
 # binaries' libraries with file and dpkg-dev).
 DEB_PKGS  := dpkg-dev file
@@ -35,12 +38,13 @@ WIN_PKGS  := g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 ninja-build 
 # sources' checks, and what checks the package, its metadata and manual pages (the package's
 # own dependencies included, so that installing it in a test adds nothing else), and the Windows
 # edition's compilers and wine for the stage that compares its programs (one apt-get run);
-# Chromium driven by Selenium lays out vestrel-check's page.
+# Chromium driven by Selenium lays out vestrel-check's page and drives the robot's pages.
 TEST_PKGS := $(RUN_PKGS) $(WIN_PKGS) xvfb xauth xdotool x11-xkb-utils x11-utils imagemagick \
              chromium chromium-driver python3-selenium \
              xclip openbox at-spi2-core python3-pyatspi dbus libxtst-dev locales clang \
              libclang-rt-14-dev clang-format clang-tidy \
-             $(DEB_PKGS) lintian appstream desktop-file-utils man-db groff-base libqt6svg6
+             $(DEB_PKGS) lintian appstream desktop-file-utils man-db groff-base libqt6svg6 \
+             libmicrohttpd12 libsqlite3-0 libsodium23 libcurl4
 
 # configure(PRESET, DIR): CMake into the preset's tree DIR with its options (CMakePresets.json:
 # run, test, asan, debug), each of which names every option the tree relies on; DIR must be the

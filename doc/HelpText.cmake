@@ -18,7 +18,7 @@
 # (vestrel-qrb: VestrelQrbHelp). A new program adds its name here, writes its page and installs
 # its binary; the page is then installed, checked (doc/CMakeLists.txt) and compared with --help
 # (doc/check_help_options.sh), and the binary stripped and checked in the package.
-set(VESTREL_PROGRAMS vestrel vestrel-qrb vestrel-check)
+set(VESTREL_PROGRAMS vestrel vestrel-qrb vestrel-check vestrel-robot)
 
 find_program(VESTREL_GROFF groff REQUIRED)
 

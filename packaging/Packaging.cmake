@@ -22,6 +22,13 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${PROJECT_SOURCE_DIR}/README.m
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/vestrel)
 install(FILES ${PROJECT_SOURCE_DIR}/doc/examples/Vestrel.ini ${PROJECT_SOURCE_DIR}/doc/examples/log.edi
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/vestrel/examples)
+# The robot's service: a user of its own, its state in /var/lib/vestrel-robot; not started until
+# the committee has written its rules (/etc/vestrel-robot/rules.ini) and enabled it.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/vestrel-robot.service
+        DESTINATION lib/systemd/system)
+# The web server sites that put the robot behind TLS.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/doc/robot-proxy
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/vestrel)
 # What the linker leaves of no use to a user: the compilers' version notes (.comment), removed
 # where the binaries are stripped (CPack's staging), as Debian's own packages have them; every
 # program of VESTREL_PROGRAMS (doc/HelpText.cmake).
@@ -180,6 +187,9 @@ if(BUILD_TESTING)
     add_test(NAME version_vestrel_check COMMAND vestrel-check --version)
     set_tests_properties(version_vestrel_check PROPERTIES
                          PASS_REGULAR_EXPRESSION "^vestrel-check ${PROJECT_VERSION}\n$")
+    add_test(NAME version_vestrel_robot COMMAND vestrel-robot --version)
+    set_tests_properties(version_vestrel_robot PROPERTIES
+                         PASS_REGULAR_EXPRESSION "^vestrel-robot ${PROJECT_VERSION}\n$")
     add_test(NAME version_vestrel COMMAND vestrel --version)
     set_tests_properties(version_vestrel PROPERTIES ENVIRONMENT "DISPLAY=;WAYLAND_DISPLAY="
                          PASS_REGULAR_EXPRESSION "^Vestrel ${PROJECT_VERSION}\n$")
@@ -191,5 +201,5 @@ if(BUILD_TESTING)
                      $<TARGET_FILE:vestrel>)
     set_tests_properties(unknown_option_vestrel PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
     set_tests_properties(version_vestrel_qrb version_vestrel help_vestrel unknown_option_vestrel
-                         PROPERTIES TIMEOUT 60 LABELS "package")
+                         version_vestrel_robot PROPERTIES TIMEOUT 60 LABELS "package")
 endif()

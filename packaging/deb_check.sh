@@ -94,10 +94,13 @@ for f in "/usr/share/applications/$APP_ID.desktop" \
     "/usr/share/metainfo/$APP_ID.metainfo.xml" \
     /usr/share/doc/vestrel/copyright /usr/share/doc/vestrel/changelog.Debian.gz \
     /usr/share/doc/vestrel/README.md /usr/share/doc/vestrel/examples/Vestrel.ini \
-    /usr/share/doc/vestrel/examples/log.edi; do
+    /usr/share/doc/vestrel/examples/log.edi /usr/lib/systemd/system/vestrel-robot.service; do
     grep -qx "$f" "$OUT/contents.txt" || fail "the package lacks $f"
 done
-grep -v -e '^/usr/$' -e '^/usr/bin/' -e '^/usr/share/' "$OUT/contents.txt" | grep . \
+# Besides /usr/bin and /usr/share, the robot's systemd unit alone.
+grep -v -e '^/usr/$' -e '^/usr/bin/' -e '^/usr/share/' -e '^/usr/lib/$' -e '^/usr/lib/systemd/$' \
+    -e '^/usr/lib/systemd/system/$' -e '^/usr/lib/systemd/system/vestrel-robot\.service$' \
+    "$OUT/contents.txt" | grep . \
     && fail "the package has files outside /usr/bin and /usr/share (above)"
 grep -E '/(tst_|bench_)' "$OUT/contents.txt" && fail "the package carries tests or benchmarks"
 
