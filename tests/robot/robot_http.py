@@ -429,8 +429,13 @@ def test_hostile(args, r):
     files = sorted(glob.glob(os.path.join(args.corpus, "*", "*")))
     check(files, "the fuzz corpus is there")
     # Every EDI file the sources hold, the examples and the tests' own.
-    files += sorted(f for f in glob.glob(os.path.join(args.source, "**", "*.edi"), recursive=True)
-                    if not os.path.relpath(f, args.source).startswith(("build", ".")) and not os.path.islink(f))
+    # Walked without following links: a build tree may hold a wine prefix, whose drive z: is
+    # a link to the root folder.
+    for top, dirs, names in os.walk(args.source):
+        dirs[:] = sorted(d for d in dirs if not (top == args.source and d.startswith(("build", ".")))
+                         and not d.startswith("."))
+        files += [os.path.join(top, n) for n in sorted(names)
+                  if n.endswith(".edi") and not os.path.islink(os.path.join(top, n))]
     hostile = [open(f, "rb").read() for f in files]
     hostile += [
         edi("<script>alert(1)</script>", sect='"><img src=x onerror=alert(1)>',
