@@ -635,6 +635,59 @@ std::string HoursText(int hours)
 
 } // namespace
 
+// A log kept in UTC+3 whose clock is also a few minutes fast is more than the window off its
+// partners: the offset search reads such records too, each paired here with the unpaired record
+// nearest a whole number of hours off (within the tolerance), and unpaired once it has read them.
+void TMatcher::PairHoursApart()
+{
+    FHoursApart.clear();
+    const std::int32_t window = FOpt.WindowMinutes, tol = FOpt.ToleranceMinutes;
+    for (std::uint32_t x = 0; x < FC.Logs.size(); ++x) {
+        const TLog &lx = FC.Logs[x];
+        if (!FC.Active(lx))
+            continue;
+        for (std::size_t k = FBegin[x]; k < FBegin[x + 1]; ++k) {
+            const std::uint32_t i = FSorted[k];
+            TRecord &r = FC.Records[i];
+            if (r.Partner != NoRecord)
+                continue;
+            const std::uint32_t y = FC.LogOf(FSortedKey[k], lx.Band);
+            if (y == NoRecord || y == x)
+                continue;
+            std::size_t b, e;
+            Group(y, lx.CallKey, b, e);
+            std::uint32_t best = NoRecord;
+            std::int32_t bestOff = 0;
+            // Offsets whose records lie within the window were paired by PairLogs already.
+            for (std::int32_t h = window / 60; h >= 1 && h * 60 + tol > window; --h)
+                for (const std::int32_t target : { r.Minute - h * 60, r.Minute + h * 60 }) {
+                    auto j = std::lower_bound(FSorted.begin() + static_cast<std::ptrdiff_t>(b),
+                        FSorted.begin() + static_cast<std::ptrdiff_t>(e), target - tol,
+                        [&](std::uint32_t q, std::int32_t m) { return FC.Records[q].Minute < m; });
+                    for (; j != FSorted.begin() + static_cast<std::ptrdiff_t>(e)
+                         && FC.Records[*j].Minute <= target + tol;
+                         ++j) {
+                        const TRecord &q = FC.Records[*j];
+                        const std::int32_t off = std::abs(q.Minute - target);
+                        if (q.Partner != NoRecord || std::abs(q.Minute - r.Minute) <= window)
+                            continue;
+                        if (best == NoRecord || off < bestOff
+                            || (off == bestOff && q.Line < FC.Records[best].Line)) {
+                            best = *j;
+                            bestOff = off;
+                        }
+                    }
+                }
+            if (best != NoRecord) {
+                r.Partner = best;
+                FC.Records[best].Partner = i;
+                FHoursApart.push_back(i);
+                FHoursApart.push_back(best);
+            }
+        }
+    }
+}
+
 // A log kept in local time, or whose clock was changed during the contest, would cost every
 // partner the QSO (time): a stretch of its paired records in line order whose time differences
 // from their partners' agree on one whole number of hours (within the tolerance; records off
@@ -642,6 +695,7 @@ std::string HoursText(int hours)
 // when most of the stretch agrees and the agreeing QSOs are with two stations or more.
 bool TMatcher::ShiftClocks()
 {
+    PairHoursApart();
     constexpr int Other = 1001;
     struct TPaired
     {
@@ -719,6 +773,9 @@ bool TMatcher::ShiftClocks()
             k = e;
         }
     }
+    for (const std::uint32_t i : FHoursApart)
+        FC.Records[i].Partner = NoRecord;
+    FHoursApart.clear();
     std::sort(FShifts.begin(), FShifts.end(),
         [](const TShift &a, const TShift &b) { return a.First < b.First; });
     return !FShifts.empty();
