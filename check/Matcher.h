@@ -61,8 +61,8 @@ public:
 private:
     void AdoptLoggedSuffixes();
     // Reads a log, or a stretch of it, whose paired QSOs mostly agree on a whole-hour offset
-    // from their partners' (at least two, with two stations or more) shifted by it; true when
-    // any was.
+    // from their partners' (at least two, with two stations or more) shifted by it, the
+    // clearest first, unless partners read shifted explain the offset; true when any was.
     bool ShiftClocks();
     // Pairs, for ShiftClocks to read only, the unpaired records of two logs that worked each
     // other a whole number of hours apart (up to the window's whole hours, within the
