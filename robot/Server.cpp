@@ -566,28 +566,10 @@ TResponse TServer::UploadPage(MHD_Connection *c, TRequest &req)
 std::optional<TResponse> TServer::CheckBytes(
     const TRequest &req, const std::string &bytes, TLogReport &report)
 {
-    // The log is read from a file of its own that only the robot can open, then removed.
-    std::string path = FTmpDir + "/upload-XXXXXX";
-    const int fd = ::mkstemp(path.data());
-    if (fd < 0)
-        return errno == ENOSPC || errno == EDQUOT
+    if (const int err = FChecker.Check(bytes, report))
+        return err == ENOSPC || err == EDQUOT
             ? Error(req, 507, "The disk is full", "Диск заполнен", "nothing was stored")
-            : Error(req, 503, "Cannot take logs now", "Сервер занят", std::strerror(errno));
-    const int werr = WriteAll(fd, bytes);
-    ::close(fd);
-    if (werr) {
-        ::unlink(path.c_str());
-        return werr == ENOSPC || werr == EDQUOT
-            ? Error(req, 507, "The disk is full", "Диск заполнен", "nothing was stored")
-            : Error(req, 503, "Cannot take logs now", "Сервер занят", std::strerror(werr));
-    }
-    try {
-        report = FChecker.Check(path);
-    } catch (...) {
-        ::unlink(path.c_str());
-        throw;
-    }
-    ::unlink(path.c_str());
+            : Error(req, 503, "Cannot take logs now", "Сервер занят", std::strerror(err));
     return std::nullopt;
 }
 
