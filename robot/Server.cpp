@@ -11,6 +11,7 @@
 #include "robot/Pages.h"
 #include "robot/Tar.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -20,6 +21,7 @@
 #include <fcntl.h>
 #include <microhttpd.h>
 #include <netinet/in.h>
+#include <sched.h>
 #include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -293,11 +295,21 @@ void TServer::Start()
     } else
         throw EVestrelError("--listen: not an address: " + FOpt.ListenAddress);
     (void)len;
+    // One worker a processor the robot may run on (at least two, so that a worker waiting for
+    // the disk leaves the other the processor): more workers than processors only share the
+    // connections out more unevenly, and the slowest answers wait longest.
+    unsigned threads = FOpt.Threads;
+    if (!threads) {
+        cpu_set_t cpus;
+        CPU_ZERO(&cpus);
+        threads = ::sched_getaffinity(0, sizeof cpus, &cpus) == 0
+            ? std::clamp(static_cast<unsigned>(CPU_COUNT(&cpus)), 2U, 32U)
+            : 2U;
+    }
     FDaemon = MHD_start_daemon(flags, FOpt.ListenPort, nullptr, nullptr, &AccessThunk, this,
         MHD_OPTION_SOCK_ADDR, reinterpret_cast<sockaddr *>(&addr), MHD_OPTION_THREAD_POOL_SIZE,
-        static_cast<unsigned>(FOpt.Threads), MHD_OPTION_CONNECTION_LIMIT,
-        static_cast<unsigned>(FOpt.Connections), MHD_OPTION_PER_IP_CONNECTION_LIMIT,
-        static_cast<unsigned>(FOpt.PerIp),
+        threads, MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(FOpt.Connections),
+        MHD_OPTION_PER_IP_CONNECTION_LIMIT, static_cast<unsigned>(FOpt.PerIp),
         // A client that sends nothing for this long is cut: slow clients cannot hold a thread.
         MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(FOpt.TimeoutSeconds),
         MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<std::size_t>(64 * 1024),
