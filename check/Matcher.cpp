@@ -532,9 +532,10 @@ void TMatcher::PairBustedCalls()
 }
 
 // A file that holds another band's QSOs (the 432 MHz ones in the 144 MHz log) would cost every
-// partner on that band the QSO (band): where at least two of a log's unpaired records pair
-// with records of a band the station sent no log for, they are read as that band's QSOs. They
-// count for the partners, and are the log's own loss (band), never dupes of its own QSOs.
+// partner on that band the QSO (band): where a log's unpaired records pair with records of a
+// band the station sent no log for, they are read as that band's QSOs, a single one too (the
+// partner copied it right; it is the station that filed it in the wrong log). They count for
+// the partners, and are the log's own loss (band), never dupes of its own QSOs.
 void TMatcher::PairAcrossBands()
 {
     if (FBands.size() < 2)
@@ -585,11 +586,6 @@ void TMatcher::PairAcrossBands()
             TRecord &r = FC.Records[f.Own], &q = FC.Records[f.Theirs];
             if (r.Partner != NoRecord || q.Partner != NoRecord)
                 continue;
-            std::size_t onBand = 0;
-            for (const TFound &g : found)
-                onBand += g.Band == f.Band;
-            if (onBand < 2)
-                continue;
             r.Partner = f.Theirs;
             q.Partner = f.Own;
             FCrossBand.push_back(f.Own);
@@ -602,11 +598,16 @@ void TMatcher::PairAcrossBands()
                 list += (n ? ", " : "") + std::to_string(at[n]);
             if (at.size() > 5)
                 list += " ...";
-            lx.Warnings.push_back(std::to_string(at.size()) + " of its QSO records pair with "
-                + std::to_string(band) + " MHz logs, where it sent no log (line"
-                + (at.size() > 1 ? "s " : " ") + list + "): read as " + std::to_string(band)
-                + " MHz QSOs, which count for its partners " + "and not in this "
-                + std::to_string(lx.Band) + " MHz log");
+            const std::string mhz = std::to_string(band) + " MHz";
+            lx.Warnings.push_back(at.size() > 1
+                    ? std::to_string(at.size()) + " of its QSO records pair with " + mhz
+                        + " logs, where it sent no log (lines " + list + "): read as " + mhz
+                        + " QSOs, which count for its partners and not in this "
+                        + std::to_string(lx.Band) + " MHz log"
+                    : "1 of its QSO records pairs with a " + mhz
+                        + " log, where it sent no log (line " + list + "): read as a " + mhz
+                        + " QSO, which counts for its partner and not in this "
+                        + std::to_string(lx.Band) + " MHz log");
         }
     }
     std::sort(FCrossBand.begin(), FCrossBand.end());

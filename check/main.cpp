@@ -3,11 +3,8 @@
 // with the partner's and classed, with the ranking and a report for every participant.
 
 #include "check/CheckOptions.h"
-#include "check/Contest.h"
-#include "check/ContestReader.h"
-#include "check/Matcher.h"
-#include "check/Reports.h"
-#include "check/ResultsWriter.h"
+#include "check/CheckRun.h"
+#include "check/ResultsFolder.h"
 #include "core/CommandLine.h"
 #include "core/File.h"
 #include "core/WriteAll.h"
@@ -64,32 +61,20 @@ int main(int argc, char **argv)
         }
     }
 
-    TContest contest;
-    TContestReader reader(opt, contest);
-    reader.Read();
-    TMatcher matcher(opt, contest);
-    matcher.Run();
-    const TReports reports(opt, contest, matcher);
-
-    std::string messages = reader.Errors();
-    // A log read as its partners saw it is named too, without changing the exit status.
-    const std::string warnings = reports.Warnings();
-    const std::string results = reports.Results();
+    TCheckRunOutput run;
     // The files are complete and in place before standard output is written, so that a reader
     // of the output (a pipe that closes early) cannot cut them short.
-    if (folder) {
-        try {
-            WriteResultSet(*folder, contest, reports, results, messages);
-        } catch (const EResultsError &e) {
-            WriteAll(STDERR_FILENO, messages + warnings);
-            Cli.Warn(e.what());
-            folder.reset(); // removes the unfinished folder
-            return ExitUsage;
-        }
-        folder.reset(); // removes the earlier set and releases the lock
+    try {
+        RunCheck(opt, folder ? &*folder : nullptr, run);
+    } catch (const EResultsError &e) {
+        WriteAll(STDERR_FILENO, run.Messages + run.Warnings);
+        Cli.Warn(e.what());
+        folder.reset(); // removes the unfinished folder
+        return ExitUsage;
     }
-    WriteAll(STDERR_FILENO, messages + warnings);
-    if (const int err = WriteAll(STDOUT_FILENO, results))
+    folder.reset(); // removes the earlier set and releases the lock
+    WriteAll(STDERR_FILENO, run.Messages + run.Warnings);
+    if (const int err = WriteAll(STDOUT_FILENO, run.Results))
         Cli.Refuse(Cli.WriteError(err));
-    return messages.empty() ? ExitOk : ExitSomeFiles;
+    return run.Messages.empty() ? ExitOk : ExitSomeFiles;
 }

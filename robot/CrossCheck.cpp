@@ -2,13 +2,10 @@
 #include "robot/CrossCheck.h"
 
 #include "check/CheckOptions.h"
+#include "check/CheckRun.h"
 #include "check/Contest.h"
-#include "check/ContestReader.h"
-#include "check/Matcher.h"
 #include "check/ReportName.h"
-#include "check/Reports.h"
 #include "check/ResultsFolder.h"
-#include "check/ResultsWriter.h"
 #include "core/File.h"
 #include "core/SafeText.h"
 #include "core/WriteAll.h"
@@ -172,24 +169,15 @@ std::int64_t TCrossCheck::Run(const std::string &member, std::int64_t now, bool 
     EmptyFolder("checklogs");
     CheckFiles(WritePlain);
 
-    // What vestrel-check's main does, in its order.
+    // vestrel-check's own run.
     const TCheckOptions opt = ParseCheckOptions(
         std::vector<std::string>(std::begin(CrossCheckArgs), std::end(CrossCheckArgs)));
-    std::string messages;
+    TCheckRunOutput out;
     {
         TResultsFolder folder(*opt.OutDir);
-        TContest contest;
-        TContestReader reader(opt, contest);
-        reader.Read();
-        TMatcher matcher(opt, contest);
-        matcher.Run();
-        const TReports reports(opt, contest, matcher);
-        messages = reader.Errors();
-        const std::string warnings = reports.Warnings();
-        const std::string results = reports.Results();
-        WriteResultSet(folder, contest, reports, results, messages);
-        messages += warnings;
+        RunCheck(opt, &folder, out);
     }
+    const std::string messages = out.Messages + out.Warnings;
     // The result set is kept under a name of its own first, and the run stored after: a run
     // the table holds has its files (a robot killed between the two leaves a folder no run
     // names, and nothing else).

@@ -766,14 +766,15 @@ TResponse TServer::ResultFile(
 }
 
 TResponse TServer::LoginPage(
-    MHD_Connection *c, TRequest &req, const std::string &message, unsigned status)
+    MHD_Connection *c, TRequest &req, const std::string &messageHtml, unsigned status)
 {
     TResponse r;
     r.Status = status;
     std::string o
         = "<h1>" + Pages::Both("Committee login", "Вход для судейской коллегии") + "</h1>\n";
-    if (!message.empty())
-        o += "<p class=\"bad\" id=\"error\">" + H(message) + "</p>\n";
+    // The message is markup already: the robot's own texts, in both languages.
+    if (!messageHtml.empty())
+        o += "<p class=\"bad\" id=\"error\">" + messageHtml + "</p>\n";
     o += "<form id=\"login\" method=\"post\" action=\"/committee/login\">\n"
         + CsrfField(VisitorToken(c, req, r)) + "\n<label for=\"user\">" + Pages::Both("Name", "Имя")
         + "</label>\n<input id=\"user\" name=\"user\" autocomplete=\"username\" required>\n"
@@ -795,12 +796,16 @@ TResponse TServer::Login(MHD_Connection *c, TRequest &req)
     if (req.BadForm)
         return Error(req, 400, "Bad form", "Ошибка формы", "the form cannot be read");
     if (!SameToken(field("csrf"), req.CsrfCookie))
-        return LoginPage(c, req, "The form has expired: log in again.", 403);
+        return LoginPage(c, req,
+            Pages::Both("The form has expired: log in again.", "Форма устарела: войдите снова."),
+            403);
     const std::string user = field("user"), password = field("password");
     const std::int64_t now = Now();
     if (FLogins.Locked(user, req.Address, now)) {
-        TResponse r = LoginPage(
-            c, req, "Too many wrong passwords: logins are refused for a few minutes.", 429);
+        TResponse r = LoginPage(c, req,
+            Pages::Both("Too many wrong passwords: logins are refused for a few minutes.",
+                "Слишком много неверных паролей: вход закрыт на несколько минут."),
+            429);
         r.Headers.emplace_back("Retry-After", std::to_string(TLoginThrottle::WindowSeconds));
         return r;
     }
@@ -811,7 +816,8 @@ TResponse TServer::Login(MHD_Connection *c, TRequest &req)
         WriteAll(STDERR_FILENO,
             "vestrel-robot: login refused for " + SafeField(user) + " from "
                 + SafeField(req.Address) + "\n");
-        return LoginPage(c, req, "Wrong name or password.", 403);
+        return LoginPage(
+            c, req, Pages::Both("Wrong name or password.", "Неверное имя или пароль."), 403);
     }
     FLogins.Succeeded(user, req.Address);
     // A new session at every login: a token planted before it is worth nothing after.

@@ -88,7 +88,7 @@ private:
         const TRequest &req, const std::string &bytes, TLogReport &report);
     TResponse ResultFile(std::optional<std::int64_t> run, const std::string &name, bool committee);
     TResponse LoginPage(
-        MHD_Connection *c, TRequest &req, const std::string &message, unsigned status = 200);
+        MHD_Connection *c, TRequest &req, const std::string &messageHtml, unsigned status = 200);
     TResponse Login(MHD_Connection *c, TRequest &req);
     TResponse Committee(MHD_Connection *c, TRequest &req);
 

@@ -94,6 +94,17 @@ void ClearTmp(const std::string &dir)
         ::unlink((dir + "/" + name).c_str());
 }
 
+// PATH as the folder the robot was started in sees it (not resolved: a link stays a link).
+std::string FromHere(const std::string &path)
+{
+    if (path.empty() || path[0] == '/')
+        return path;
+    char buf[PATH_MAX];
+    if (!::getcwd(buf, sizeof buf))
+        Failure.Refuse(std::string("the current folder: ") + std::strerror(errno));
+    return std::string(buf) + "/" + path;
+}
+
 std::string Absolute(const std::string &path)
 {
     char buf[PATH_MAX];
@@ -285,6 +296,10 @@ int main(int argc, char **argv)
     } catch (const ERobotUsage &e) {
         Cli.Refuse(std::string(e.what()) + "; see vestrel-robot --help");
     }
+    // The robot serves from its work folder (the cross-check's current folder): every path
+    // given relative to where it was started is made whole before that.
+    for (std::string *path : { &opt.DataDir, &opt.RulesFile, &opt.PortFile, &opt.OutDir })
+        *path = FromHere(*path);
     if (sodium_init() < 0)
         Failure.Refuse("libsodium cannot start");
     curl_global_init(CURL_GLOBAL_DEFAULT);

@@ -198,16 +198,21 @@ void TestCheck::classes_data()
         { Log(a, la, { Qso("1400", "OK1BBB/P", "001", "001", "JO60AA") }),
             Log(b, lb, { Qso("1400", "OK1AAA", "001", "001", "JO70AA") }) },
         { "a.edi:9 ok", "b.edi:9 ok" }, { "--ignore-suffix" });
+    // OK1AAA sent a 432 MHz log too: which of the two filed the QSO in the wrong log cannot be
+    // told, and neither counts it. (A station without a log on the other band filed it in the
+    // wrong one itself: tst_match.)
     row("band: the partner logged me on 432 MHz, both sides",
         { Log(a, la, { Qso("1400", "OK1BBB", "001", "001", "JO60AA") }),
             Log(b, lb, { Qso("1500", "OK1CCC", "001", "001", "JO80AA") }),
-            Log(b, lb, { Qso("1401", "OK1AAA", "001", "001", "JO70AA") }, "432 MHz") },
-        { "a.edi:9 band", "b.edi:9 unique", "c.edi:9 band" });
+            Log(b, lb, { Qso("1401", "OK1AAA", "001", "001", "JO70AA") }, "432 MHz"),
+            Log(a, la, { Qso("1500", "OK1CCC", "002", "001", "JO80AA") }, "432 MHz") },
+        { "a.edi:9 band", "b.edi:9 unique", "c.edi:9 band", "d.edi:9 unique" });
     row("band: exactly --tolerance apart",
         { Log(a, la, { Qso("1400", "OK1BBB", "001", "001", "JO60AA") }),
             Log(b, lb, { Qso("1500", "OK1CCC", "001", "001", "JO80AA") }),
-            Log(b, lb, { Qso("1405", "OK1AAA", "001", "001", "JO70AA") }, "432 MHz") },
-        { "a.edi:9 band", "b.edi:9 unique", "c.edi:9 band" });
+            Log(b, lb, { Qso("1405", "OK1AAA", "001", "001", "JO70AA") }, "432 MHz"),
+            Log(a, la, { Qso("1500", "OK1CCC", "002", "001", "JO80AA") }, "432 MHz") },
+        { "a.edi:9 band", "b.edi:9 unique", "c.edi:9 band", "d.edi:9 unique" });
     row("nil: the partner's log has no record of me",
         { Log(a, la, { Qso("1400", "OK1BBB", "001", "001", "JO60AA") }),
             Log(b, lb, { Qso("1500", "OK1CCC", "001", "001", "JO80AA") }) },

@@ -270,6 +270,30 @@ void TestMatch::onlyTheLogAtFaultLoses_data()
                "!ubn/OK1BBB_432.txt Wrong band" }
         << 0;
 
+    // OK1AAA's 144 MHz file holds a single 432 MHz QSO: one record is no majority, and still
+    // the partner who logged it on 432 MHz keeps it.
+    QTest::newRow("band: a single 432 MHz record in a 144 MHz file costs the partner nothing")
+        << TFiles { { "logs/a.edi",
+                        Log(a, la,
+                            { Qso("1400", "OK1BBB", "001", "001", "JO60AA"),
+                                Qso("1410", "OK1CCC", "002", "001", "JO80AA"),
+                                Qso("1500", "OK1BBB", "003", "002", "JO60AA") }) },
+               { "logs/b.edi", Log(b, lb, { Qso("1400", "OK1AAA", "001", "001", "JO70AA") }) },
+               { "logs/b432.edi",
+                   Log(b, lb, { Qso("1500", "OK1AAA", "002", "003", "JO70AA") }, "432 MHz") },
+               { "logs/c.edi", Log(c, lc, { Qso("1410", "OK1AAA", "001", "002", "JO70AA") }) } }
+        << QStringList { "logs" }
+        << QStringList { "b432.edi:9 ok", "b432.edi:9 points=143", "b.edi:9 points=143",
+               "b432.edi:9 detail=partner-band=144", "b.edi:9 ok", "c.edi:9 ok", "a.edi:9 ok",
+               "a.edi:10 ok", "a.edi:11 band", "a.edi:11 detail=band=432",
+               "err vestrel-check: logs/a.edi: warning: 1 of its QSO records pairs with a 432 MHz "
+               "log, where it sent no log (line 11): read as a 432 MHz QSO, which counts for its "
+               "partner and not in this 144 MHz log\n",
+               "ubn/OK1BBB_432.txt  line 9  15:00  OK1AAA  ok: OK1AAA logged this QSO in its 144 "
+               "MHz file: read as a 432 MHz QSO\n",
+               "!ubn/OK1BBB_432.txt Wrong band", "ubn/OK1AAA_144.txt 1 of its QSO records pairs" }
+        << 0;
+
     // The rules: 144 and 432, two categories on 144 (so, somb) and one on 432 (mo), calls of
     // OK only.
     const QByteArray rules = "[contest]\nname=Cup\nbands=2\ncategories=3\n"

@@ -91,15 +91,19 @@ class Robot:
         check(r.returncode == expect, f"passwd {user}: status {r.returncode} {r.stderr}")
         return r
 
-    def start(self):
+    def start(self, relative=False):
+        """relative: started in its work folder with every path given relative to it."""
         port_file = os.path.join(self.work, "port")
         if os.path.exists(port_file):
             os.unlink(port_file)
         self.log = open(os.path.join(self.work, "server.log"), "ab")
+        paths = [self.data, self.args.rules, port_file]
+        if relative:
+            paths = [os.path.relpath(p, self.work) for p in paths]
         self.proc = subprocess.Popen(
-            [self.args.robot, "--data", self.data, "--rules", self.args.rules,
-             "--listen", "127.0.0.1:0", "--port-file", port_file] + self.options,
-            stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log)
+            [self.args.robot, "--data", paths[0], "--rules", paths[1],
+             "--listen", "127.0.0.1:0", "--port-file", paths[2]] + self.options,
+            stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log, cwd=self.work)
         deadline = time.monotonic() + 60
         while time.monotonic() < deadline:
             if self.proc.poll() is not None:
@@ -863,6 +867,19 @@ def test_passwd_and_restart(args, r):
     check(h.returncode == 0 and "--listen" in h.stdout, "--help")
 
 
+def test_relative_paths(args):
+    """--data, --rules and --port-file relative to the folder the robot was started in (it
+    works from a folder of its own once started)."""
+    r = Robot(args, "relative", ["--rate", "0"]).start(relative=True)
+    try:
+        a = r.upload(edi("OK1REL", records=["260502;1401;OK1AAA;1;59;001;59;001;;JO70AA;;;;;"]))
+        check(a.status == 201, f"relative paths: upload {a.status} {a.body[:200]}")
+        check(r.get("/api/logs").status == 200, "relative paths: the list")
+    finally:
+        r.stop()
+    check(os.path.exists(os.path.join(r.data, "robot.db")), "relative paths: the database in --data")
+
+
 def main():
     p = argparse.ArgumentParser()
     for name in ("robot", "check", "rules", "data-dir", "corpus", "source", "work"):
@@ -897,6 +914,7 @@ def main():
     check(sqlite3.connect(os.path.join(r.data, "robot.db")).execute("SELECT COUNT(*) FROM uploads").fetchone()[0]
           == count, "no upload lost over a restart")
     test_passwd_and_restart(args, r)
+    test_relative_paths(args)
     test_rate_disk_proxy(args)
     test_connections(args)
     test_mail(args)
