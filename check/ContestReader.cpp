@@ -164,14 +164,33 @@ void TContestReader::ReadFile(const TFound &file)
             FUsedFound.insert(use);
         }
     }
+    ReadOpen(fd);
+    CloseInput(in);
+}
+
+void TContestReader::ReadOne(int fd, const std::string &name, TEdiSink &tee)
+{
+    FContest.Logs.emplace_back();
+    FLog = static_cast<std::uint32_t>(FContest.Logs.size() - 1);
+    Current().Path = name;
+    Current().First = static_cast<std::uint32_t>(FContest.Records.size());
+    FTee = &tee;
+    ReadOpen(fd);
+    FTee = nullptr;
+    Settle();
+}
+
+void TContestReader::ReadOpen(int fd)
+{
     TEdiReader reader(*this);
     ReadEdiFile(reader, fd);
-    CloseInput(in);
     Current().Count = static_cast<std::uint32_t>(FContest.Records.size()) - Current().First;
 }
 
 void TContestReader::Header(const TEdiHeader &header)
 {
+    if (FTee)
+        FTee->Header(header);
     TLog &log = Current();
     log.Call = FContest.Pool.Intern(UpperTrim(header.Call));
     log.CallKey = FContest.Pool.Intern(CallKeyText(header.Call, FOpt.IgnoreSuffix));
@@ -217,6 +236,8 @@ void TContestReader::Header(const TEdiHeader &header)
 
 void TContestReader::Problem(TEdiProblem problem, std::size_t line, std::string_view text)
 {
+    if (FTee)
+        FTee->Problem(problem, line, text);
     TLog &log = Current();
     if (problem == TEdiProblem::OverlongHeader) {
         FErrors += "vestrel-check: " + SafePath(log.Path) + ":" + std::to_string(line) + ": "
@@ -235,6 +256,8 @@ void TContestReader::Problem(TEdiProblem problem, std::size_t line, std::string_
 
 void TContestReader::Record(const TEdiRecord &record)
 {
+    if (FTee)
+        FTee->Record(record);
     TLog &log = Current();
     TRecord rec;
     rec.Line = static_cast<std::uint32_t>(record.Line);

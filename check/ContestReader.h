@@ -24,6 +24,10 @@ public:
     TContestReader(const TCheckOptions &options, TContest &contest);
     // Reads everything; the messages for standard error (whole lines) are added to Errors().
     void Read();
+    // Reads the one log open at fd instead of the paths (name stands for its path in the
+    // messages), giving each header, record and problem to tee as well: what a single log's
+    // report tells beside the contest's totals, from one reading.
+    void ReadOne(int fd, const std::string &name, TEdiSink &tee);
     const std::string &Errors() const { return FErrors; }
 
 private:
@@ -40,6 +44,7 @@ private:
     // The files of the paths, sorted by path; a folder that cannot be read is named in FErrors.
     std::vector<TFound> ExpandPaths();
     void ReadFile(const TFound &file);
+    void ReadOpen(int fd); // into the log just added
     void Header(const TEdiHeader &header) override;
     void Record(const TEdiRecord &record) override;
     void Problem(TEdiProblem problem, std::size_t line, std::string_view text) override;
@@ -51,6 +56,7 @@ private:
     std::string FErrors;
     std::string FScratch;
     std::uint32_t FLog = 0; // the log being read
+    TEdiSink *FTee = nullptr; // given what the reader sends too
     std::set<TFileIdentity> FFilesRead;
     std::set<std::string> FUsedFound; // the --use files found among the logs
     std::vector<TInput> FFolders; // the folders named, open while their files are read

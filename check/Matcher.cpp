@@ -494,6 +494,10 @@ void TMatcher::BustedCandidates(std::uint32_t workedKey, int band, std::vector<s
 
 void TMatcher::PairBustedCalls()
 {
+    // A busted call is another log's call: a contest of one log has none to find (a single
+    // log's report would otherwise look up each of its unpaired records for nothing).
+    if (FC.Logs.size() < 2)
+        return;
     IndexNearCalls();
     std::vector<std::uint32_t> candidates;
     ForEachRecord([&](std::uint32_t x, std::uint32_t i, TRecord &r) {

@@ -24,7 +24,28 @@ public:
         if (rc != SQLITE_OK)
             Fail(db, rc, "prepare");
     }
-    ~TStatement() { sqlite3_finalize(FStmt); }
+    // A statement of the connection's own, prepared at its first use and kept in kept (the
+    // caller finalizes it): an upload's statements are not compiled again for every upload.
+    TStatement(sqlite3 *db, const char *sql, sqlite3_stmt *&kept)
+        : FDb(db)
+        , FKept(true)
+    {
+        if (!kept) {
+            const int rc
+                = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &kept, nullptr);
+            if (rc != SQLITE_OK)
+                Fail(db, rc, "prepare");
+        }
+        FStmt = kept;
+    }
+    ~TStatement()
+    {
+        if (FKept) {
+            sqlite3_reset(FStmt);
+            sqlite3_clear_bindings(FStmt);
+        } else
+            sqlite3_finalize(FStmt);
+    }
     TStatement(const TStatement &) = delete;
     TStatement &operator=(const TStatement &) = delete;
 
@@ -82,6 +103,7 @@ private:
     }
     sqlite3 *FDb;
     sqlite3_stmt *FStmt = nullptr;
+    bool FKept = false;
 };
 
 void Exec(sqlite3 *db, const char *sql)
@@ -211,7 +233,20 @@ TStore::TStore(const std::string &path, std::optional<std::int64_t> maxBytes)
             TStatement limit(FDb, ("PRAGMA max_page_count=" + std::to_string(pages)).c_str());
             limit.Run();
         }
+        // The checkpoints' connection, with the same durability (a checkpoint syncs the
+        // database before the log is started again).
+        const int crc = sqlite3_open_v2(path.c_str(), &FCheckpointDb,
+            SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_FULLMUTEX, nullptr);
+        if (crc != SQLITE_OK)
+            Fail(FCheckpointDb, crc, "open");
+        sqlite3_busy_timeout(FCheckpointDb, 5000);
+        Exec(FCheckpointDb, "PRAGMA synchronous=FULL");
+        sqlite3_wal_autocheckpoint(FCheckpointDb, 0);
+        sqlite3_wal_hook(FDb, &TStore::WalHook, this);
+        FCheckpointer = std::thread([this] { Checkpoints(); });
     } catch (const EDatabaseError &e) {
+        sqlite3_close(FCheckpointDb);
+        FCheckpointDb = nullptr;
         sqlite3_close(FDb);
         FDb = nullptr;
         const std::string what = e.what();
@@ -219,7 +254,54 @@ TStore::TStore(const std::string &path, std::optional<std::int64_t> maxBytes)
     }
 }
 
-TStore::~TStore() { sqlite3_close(FDb); }
+TStore::~TStore()
+{
+    {
+        std::lock_guard lock(FCheckpointLock);
+        FStopping = true;
+    }
+    FCheckpointWake.notify_all();
+    if (FCheckpointer.joinable())
+        FCheckpointer.join();
+    sqlite3_close(FCheckpointDb);
+    for (sqlite3_stmt *s : { FPrevious, FInsert, FMail })
+        sqlite3_finalize(s);
+    sqlite3_close(FDb);
+}
+
+int TStore::WalHook(void *store, sqlite3 *, const char *, int pages)
+{
+    // As SQLite's own automatic checkpoint would, at a thousand pages in the log; but on a
+    // thread and a connection of its own, so that the upload that filled the log neither waits
+    // for the copy nor holds the lock that the next uploads wait for meanwhile.
+    if (pages >= 1000) {
+        auto *self = static_cast<TStore *>(store);
+        {
+            std::lock_guard lock(self->FCheckpointLock);
+            self->FCheckpointDue = true;
+        }
+        self->FCheckpointWake.notify_one();
+    }
+    return SQLITE_OK;
+}
+
+void TStore::Checkpoints()
+{
+    std::unique_lock lock(FCheckpointLock);
+    for (;;) {
+        FCheckpointWake.wait(lock, [this] { return FCheckpointDue || FStopping; });
+        if (FStopping)
+            return;
+        FCheckpointDue = false;
+        lock.unlock();
+        // PASSIVE: copies what is committed without waiting for a writer or a reader; the log
+        // starts again from its beginning at the next write once everything was copied. A
+        // checkpoint that fails leaves the log as it was (and is tried again when it grows).
+        sqlite3_wal_checkpoint_v2(
+            FCheckpointDb, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        lock.lock();
+    }
+}
 
 void TStore::Migrate()
 {
@@ -294,7 +376,8 @@ void TStore::AddUpload(
     if (u.Accepted) {
         TStatement prev(FDb,
             "SELECT id FROM uploads WHERE callkey = ? AND band = ? AND accepted = 1 "
-            "ORDER BY id DESC LIMIT 1");
+            "ORDER BY id DESC LIMIT 1",
+            FPrevious);
         prev.Bind(1, u.CallKey).Bind(2, std::int64_t(u.Band));
         if (prev.Step())
             u.Replaces = prev.Int(0);
@@ -302,7 +385,8 @@ void TStore::AddUpload(
     TStatement s(FDb,
         "INSERT INTO uploads (received, address, email, sha256, size, original, call, callkey, "
         "band, category, records, claimed, computed, accepted, report_json, replaces) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        FInsert);
     s.Bind(1, u.Received).Bind(2, u.Address).Bind(3, u.Email).Bind(4, u.Sha256);
     s.Bind(5, u.Size).BindBlob(6, original);
     s.Bind(7, u.Call).Bind(8, u.CallKey).Bind(9, std::int64_t(u.Band)).Bind(10, u.Category);
@@ -317,7 +401,8 @@ void TStore::AddUpload(
     if (!mailTo.empty()) {
         TStatement m(FDb,
             "INSERT INTO mails (upload, address, tries, next, state, error) "
-            "VALUES (?, ?, 0, ?, 'pending', '')");
+            "VALUES (?, ?, 0, ?, 'pending', '')",
+            FMail);
         m.Bind(1, u.Id).Bind(2, mailTo).Bind(3, now);
         m.Run();
     }

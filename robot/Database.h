@@ -3,12 +3,14 @@
 
 #include "core/Errors.h"
 
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 struct sqlite3;
@@ -77,7 +79,8 @@ struct THistoryEntry
 // one transaction committed (synchronous=FULL: on the disk, not only in the log's page cache)
 // before the caller answers, statements prepared with bound values only. The database is
 // checked whole (PRAGMA integrity_check) when opened and migrated by its user_version. One
-// connection, one caller at a time: every method takes the lock.
+// connection, one caller at a time: every method takes the lock. The log is copied into the
+// database (checkpointed) by a thread of the store's own, on a second connection.
 class TStore
 {
 public:
@@ -137,8 +140,16 @@ public:
 
 private:
     void Migrate();
+    static int WalHook(void *store, sqlite3 *db, const char *name, int pages);
+    void Checkpoints(); // the checkpointer's loop
     std::recursive_mutex FLock;
     sqlite3 *FDb = nullptr;
+    sqlite3_stmt *FPrevious = nullptr, *FInsert = nullptr, *FMail = nullptr; // AddUpload's
+    sqlite3 *FCheckpointDb = nullptr; // the checkpointer's own connection
+    std::thread FCheckpointer;
+    std::mutex FCheckpointLock;
+    std::condition_variable FCheckpointWake;
+    bool FCheckpointDue = false, FStopping = false;
     std::mutex FSettingsLock; // taken after FLock, never before it
     std::map<std::string, std::optional<std::string>> FSettings; // as stored; none: not there
 };

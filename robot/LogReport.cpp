@@ -9,10 +9,13 @@
 #include "core/Cp1251.h"
 #include "core/File.h"
 #include "core/SafeText.h"
+#include "core/WriteAll.h"
 #include "edi/EdiReader.h"
 #include "robot/Database.h"
 
+#include <cerrno>
 #include <map>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -70,32 +73,32 @@ TLogChecker::TLogChecker(const std::string &rulesPath)
     FOptions.Paths.clear();
 }
 
-TLogReport TLogChecker::Check(const std::string &path) const
+int TLogChecker::Check(std::string_view bytes, TLogReport &r) const
 {
-    TCheckOptions opt = FOptions;
-    opt.Paths = { path };
+    // The bytes are read as a file of the robot's own in memory, which no other process can
+    // open and nothing is left of (memfd): the reader reads descriptors, not texts.
+    const int fd = ::memfd_create("upload", MFD_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    if (const int err = WriteAll(fd, bytes); err || ::lseek(fd, 0, SEEK_SET) != 0) {
+        const int e = err ? err : errno;
+        ::close(fd);
+        return e;
+    }
     TContest contest;
-    TContestReader reader(opt, contest);
-    reader.Read();
-    TMatcher matcher(opt, contest);
+    TRecordFacts facts;
+    try {
+        TContestReader reader(FOptions, contest);
+        reader.ReadOne(fd, "upload", facts);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    ::close(fd);
+    TMatcher matcher(FOptions, contest);
     matcher.Run();
 
-    TRecordFacts facts;
-    {
-        const int fd = OpenForReading(path);
-        if (fd >= 0) {
-            TEdiReader edi(facts);
-            ReadEdiFile(edi, fd);
-            ::close(fd);
-        }
-    }
-
-    TLogReport r;
-    if (contest.Logs.empty()) {
-        r.Reason = "the file cannot be read";
-        r.Problems.push_back({ 0, "rejected", r.Reason });
-        return r;
-    }
+    r = TLogReport();
     const TLog &log = contest.Logs.front();
     const TEdiHeader &h = facts.Head;
     r.Call = std::string(contest.Pool.Text(log.Call));
@@ -122,13 +125,13 @@ TLogReport TLogChecker::Check(const std::string &path) const
                 std::strtoul(log.Reason.c_str() + at + 6, nullptr, 10));
         r.Problems.push_back(
             { line, log.Reason.rfind("band:", 0) == 0 ? "band" : "rejected", log.Reason });
-        return r;
+        return 0;
     }
     r.Accepted = true;
     r.Checklog = log.Status == TLogStatus::Checklog;
     r.Ranked = log.Status == TLogStatus::Ranked;
     // The category and the call filter as the reader decides them (a log may miss both).
-    const TContestRules &rules = *opt.Rules;
+    const TContestRules &rules = *FOptions.Rules;
     r.CategoryFound
         = r.Checklog || rules.Categories.empty() || rules.CategoryOf(log.Sect, log.Band) != nullptr;
     if (log.Category.empty())
@@ -196,5 +199,5 @@ TLogReport TLogChecker::Check(const std::string &path) const
             r.Problems.push_back({ rec.Line, q.Class, text });
         r.Qsos.push_back(std::move(q));
     }
-    return r;
+    return 0;
 }

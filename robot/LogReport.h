@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One thing wrong with a log: its line (0: the log as a whole), its class (a record's class
@@ -54,8 +55,9 @@ class TLogChecker
 public:
     // rulesPath: the rules file, read once; throws EUsageError.
     explicit TLogChecker(const std::string &rulesPath);
-    // The report of the log in the file at path.
-    TLogReport Check(const std::string &path) const;
+    // The report of the log of bytes into report, read once and never written to a disk;
+    // returns 0, or the error number when no room could be had for the bytes.
+    int Check(std::string_view bytes, TLogReport &report) const;
     const TCheckOptions &Options() const { return FOptions; }
 
 private:

@@ -4,6 +4,8 @@
 #include "check/Reports.h"
 #include "robot/Escape.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -108,31 +110,70 @@ std::string ErrorPage(
 
 std::string ReportJson(const TLogReport &r)
 {
+    // Appended piece by piece into one buffer: a report of a few thousand rows is made without
+    // a string of its own for every field.
     std::string o;
-    o += "\"accepted\":" + std::string(r.Accepted ? "true" : "false");
-    o += ",\"reason\":" + (r.Accepted ? std::string("null") : JsonString(r.Reason));
-    o += ",\"call\":" + JsonString(r.Call);
-    o += ",\"locator\":" + JsonString(r.Wwl);
-    o += ",\"band\":" + JsonString(r.Band ? std::to_string(r.Band) : std::string());
-    o += ",\"pband\":" + JsonString(r.PBand);
-    o += ",\"psect\":" + JsonString(r.PSect);
-    o += ",\"category\":" + JsonString(r.Category);
-    o += ",\"checklog\":" + std::string(r.Checklog ? "true" : "false");
-    o += ",\"ranked\":" + std::string(r.Ranked ? "true" : "false");
-    o += ",\"contest\":" + JsonString(r.Contest);
-    o += ",\"records\":" + std::to_string(r.Records);
-    o += ",\"claimed\":" + std::to_string(r.Claimed);
-    o += ",\"computed\":" + std::to_string(r.Computed);
+    o.reserve(512 + 64 * std::min(r.Qsos.size() + r.Problems.size(), 2 * MaxRows));
+    auto text = [&](std::string_view t) {
+        o += '"';
+        AppendJson(o, t);
+        o += '"';
+    };
+    auto number = [&](std::int64_t v) {
+        char buf[24];
+        o.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+    };
+    auto flag = [&](bool v) { o += v ? "true" : "false"; };
+    o += "\"accepted\":";
+    flag(r.Accepted);
+    o += ",\"reason\":";
+    if (r.Accepted)
+        o += "null";
+    else
+        text(r.Reason);
+    o += ",\"call\":";
+    text(r.Call);
+    o += ",\"locator\":";
+    text(r.Wwl);
+    o += ",\"band\":";
+    text(r.Band ? std::to_string(r.Band) : std::string());
+    o += ",\"pband\":";
+    text(r.PBand);
+    o += ",\"psect\":";
+    text(r.PSect);
+    o += ",\"category\":";
+    text(r.Category);
+    o += ",\"checklog\":";
+    flag(r.Checklog);
+    o += ",\"ranked\":";
+    flag(r.Ranked);
+    o += ",\"contest\":";
+    text(r.Contest);
+    o += ",\"records\":";
+    number(r.Records);
+    o += ",\"claimed\":";
+    number(r.Claimed);
+    o += ",\"computed\":";
+    number(r.Computed);
     o += ",\"problems\":[";
     for (std::size_t i = 0; i < r.Problems.size() && i < MaxRows; ++i) {
         const TReportProblem &p = r.Problems[i];
-        o += std::string(i ? "," : "") + "{\"line\":" + std::to_string(p.Line)
-            + ",\"class\":" + JsonString(p.Class) + ",\"text\":" + JsonString(p.Text) + "}";
+        o += i ? ",{\"line\":" : "{\"line\":";
+        number(p.Line);
+        o += ",\"class\":";
+        text(p.Class);
+        o += ",\"text\":";
+        text(p.Text);
+        o += '}';
     }
-    o += "],\"problems_total\":" + std::to_string(r.Problems.size());
+    o += "],\"problems_total\":";
+    number(static_cast<std::int64_t>(r.Problems.size()));
     o += ",\"warnings\":[";
-    for (std::size_t i = 0; i < r.Warnings.size(); ++i)
-        o += std::string(i ? "," : "") + JsonString(r.Warnings[i]);
+    for (std::size_t i = 0; i < r.Warnings.size(); ++i) {
+        if (i)
+            o += ',';
+        text(r.Warnings[i]);
+    }
     o += "],\"points\":[";
     std::size_t shown = 0;
     for (const TReportQso &q : r.Qsos) {
@@ -140,11 +181,18 @@ std::string ReportJson(const TLogReport &r)
             break;
         if (q.Claimed && *q.Claimed == q.Computed)
             continue;
-        o += std::string(shown++ ? "," : "") + "{\"line\":" + std::to_string(q.Line)
-            + ",\"claimed\":" + (q.Claimed ? std::to_string(*q.Claimed) : std::string("null"))
-            + ",\"computed\":" + std::to_string(q.Computed) + "}";
+        o += shown++ ? ",{\"line\":" : "{\"line\":";
+        number(q.Line);
+        o += ",\"claimed\":";
+        if (q.Claimed)
+            number(*q.Claimed);
+        else
+            o += "null";
+        o += ",\"computed\":";
+        number(q.Computed);
+        o += '}';
     }
-    o += "]";
+    o += ']';
     return o;
 }
 

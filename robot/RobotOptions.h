@@ -34,7 +34,7 @@ struct TRobotOptions
     unsigned Rate = 600; // requests a minute per address; 0: no limit
     unsigned Connections = 256;
     unsigned PerIp = 32; // 0: no limit
-    unsigned Threads = 4;
+    unsigned Threads = 0; // 0: one a processor the robot may run on, at least 2, at most 32
     unsigned TimeoutSeconds = 30; // a connection silent this long is cut
     unsigned IdleMinutes = 30;
     std::string PortFile;

@@ -11,6 +11,7 @@
 #include "robot/Pages.h"
 #include "robot/Tar.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -20,6 +21,7 @@
 #include <fcntl.h>
 #include <microhttpd.h>
 #include <netinet/in.h>
+#include <sched.h>
 #include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -293,11 +295,21 @@ void TServer::Start()
     } else
         throw EVestrelError("--listen: not an address: " + FOpt.ListenAddress);
     (void)len;
+    // One worker a processor the robot may run on (at least two, so that a worker waiting for
+    // the disk leaves the other the processor): more workers than processors only share the
+    // connections out more unevenly, and the slowest answers wait longest.
+    unsigned threads = FOpt.Threads;
+    if (!threads) {
+        cpu_set_t cpus;
+        CPU_ZERO(&cpus);
+        threads = ::sched_getaffinity(0, sizeof cpus, &cpus) == 0
+            ? std::clamp(static_cast<unsigned>(CPU_COUNT(&cpus)), 2U, 32U)
+            : 2U;
+    }
     FDaemon = MHD_start_daemon(flags, FOpt.ListenPort, nullptr, nullptr, &AccessThunk, this,
         MHD_OPTION_SOCK_ADDR, reinterpret_cast<sockaddr *>(&addr), MHD_OPTION_THREAD_POOL_SIZE,
-        static_cast<unsigned>(FOpt.Threads), MHD_OPTION_CONNECTION_LIMIT,
-        static_cast<unsigned>(FOpt.Connections), MHD_OPTION_PER_IP_CONNECTION_LIMIT,
-        static_cast<unsigned>(FOpt.PerIp),
+        threads, MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(FOpt.Connections),
+        MHD_OPTION_PER_IP_CONNECTION_LIMIT, static_cast<unsigned>(FOpt.PerIp),
         // A client that sends nothing for this long is cut: slow clients cannot hold a thread.
         MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(FOpt.TimeoutSeconds),
         MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<std::size_t>(64 * 1024),
@@ -566,28 +578,10 @@ TResponse TServer::UploadPage(MHD_Connection *c, TRequest &req)
 std::optional<TResponse> TServer::CheckBytes(
     const TRequest &req, const std::string &bytes, TLogReport &report)
 {
-    // The log is read from a file of its own that only the robot can open, then removed.
-    std::string path = FTmpDir + "/upload-XXXXXX";
-    const int fd = ::mkstemp(path.data());
-    if (fd < 0)
-        return errno == ENOSPC || errno == EDQUOT
+    if (const int err = FChecker.Check(bytes, report))
+        return err == ENOSPC || err == EDQUOT
             ? Error(req, 507, "The disk is full", "Диск заполнен", "nothing was stored")
-            : Error(req, 503, "Cannot take logs now", "Сервер занят", std::strerror(errno));
-    const int werr = WriteAll(fd, bytes);
-    ::close(fd);
-    if (werr) {
-        ::unlink(path.c_str());
-        return werr == ENOSPC || werr == EDQUOT
-            ? Error(req, 507, "The disk is full", "Диск заполнен", "nothing was stored")
-            : Error(req, 503, "Cannot take logs now", "Сервер занят", std::strerror(werr));
-    }
-    try {
-        report = FChecker.Check(path);
-    } catch (...) {
-        ::unlink(path.c_str());
-        throw;
-    }
-    ::unlink(path.c_str());
+            : Error(req, 503, "Cannot take logs now", "Сервер занят", std::strerror(err));
     return std::nullopt;
 }
 

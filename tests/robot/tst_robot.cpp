@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: MIT
 // The robot's units that the HTTP test cannot reach in its time: the two escaping functions,
 // the session's idle end, the rate per address, the login lock, the PSect a committee's
-// category writes into an exported log.
+// category writes into an exported log, the store's log copied into the database as it grows.
 
 #include "robot/CrossCheck.h"
 #include "robot/Escape.h"
 #include "robot/Security.h"
 #include "robot/Server.h"
 
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 class TestRobot : public QObject
 {
@@ -23,6 +26,7 @@ private slots:
     void psect_data();
     void psect();
     void reportCacheBounded();
+    void logCheckpointed();
 };
 
 void TestRobot::escapes_data()
@@ -158,6 +162,37 @@ void TestRobot::reportCacheBounded()
     QCOMPARE(cache.Find(9), page);
     cache.Keep(10, std::string(TReportCache::MaxBytes / 2, 'y')); // too large to keep
     QVERIFY(cache.Find(10).empty());
+}
+
+void TestRobot::logCheckpointed()
+{
+    // The store copies its write-ahead log into the database on a thread of its own: uploads of
+    // 25 MB in all must leave a log far smaller than they are (copied and started again), and
+    // every upload whole in the database opened anew.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string path = dir.filePath("robot.db").toStdString();
+    const std::string bytes(32 * 1024, 'x');
+    constexpr int Uploads = 800;
+    {
+        TStore store(path);
+        for (int i = 0; i < Uploads; ++i) {
+            TUpload u;
+            u.Call = u.CallKey = "OK" + std::to_string(i);
+            u.Band = 144;
+            u.Accepted = true;
+            u.Size = static_cast<std::int64_t>(bytes.size());
+            u.ReportJson = "\"accepted\":true";
+            store.AddUpload(u, bytes, std::string(), 0);
+            if (i % 100 == 99)
+                QThread::msleep(20); // the checkpointer's turn on a loaded machine
+        }
+        const qint64 wal = QFileInfo(dir.filePath("robot.db-wal")).size();
+        QVERIFY2(wal < 12 * 1024 * 1024, QByteArray::number(wal));
+    }
+    TStore again(path);
+    QCOMPARE(again.CountingUploads().size(), std::size_t(Uploads));
+    QCOMPARE(again.Original(Uploads), bytes);
 }
 
 QTEST_GUILESS_MAIN(TestRobot)
