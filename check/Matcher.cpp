@@ -639,6 +639,59 @@ std::string HoursText(int hours)
 
 } // namespace
 
+// A log kept in UTC+3 whose clock is also a few minutes fast is more than the window off its
+// partners: the offset search reads such records too, each paired here with the unpaired record
+// nearest a whole number of hours off (within the tolerance), and unpaired once it has read them.
+void TMatcher::PairHoursApart()
+{
+    FHoursApart.clear();
+    const std::int32_t window = FOpt.WindowMinutes, tol = FOpt.ToleranceMinutes;
+    for (std::uint32_t x = 0; x < FC.Logs.size(); ++x) {
+        const TLog &lx = FC.Logs[x];
+        if (!FC.Active(lx))
+            continue;
+        for (std::size_t k = FBegin[x]; k < FBegin[x + 1]; ++k) {
+            const std::uint32_t i = FSorted[k];
+            TRecord &r = FC.Records[i];
+            if (r.Partner != NoRecord)
+                continue;
+            const std::uint32_t y = FC.LogOf(FSortedKey[k], lx.Band);
+            if (y == NoRecord || y == x)
+                continue;
+            std::size_t b, e;
+            Group(y, lx.CallKey, b, e);
+            std::uint32_t best = NoRecord;
+            std::int32_t bestOff = 0;
+            // Offsets whose records lie within the window were paired by PairLogs already.
+            for (std::int32_t h = window / 60; h >= 1 && h * 60 + tol > window; --h)
+                for (const std::int32_t target : { r.Minute - h * 60, r.Minute + h * 60 }) {
+                    auto j = std::lower_bound(FSorted.begin() + static_cast<std::ptrdiff_t>(b),
+                        FSorted.begin() + static_cast<std::ptrdiff_t>(e), target - tol,
+                        [&](std::uint32_t q, std::int32_t m) { return FC.Records[q].Minute < m; });
+                    for (; j != FSorted.begin() + static_cast<std::ptrdiff_t>(e)
+                         && FC.Records[*j].Minute <= target + tol;
+                         ++j) {
+                        const TRecord &q = FC.Records[*j];
+                        const std::int32_t off = std::abs(q.Minute - target);
+                        if (q.Partner != NoRecord || std::abs(q.Minute - r.Minute) <= window)
+                            continue;
+                        if (best == NoRecord || off < bestOff
+                            || (off == bestOff && q.Line < FC.Records[best].Line)) {
+                            best = *j;
+                            bestOff = off;
+                        }
+                    }
+                }
+            if (best != NoRecord) {
+                r.Partner = best;
+                FC.Records[best].Partner = i;
+                FHoursApart.push_back(i);
+                FHoursApart.push_back(best);
+            }
+        }
+    }
+}
+
 // A log kept in local time, or whose clock was changed during the contest, would cost every
 // partner the QSO (time): a stretch of its paired records in line order whose time differences
 // from their partners' agree on one whole number of hours (within the tolerance; records off
@@ -646,16 +699,29 @@ std::string HoursText(int hours)
 // when most of the stretch agrees and the agreeing QSOs are with two stations or more.
 bool TMatcher::ShiftClocks()
 {
+    PairHoursApart();
     constexpr int Other = 1001;
     struct TPaired
     {
         std::uint32_t Record;
         int Hours; // the whole-hour offset, 0 when within the tolerance, Other when neither
     };
+    // A stretch found: the records [First, Last] of a log, and its agreeing records
+    // Agreeing[From, To).
+    struct TStretch
+    {
+        std::uint32_t Log, First, Last;
+        int Hours;
+        std::uint32_t Agree, Span, Stations;
+        std::size_t From, To;
+    };
+    std::vector<TStretch> found;
+    std::vector<std::uint32_t> agreeing;
     std::vector<TPaired> paired;
     std::vector<std::uint32_t> partners;
+    // Every stretch is found from the times as logged, whatever the logs' order.
     for (std::uint32_t x = 0; x < FC.Logs.size(); ++x) {
-        TLog &lx = FC.Logs[x];
+        const TLog &lx = FC.Logs[x];
         if (!FC.Active(lx))
             continue;
         paired.clear();
@@ -679,52 +745,86 @@ bool TMatcher::ShiftClocks()
             // offset.
             const int hours = paired[k].Hours;
             std::size_t e = k, lastAgree = k;
-            std::uint32_t agree = 0;
+            const std::size_t from = agreeing.size();
             partners.clear();
             for (; e < paired.size() && (paired[e].Hours == hours || paired[e].Hours == Other); ++e)
                 if (paired[e].Hours == hours) {
-                    ++agree;
+                    agreeing.push_back(paired[e].Record);
                     lastAgree = e;
                     partners.push_back(FC.Records[FC.Records[paired[e].Record].Partner].Log);
                 }
             e = lastAgree + 1;
             std::sort(partners.begin(), partners.end());
-            const auto stations = std::unique(partners.begin(), partners.end()) - partners.begin();
+            const auto stations = static_cast<std::uint32_t>(
+                std::unique(partners.begin(), partners.end()) - partners.begin());
             const auto span = static_cast<std::uint32_t>(e - k);
+            const auto agree = static_cast<std::uint32_t>(agreeing.size() - from);
             if (agree >= 2 && stations >= 2 && agree * 2 > span) {
                 // Unpaired records before the first pair or after the last go with it.
                 const std::uint32_t first = k == 0 ? lx.First : paired[k].Record;
                 const std::uint32_t last
                     = e == paired.size() ? lx.First + lx.Count - 1 : paired[e - 1].Record;
-                FShifts.push_back({ first, last, hours });
-                const TRecord &f = FC.Records[first], &l = FC.Records[last];
-                const bool whole = first == lx.First && last == lx.First + lx.Count - 1;
-                lx.Warnings.push_back("its clock is " + HoursText(hours)
-                    + (hours > 0 ? " ahead of" : " behind") + " its partners'"
-                    + (whole ? " in the whole log"
-                             : " from line " + std::to_string(f.Line) + " to line "
-                                + std::to_string(l.Line))
-                    + " (" + std::to_string(agree) + " of " + std::to_string(span)
-                    + " paired QSOs, with " + std::to_string(stations)
-                    + " stations): its times there read " + HoursText(hours)
-                    + (hours > 0 ? " earlier" : " later"));
-                for (std::uint32_t i = first; i <= last; ++i) {
-                    TRecord &r = FC.Records[i];
-                    if (!(r.Facts & RecordFact::Timed))
-                        continue;
-                    r.Minute -= hours * 60;
-                    r.Period = static_cast<std::uint8_t>(FOpt.PeriodOf(r.Minute, lx.Band));
-                    if (r.Period == 0)
-                        r.Facts |= RecordFact::Outside;
-                    else
-                        r.Facts &= static_cast<std::uint8_t>(~RecordFact::Outside);
-                }
+                found.push_back(
+                    { x, first, last, hours, agree, span, stations, from, agreeing.size() });
+            } else {
+                agreeing.resize(from);
             }
             k = e;
         }
     }
-    std::sort(FShifts.begin(), FShifts.end(),
-        [](const TShift &a, const TShift &b) { return a.First < b.First; });
+    // A station that worked two such logs in a row has a stretch of its own, which their
+    // clocks explain: the clearest stretches are read first, and one whose offset a shifted
+    // partner explains is not read.
+    std::sort(found.begin(), found.end(), [](const TStretch &p, const TStretch &q) {
+        if (p.Agree != q.Agree)
+            return p.Agree > q.Agree;
+        if (p.Stations != q.Stations)
+            return p.Stations > q.Stations;
+        return p.First < q.First;
+    });
+    std::vector<bool> shifted(found.empty() ? 0 : FC.Records.size());
+    std::vector<TStretch> read;
+    for (const TStretch &st : found) {
+        if (std::any_of(agreeing.begin() + static_cast<std::ptrdiff_t>(st.From),
+                agreeing.begin() + static_cast<std::ptrdiff_t>(st.To),
+                [&](std::uint32_t i) { return shifted[FC.Records[i].Partner]; }))
+            continue;
+        for (std::uint32_t i = st.First; i <= st.Last; ++i)
+            shifted[i] = true;
+        read.push_back(st);
+    }
+    std::sort(read.begin(), read.end(),
+        [](const TStretch &p, const TStretch &q) { return p.First < q.First; });
+    for (const TStretch &st : read) {
+        TLog &lx = FC.Logs[st.Log];
+        const int hours = st.Hours;
+        FShifts.push_back({ st.First, st.Last, hours });
+        const TRecord &f = FC.Records[st.First], &l = FC.Records[st.Last];
+        const bool whole = st.First == lx.First && st.Last == lx.First + lx.Count - 1;
+        lx.Warnings.push_back("its clock is " + HoursText(hours)
+            + (hours > 0 ? " ahead of" : " behind") + " its partners'"
+            + (whole
+                    ? " in the whole log"
+                    : " from line " + std::to_string(f.Line) + " to line " + std::to_string(l.Line))
+            + " (" + std::to_string(st.Agree) + " of " + std::to_string(st.Span)
+            + " paired QSOs, with " + std::to_string(st.Stations)
+            + " stations): its times there read " + HoursText(hours)
+            + (hours > 0 ? " earlier" : " later"));
+        for (std::uint32_t i = st.First; i <= st.Last; ++i) {
+            TRecord &r = FC.Records[i];
+            if (!(r.Facts & RecordFact::Timed))
+                continue;
+            r.Minute -= hours * 60;
+            r.Period = static_cast<std::uint8_t>(FOpt.PeriodOf(r.Minute, lx.Band));
+            if (r.Period == 0)
+                r.Facts |= RecordFact::Outside;
+            else
+                r.Facts &= static_cast<std::uint8_t>(~RecordFact::Outside);
+        }
+    }
+    for (const std::uint32_t i : FHoursApart)
+        FC.Records[i].Partner = NoRecord;
+    FHoursApart.clear();
     return !FShifts.empty();
 }
 

@@ -61,9 +61,13 @@ public:
 private:
     void AdoptLoggedSuffixes();
     // Reads a log, or a stretch of it, whose paired QSOs mostly agree on a whole-hour offset
-    // from their partners' (at least two, with two stations or more) shifted by it; true when
-    // any was.
+    // from their partners' (at least two, with two stations or more) shifted by it, the
+    // clearest first, unless partners read shifted explain the offset; true when any was.
     bool ShiftClocks();
+    // Pairs, for ShiftClocks to read only, the unpaired records of two logs that worked each
+    // other a whole number of hours apart (up to the window's whole hours, within the
+    // tolerance) beyond the window (FHoursApart).
+    void PairHoursApart();
     // Notes the records whose own log's serial order shows their time wrong (FSlips).
     void FindSerialSlips();
     void PairAcrossBands();
@@ -159,6 +163,7 @@ private:
         int Hours; // the log's clock was this many hours ahead: its times read this much earlier
     };
     std::vector<TShift> FShifts; // in record order
+    std::vector<std::uint32_t> FHoursApart; // the records PairHoursApart paired, until unpaired
     std::vector<std::uint32_t> FCrossBand; // sorted: records read as another band's QSOs
     // Sorted: the records whose log's serial order convicts them (marked RecordFact::Slip too).
     std::vector<std::uint32_t> FSlips;

@@ -170,6 +170,84 @@ void TestMatch::onlyTheLogAtFaultLoses_data()
                "from line 11 to line 13 (3 of 3 paired QSOs, with 3 stations): its times there "
                "read 2 hours later\n" }
         << 0;
+    // A log kept in UTC+3 whose clock is also a few minutes fast: each QSO more than the window
+    // (180 minutes) off its partner's.
+    QTest::newRow("clock: a whole log kept in UTC+3, three hours and a few minutes ahead: read "
+                  "shifted, no partner loses")
+        << TFiles { { "logs/a.edi",
+                        Log(a, la,
+                            { Qso("1703", "OK1BBB", "001", "001", "JO60AA"),
+                                Qso("1713", "OK1CCC", "002", "001", "JO80AA"),
+                                Qso("1724", "OK1DDD", "003", "001", "JO90AA") }) },
+               { "logs/b.edi", Log(b, lb, { Qso("1400", "OK1AAA", "001", "001", "JO70AA") }) },
+               { "logs/c.edi", Log(c, lc, { Qso("1410", "OK1AAA", "001", "002", "JO70AA") }) },
+               { "logs/d.edi", Log(d, ld, { Qso("1420", "OK1AAA", "001", "003", "JO70AA") }) } }
+        << QStringList { "logs" }
+        << QStringList { "a.edi:9 ok", "a.edi:10 ok", "a.edi:11 ok", "b.edi:9 ok", "c.edi:9 ok",
+               "d.edi:9 ok", "a.edi:9 detail=dt=+3 clock=-180", "a.edi:11 detail=dt=+4 clock=-180",
+               "b.edi:9 detail=dt=-3 partner-clock=-180", "d.edi:9 detail=dt=-4 partner-clock=-180",
+               "err vestrel-check: logs/a.edi: warning: its clock is 3 hours ahead of its "
+               "partners' in the whole log (3 of 3 paired QSOs, with 3 stations): its times "
+               "there read 3 hours earlier\n",
+               "ubn/OK1BBB_144.txt  line 9  14:00  OK1AAA  ok: OK1AAA's clock was 3 hours ahead: "
+               "its time read 3 hours earlier\n",
+               "ubn/OK1DDD_144.txt  line 9  14:20  OK1AAA  ok: OK1AAA's clock was 3 hours ahead",
+               "!ubn/OK1BBB_144.txt Time (", "ubn/OK1AAA_144.txt Warning: its clock is 3 hours" }
+        << 0;
+    // OK1AAA, OK1DDD and OK1EEE each worked the two logs kept in UTC+3, one after the other:
+    // their own two records agree on 3 hours with two stations, but the offset is the others'.
+    QTest::newRow("clock: a partner of two logs kept in UTC+3, in a row: only those two read "
+                  "shifted, the partner's clock never blamed")
+        << TFiles { { "logs/a.edi",
+                        Log(a, la,
+                            { Qso("1400", "OK1BBB", "001", "001", "JO60AA"),
+                                Qso("1431", "OK1CCC", "002", "001", "JO80AA") }) },
+               { "logs/b.edi",
+                   Log(b, lb,
+                       { Qso("1703", "OK1AAA", "001", "001", "JO70AA"),
+                           Qso("1713", "OK1DDD", "002", "001", "JO90AA"),
+                           Qso("1723", "OK1EEE", "003", "001", "JO70AB") }) },
+               { "logs/c.edi",
+                   Log(c, lc,
+                       { Qso("1735", "OK1AAA", "001", "002", "JO70AA"),
+                           Qso("1745", "OK1DDD", "002", "002", "JO90AA"),
+                           Qso("1755", "OK1EEE", "003", "002", "JO70AB") }) },
+               { "logs/d.edi",
+                   Log(d, ld,
+                       { Qso("1410", "OK1BBB", "001", "002", "JO60AA"),
+                           Qso("1441", "OK1CCC", "002", "002", "JO80AA") }) },
+               { "logs/e.edi",
+                   Log("OK1EEE", "JO70AB",
+                       { Qso("1420", "OK1BBB", "001", "003", "JO60AA"),
+                           Qso("1451", "OK1CCC", "002", "003", "JO80AA") }) } }
+        << QStringList { "logs" }
+        << QStringList { "a.edi:9 ok", "a.edi:10 ok", "b.edi:9 ok", "b.edi:10 ok", "b.edi:11 ok",
+               "c.edi:9 ok", "c.edi:10 ok", "c.edi:11 ok", "d.edi:9 ok", "d.edi:10 ok",
+               "e.edi:9 ok", "e.edi:10 ok", "a.edi:9 detail=dt=-3 partner-clock=-180",
+               "a.edi:10 detail=dt=-4 partner-clock=-180", "b.edi:9 detail=dt=+3 clock=-180",
+               "err vestrel-check: logs/b.edi: warning: its clock is 3 hours ahead of its "
+               "partners' in the whole log (3 of 3 paired QSOs, with 3 stations)",
+               "err vestrel-check: logs/c.edi: warning: its clock is 3 hours ahead of its "
+               "partners' in the whole log (3 of 3 paired QSOs, with 3 stations)",
+               "!err logs/a.edi: warning", "!err logs/d.edi: warning", "!err logs/e.edi: warning",
+               "!ubn/OK1AAA_144.txt Warning: its clock" }
+        << 0;
+    // Four hours and a few minutes: past the window's whole hours, never read as a clock.
+    QTest::newRow("clock: a whole log four hours and a few minutes ahead, past the window: not "
+                  "read shifted, both lose, no clock blamed")
+        << TFiles { { "logs/a.edi",
+                        Log(a, la,
+                            { Qso("1803", "OK1BBB", "001", "001", "JO60AA"),
+                                Qso("1813", "OK1CCC", "002", "001", "JO80AA"),
+                                Qso("1824", "OK1DDD", "003", "001", "JO90AA") }) },
+               { "logs/b.edi", Log(b, lb, { Qso("1400", "OK1AAA", "001", "001", "JO70AA") }) },
+               { "logs/c.edi", Log(c, lc, { Qso("1410", "OK1AAA", "001", "002", "JO70AA") }) },
+               { "logs/d.edi", Log(d, ld, { Qso("1420", "OK1AAA", "001", "003", "JO70AA") }) } }
+        << QStringList { "logs" }
+        << QStringList { "a.edi:9 nil", "a.edi:10 nil", "a.edi:11 nil", "b.edi:9 nil",
+               "c.edi:9 nil", "d.edi:9 nil", "!err warning", "!ubn/OK1AAA_144.txt Clock:",
+               "!ubn/OK1BBB_144.txt Clock:", "!ubn/OK1BBB_144.txt clock was" }
+        << 0;
     QTest::newRow("clock: one QSO an hour off, with one station: no clock is blamed, both lose it")
         << TFiles { { "logs/a.edi",
                         Log(a, la,
