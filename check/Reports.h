@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 // The texts vestrel-check writes, all UTF-8 with fields made safe as vestrel-qrb makes them
 // (SafeField), '.' as the decimal separator, and the same bytes for the same logs whatever the
@@ -59,6 +60,7 @@ private:
     const TCheckOptions &FOpt;
     const TContest &FC;
     const TMatcher &FM;
+    std::vector<std::string> FPathCells; // SafePathCell of each log's path
 };
 
 // The band's name for people: "144 MHz", "1296 MHz", "10368 MHz".
