@@ -268,6 +268,18 @@ void TReports::AppendRecordPlace(std::string &out, std::uint32_t record) const
     out += std::to_string(r.Line);
 }
 
+void TReports::QsoHeading(std::string &out)
+{
+    out += "#FILE:LINE\tBAND\tLOGCALL\tWORKED\tWWL\tKM\tPOINTS\tCLASS\tDETAIL\tPARTNER\tDATE"
+           "\tTIME\n";
+}
+
+void TReports::QsoLines(std::string &out, std::uint32_t first, std::uint32_t end) const
+{
+    for (std::uint32_t i = first; i < end; ++i)
+        QsoLine(out, i);
+}
+
 void TReports::QsoLine(std::string &out, std::uint32_t i) const
 {
     const TRecord &r = FC.Records[i];

@@ -26,14 +26,17 @@ public:
     // whenever out holds a large block.
     template <typename Flush> void Qsos(std::string &out, Flush flush) const
     {
-        out += "#FILE:LINE\tBAND\tLOGCALL\tWORKED\tWWL\tKM\tPOINTS\tCLASS\tDETAIL\tPARTNER\tDATE"
-               "\tTIME\n";
+        QsoHeading(out);
         for (std::uint32_t i = 0; i < FC.Records.size(); ++i) {
             QsoLine(out, i);
             if (out.size() >= 1 << 20)
                 flush();
         }
     }
+    // The same in parts: the heading line, and the lines of records first to end - 1 (so that
+    // two threads can make the lines of one file).
+    static void QsoHeading(std::string &out);
+    void QsoLines(std::string &out, std::uint32_t first, std::uint32_t end) const;
     // The report of one active log (ubn/CALL_BAND.txt) and its file name.
     std::string Report(std::uint32_t log) const;
     // The same appended to out; flush is called whenever out holds a large block, so that the
