@@ -126,7 +126,12 @@ TReports::TReports(const TCheckOptions &options, const TContest &contest, const 
     : FOpt(options)
     , FC(contest)
     , FM(matcher)
-{ }
+{
+    // Each record's place names its log's file: made safe once a log, not once a line.
+    FPathCells.reserve(FC.Logs.size());
+    for (const TLog &log : FC.Logs)
+        FPathCells.push_back(SafePathCell(log.Path));
+}
 
 std::vector<std::uint32_t> TReports::Order() const
 {
@@ -258,9 +263,21 @@ std::string TReports::RecordPlace(std::uint32_t record) const
 void TReports::AppendRecordPlace(std::string &out, std::uint32_t record) const
 {
     const TRecord &r = FC.Records[record];
-    AppendSafePathCell(out, FC.Logs[r.Log].Path);
+    out += FPathCells[r.Log];
     out += ':';
     out += std::to_string(r.Line);
+}
+
+void TReports::QsoHeading(std::string &out)
+{
+    out += "#FILE:LINE\tBAND\tLOGCALL\tWORKED\tWWL\tKM\tPOINTS\tCLASS\tDETAIL\tPARTNER\tDATE"
+           "\tTIME\n";
+}
+
+void TReports::QsoLines(std::string &out, std::uint32_t first, std::uint32_t end) const
+{
+    for (std::uint32_t i = first; i < end; ++i)
+        QsoLine(out, i);
 }
 
 void TReports::QsoLine(std::string &out, std::uint32_t i) const

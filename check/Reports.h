@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 // The texts vestrel-check writes, all UTF-8 with fields made safe as vestrel-qrb makes them
 // (SafeField), '.' as the decimal separator, and the same bytes for the same logs whatever the
@@ -25,14 +26,17 @@ public:
     // whenever out holds a large block.
     template <typename Flush> void Qsos(std::string &out, Flush flush) const
     {
-        out += "#FILE:LINE\tBAND\tLOGCALL\tWORKED\tWWL\tKM\tPOINTS\tCLASS\tDETAIL\tPARTNER\tDATE"
-               "\tTIME\n";
+        QsoHeading(out);
         for (std::uint32_t i = 0; i < FC.Records.size(); ++i) {
             QsoLine(out, i);
             if (out.size() >= 1 << 20)
                 flush();
         }
     }
+    // The same in parts: the heading line, and the lines of records first to end - 1 (so that
+    // two threads can make the lines of one file).
+    static void QsoHeading(std::string &out);
+    void QsoLines(std::string &out, std::uint32_t first, std::uint32_t end) const;
     // The report of one active log (ubn/CALL_BAND.txt) and its file name.
     std::string Report(std::uint32_t log) const;
     // The same appended to out; flush is called whenever out holds a large block, so that the
@@ -59,6 +63,7 @@ private:
     const TCheckOptions &FOpt;
     const TContest &FC;
     const TMatcher &FM;
+    std::vector<std::string> FPathCells; // SafePathCell of each log's path
 };
 
 // The band's name for people: "144 MHz", "1296 MHz", "10368 MHz".

@@ -139,6 +139,20 @@ void AppendSafe(std::string &out, std::string_view text, bool keepBackslash)
 {
     std::size_t i = 0;
     while (i < text.size()) {
+        // A run of printable ASCII other than the backslash is kept as it is, in one append
+        // (a file name or a call is nothing else, and qso.tsv names a million of them).
+        std::size_t plain = i;
+        while (plain < text.size()) {
+            const auto c = static_cast<unsigned char>(text[plain]);
+            if (c < 0x20 || c >= 0x7F || c == '\\')
+                break;
+            ++plain;
+        }
+        if (plain > i) {
+            out.append(text.data() + i, plain - i);
+            i = plain;
+            continue;
+        }
         const auto b = static_cast<unsigned char>(text[i]);
         if (b < 0x80) {
             if (b == '\\')
