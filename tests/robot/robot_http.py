@@ -118,6 +118,9 @@ class Robot:
             except OSError:
                 pass
             time.sleep(0.05)
+        # A robot that never said its port is stopped too: the test leaves no process behind.
+        self.proc.kill()
+        self.proc.wait()
         raise SystemExit(f"{self.name}: no port")
 
     def stop(self):
