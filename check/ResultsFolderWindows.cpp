@@ -281,18 +281,12 @@ void TResultsFolder::CheckDir()
         FExisted = true;
         FOldDev = id.Volume;
         FOldIno = id.Index;
-        std::vector<std::string> names;
-        WIN32_FIND_DATAA found {};
-        const HANDLE find = ::FindFirstFileA(Join(path, "*").c_str(), &found);
-        if (find != INVALID_HANDLE_VALUE) {
-            do {
-                const std::string n = found.cFileName;
-                if (n != "." && n != "..")
-                    names.push_back(n);
-            } while (::FindNextFileA(find, &found));
-            ::FindClose(find);
-        }
-        CheckContents(names);
+        // Listed as a folder of inputs is (a folder that cannot be listed counts as empty).
+        TInput folder;
+        folder.Kind = TInput::TKind::Folder;
+        folder.Path = path;
+        int listError = 0;
+        CheckContents(InputFolderNames(folder, listError));
     } else if (const DWORD error = ::GetLastError();
                error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
         throw EResultsError("cannot look at " + FDir + ": " + Errno(ErrnoOf(error)));

@@ -29,14 +29,7 @@ int main(int argc, char **argv)
     PrepareStandardStreams();
     TCommandLine::WriteErrorsNotSignals();
     std::vector<std::string> args(argv + 1, argv + argc);
-    for (const std::string &arg : args) {
-        if (arg == "--")
-            break;
-        if (arg == "--help" || arg == "-h")
-            Cli.PrintAndExit(VestrelCheckHelp);
-        if (arg == "--version")
-            Cli.PrintAndExit("vestrel-check " VESTREL_VERSION "\n");
-    }
+    Cli.AnswerHelpOrVersion(args, VestrelCheckHelp, VESTREL_VERSION);
     TCheckOptions opt;
     try {
         opt = ParseCheckOptions(args);

@@ -43,3 +43,16 @@ void TCommandLine::PrintAndExit(std::string_view text) const
         std::exit(EXIT_SUCCESS);
     Refuse(WriteError(err));
 }
+
+void TCommandLine::AnswerHelpOrVersion(
+    const std::vector<std::string> &args, std::string_view help, std::string_view version) const
+{
+    for (const std::string &arg : args) {
+        if (arg == "--")
+            return;
+        if (arg == "--help" || arg == "-h")
+            PrintAndExit(help);
+        if (arg == "--version")
+            PrintAndExit(std::string(FProgram) + " " + std::string(version) + "\n");
+    }
+}

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The ends that vestrel, vestrel-qrb and vestrel-check share on the command line: messages on
 // standard error as "PROGRAM: TEXT" with the text made safe (SafeField), a refusal that ends
@@ -33,6 +34,11 @@ public:
     // written (a full disk, a closed standard output or pipe), says "PROGRAM: write error: "
     // and the reason and ends it with the failure status.
     [[noreturn]] void PrintAndExit(std::string_view text) const;
+    // The first step of a program that takes --help and --version: when args hold "--help" or
+    // "-h" before any "--", writes help; when they hold "--version", "PROGRAM VERSION"; either
+    // ends the program as PrintAndExit does. Otherwise returns.
+    void AnswerHelpOrVersion(const std::vector<std::string> &args, std::string_view help,
+        std::string_view version) const;
     // The message of a failed write to standard output (err: an errno value).
     std::string WriteError(int err) const;
     int FailStatus() const { return FFailStatus; }

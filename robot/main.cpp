@@ -284,12 +284,7 @@ int main(int argc, char **argv)
     PrepareStandardStreams();
     TCommandLine::WriteErrorsNotSignals();
     std::vector<std::string> args(argv + 1, argv + argc);
-    for (const std::string &arg : args) {
-        if (arg == "--help" || arg == "-h")
-            Cli.PrintAndExit(VestrelRobotHelp);
-        if (arg == "--version")
-            Cli.PrintAndExit("vestrel-robot " VESTREL_VERSION "\n");
-    }
+    Cli.AnswerHelpOrVersion(args, VestrelRobotHelp, VESTREL_VERSION);
     TRobotOptions opt;
     try {
         opt = ParseRobotOptions(args);
